@@ -1,0 +1,124 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace hs::app {
+namespace {
+
+template <class T> bool ParseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+} // namespace
+
+std::string UsageText() {
+    return "usage: hideseek [options]\n"
+           "  --help                  show this text and exit\n"
+           "  --version               print the version and exit\n"
+           "  --level PATH|NAME       play a scene file or a scene of the data folder\n"
+           "  --data-dir DIR          read data from DIR\n"
+           "  --headless              run without a window or sound device\n"
+           "  --frames N              stop after N frames\n"
+           "  --autoplay MODE         a bot taps cards: right, wrong, none or random\n"
+           "  --seed N                seed the random generator\n"
+           "  --screenshot FILE.png   write a screenshot (with --at-frame N, default 1)\n"
+           "  --at-frame N            the frame the screenshot is taken at\n"
+           "  --record FILE           record input to FILE\n"
+           "  --replay FILE           replay input from FILE\n"
+           "  --check FILE...         validate scene, template and asset files and exit\n"
+           "  --fullscreen            start fullscreen\n"
+           "  --windowed              start in a window\n"
+           "  --size WxH              window size in pixels\n"
+           "  --lang CODE             language of the texts (en, fr, ...)\n"
+           "  --state-dir DIR         where analytics and logs are written\n"
+           "  --verbose               print more\n"
+           "controls: tap or click a card; Space starts the level; R restarts it;\n"
+           "          Alt+Enter toggles fullscreen\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](std::string msg) {
+        r.error = std::move(msg);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string inlineValue;
+        bool hasInline = false;
+        if (a.rfind("--", 0) == 0) {
+            if (auto eq = a.find('='); eq != std::string::npos) {
+                inlineValue = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        auto value = [&](std::string& out) -> bool {
+            if (hasInline) {
+                out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--verbose" || a == "-v") o.verbose = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--windowed") o.windowed = true;
+        else if (a == "--check") {
+            o.checkMode = true;
+            if (hasInline) o.check.push_back(inlineValue);
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.check.push_back(args[++i]);
+            if (o.check.empty()) return fail("--check needs at least one file");
+        } else if (a == "--level" || a == "--data-dir" || a == "--screenshot" || a == "--record" ||
+                   a == "--replay" || a == "--lang" || a == "--state-dir") {
+            if (!value(v) || v.empty()) return fail(a + " needs a value");
+            if (a == "--level") o.level = v;
+            else if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--screenshot") o.screenshot = v;
+            else if (a == "--record") o.record = v;
+            else if (a == "--replay") o.replay = v;
+            else if (a == "--lang") o.lang = v;
+            else o.stateDir = v;
+        } else if (a == "--frames" || a == "--at-frame") {
+            long n = 0;
+            if (!value(v)) return fail(a + " needs a number");
+            if (!ParseNumber(v, n) || n < 0) return fail(a + ": '" + v + "' is not a whole number of frames");
+            (a == "--frames" ? o.frames : o.screenshotFrame) = n;
+        } else if (a == "--seed") {
+            uint64_t n = 0;
+            if (!value(v)) return fail("--seed needs a number");
+            if (!ParseNumber(v, n)) return fail("--seed: '" + v + "' is not a non-negative whole number");
+            o.seed = n;
+        } else if (a == "--autoplay") {
+            if (!value(v)) return fail("--autoplay needs one of right, wrong, none, random");
+            if (v == "right") o.autoplay = Autoplay::Right;
+            else if (v == "wrong") o.autoplay = Autoplay::Wrong;
+            else if (v == "none") o.autoplay = Autoplay::None;
+            else if (v == "random") o.autoplay = Autoplay::Random;
+            else return fail("--autoplay: '" + v + "' is not one of right, wrong, none, random");
+        } else if (a == "--size") {
+            if (!value(v)) return fail("--size needs WxH");
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 16384 || h > 16384)
+                return fail("--size: '" + v + "' is not WxH with each side from 64 to 16384");
+            o.size = std::make_pair(w, h);
+        } else {
+            return fail("unknown option '" + args[i] + "' (try --help)");
+        }
+    }
+    if (o.fullscreen && o.windowed) return fail("--fullscreen and --windowed exclude each other");
+    if (o.screenshotFrame && o.screenshot.empty()) return fail("--at-frame needs --screenshot");
+    return r;
+}
+
+} // namespace hs::app

@@ -1,0 +1,55 @@
+#pragma once
+// Key and pointer state for one frame. Platform code queues raw events at any time; the world
+// applies them at the start of the frame, so "went down this frame" is stable for every hook.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Vector.h"
+
+namespace hs {
+
+enum class Key : uint16_t {
+    Unknown = 0, Space, R, Return, Escape, Tab, Backspace, Up, Down, Left, Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    LeftShift, RightShift, LeftAlt, RightAlt, LeftCtrl, RightCtrl, F1, F11, F12,
+    Count
+};
+
+// A pointer press or release in window pixels, origin at the bottom left.
+struct PointerEvent {
+    enum class Kind : uint8_t { Down, Up, Move };
+    Kind kind = Kind::Move;
+    Vec2 position;
+    int pointerId = 0;
+};
+
+class Input {
+public:
+    void QueueKey(Key key, bool down);
+    void QueuePointer(const PointerEvent& e);
+    // Moves queued events into this frame's state.
+    void BeginFrame();
+
+    bool GetKey(Key k) const { return held_[Index(k)]; }
+    bool GetKeyDown(Key k) const { return wentDown_[Index(k)]; }
+    bool GetKeyUp(Key k) const { return wentUp_[Index(k)]; }
+
+    const std::vector<PointerEvent>& PointerEvents() const { return pointerFrame_; }
+    Vec2 PointerPosition() const { return pointerPos_; }
+    bool PointerHeld() const { return pointerHeld_; }
+
+private:
+    static size_t Index(Key k) { return static_cast<size_t>(k) < kCount ? static_cast<size_t>(k) : 0; }
+    static constexpr size_t kCount = static_cast<size_t>(Key::Count);
+    struct KeyEvent { Key key; bool down; };
+    std::vector<KeyEvent> keyQueue_;
+    std::vector<PointerEvent> pointerQueue_, pointerFrame_;
+    bool held_[kCount] = {};
+    bool wentDown_[kCount] = {};
+    bool wentUp_[kCount] = {};
+    Vec2 pointerPos_;
+    bool pointerHeld_ = false;
+};
+
+} // namespace hs

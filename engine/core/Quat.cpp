@@ -1,0 +1,124 @@
+#include "engine/core/Quat.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace hs {
+
+namespace {
+constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
+
+float Wrap360(float degrees) {
+    float r = std::fmod(degrees, 360.0f);
+    if (r < 0) r += 360.0f;
+    // fmod of a value just under 0 can round up to exactly 360.
+    if (r >= 360.0f) r = 0;
+    return r;
+}
+} // namespace
+
+Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+    Vec3 n = axis.Normalized();
+    float h = degrees * kDeg * 0.5f;
+    float s = std::sin(h);
+    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+}
+
+Quat Quat::Euler(Vec3 d) {
+    Quat qx = AngleAxis(d.x, {1, 0, 0});
+    Quat qy = AngleAxis(d.y, {0, 1, 0});
+    Quat qz = AngleAxis(d.z, {0, 0, 1});
+    return qy * qx * qz;
+}
+
+Quat Quat::operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y,
+            w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w,
+            w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Vec3::Cross(u, v) * 2.0f;
+    return v + t * w + Vec3::Cross(u, t);
+}
+
+Quat Quat::Normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-12f) return Identity();
+    return {x / l, y / l, z / l, w / l};
+}
+
+Vec3 Quat::EulerAngles() const {
+    // Rotation matrix entries of R = Ry * Rx * Rz.
+    Quat q = Normalized();
+    float m02 = 2 * (q.x * q.z + q.w * q.y);
+    float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    float m12 = 2 * (q.y * q.z - q.w * q.x);
+    float m10 = 2 * (q.x * q.y + q.w * q.z);
+    float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+    float m20 = 2 * (q.x * q.z - q.w * q.y);
+    float sx = std::clamp(-m12, -1.0f, 1.0f);
+    float ex = std::asin(sx);
+    float ey, ez;
+    if (std::fabs(sx) < 0.99999f) {
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
+    } else {
+        ey = std::atan2(-m20, m00);
+        ez = 0;
+    }
+    return {Wrap360(ex / kDeg), Wrap360(ey / kDeg), Wrap360(ez / kDeg)};
+}
+
+Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
+    Vec3 f = forward.Normalized();
+    if (f.SqrLength() < 1e-12f) return Identity();
+    Vec3 r = Vec3::Cross(up, f);
+    // Looking straight along `up`: any perpendicular right vector will do.
+    if (r.SqrLength() < 1e-12f) r = Vec3::Cross(std::fabs(f.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}, f);
+    r = r.Normalized();
+    Vec3 u = Vec3::Cross(f, r);
+    // Columns r, u, f form the rotation matrix.
+    float m00 = r.x, m01 = u.x, m02 = f.x;
+    float m10 = r.y, m11 = u.y, m12 = f.y;
+    float m20 = r.z, m21 = u.z, m22 = f.z;
+    float trace = m00 + m11 + m22;
+    Quat q;
+    if (trace > 0) {
+        float s = std::sqrt(trace + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.Normalized();
+}
+
+Quat Quat::Slerp(Quat a, Quat b, float t) {
+    float d = Dot(a, b);
+    if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+    if (d > 0.9995f) {
+        Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+        return r.Normalized();
+    }
+    float th = std::acos(d);
+    float s = std::sin(th);
+    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+float Quat::Angle(Quat a, Quat b) {
+    float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
+    return 2.0f * std::acos(d) / kDeg;
+}
+
+} // namespace hs

@@ -1,0 +1,72 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
+// Every scene object has exactly one, as its first component.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Mat4.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Vector.h"
+
+namespace hs {
+
+class Transform final : public Component {
+public:
+    Vec3 LocalPosition() const { return localPosition_; }
+    Quat LocalRotation() const { return localRotation_; }
+    Vec3 LocalScale() const { return localScale_; }
+    Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+    // Turns so that Forward points at `point`; a point at the own position changes nothing.
+    void LookAt(Vec3 point, Vec3 up = Vec3::Up());
+    void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }
+    void Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDegrees)); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Mat4 LocalToWorldMatrix() const;
+
+    Transform* Parent() const { return parent_; }
+    const std::vector<Transform*>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.size(); }
+    Transform* Child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // Re-parents; with keepWorldPose the world position, rotation and (as far as it can) scale
+    // stay. A parent inside the own subtree is refused.
+    bool SetParent(Transform* parent, bool keepWorldPose = true);
+    Transform* Root();
+    bool IsChildOf(const Transform& other) const;
+    // A descendant by path of names from this transform's children ("Arm/Hand").
+    Transform* Find(const std::string& path) const;
+    // The first descendant with this name, nearer levels first.
+    Transform* FindInDescendants(const std::string& name) const;
+
+    std::string TypeName() const override { return "Transform"; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    void DetachFromParent();
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+} // namespace hs

@@ -1,0 +1,186 @@
+#pragma once
+// Owns every scene object and runs the frame:
+//   begin (time, input edges) → pending before-first-frame hooks → physics steps (each: every
+//   physics-step hook, then the physics systems: simulation and trigger contacts) → every-frame
+//   hooks in creation order → systems by stage (sequences, tweens, animators, navigation,
+//   sound, camera brain) → deferred destruction → a pending scene load → render systems.
+// A hook that throws is logged as one line naming the scene object, the component and the
+// hook; the frame goes on with the next hook.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldSystem.h"
+
+namespace hs {
+
+// A scene read and checked, ready to be built; made by a SceneSource.
+class SceneBlueprint {
+public:
+    virtual ~SceneBlueprint() = default;
+};
+
+// Where scenes come from (the data layer's loader). Prepare checks everything and logs each
+// problem; it returns null for a scene that cannot be loaded, and then nothing changes.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual std::shared_ptr<const SceneBlueprint> Prepare(const std::string& name) = 0;
+    virtual void Build(World& world, const SceneBlueprint& blueprint) = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Creates an object under `parent` (a root when null). Its components' hooks run as they
+    // are added, unless a construction pass is open.
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the current frame (at once when no frame is running).
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Runs the component's disable and destruction hooks now and takes it off its object.
+    void DestroyImmediate(Component& component);
+
+    // One frame of `dt` seconds of real time.
+    void Step(float dt);
+    bool InFrame() const { return inFrame_; }
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    Input& GetInput() { return input_; }
+    void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+
+    // Scenes.
+    void SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+    SceneSource* GetSceneSource() const { return sceneSource_.get(); }
+    // Replaces the current scene at the end of the frame (at once outside a frame).
+    void LoadScene(const std::string& name);
+    // Loads at once; false (and the current scene kept) when the scene cannot be loaded.
+    bool LoadSceneNow(const std::string& name);
+    const std::string& ActiveSceneName() const { return activeScene_; }
+    bool HasPendingSceneLoad() const { return !pendingScene_.empty(); }
+    uint64_t SceneLoadCount() const { return sceneLoads_; }
+
+    // Building many objects before any of their hooks runs (scene loads, templates): while a
+    // pass is open no hook runs; closing it runs the creation hooks of the roots added to it,
+    // in order, depth first.
+    class Construction {
+    public:
+        explicit Construction(World& world);
+        ~Construction();
+        Construction(const Construction&) = delete;
+        Construction& operator=(const Construction&) = delete;
+        void AddRoot(SceneObject& root) { roots_.emplace_back(&root); }
+        void Finish();
+
+    private:
+        World& world_;
+        std::vector<Ref<SceneObject>> roots_;
+        bool finished_ = false;
+    };
+    bool IsConstructing() const { return constructionDepth_ > 0; }
+
+    // Finding. Paths are names from a root: "Level/Stage1/Card2".
+    SceneObject* Find(const std::string& path) const;
+    SceneObject* FindByName(const std::string& name) const;
+    SceneObject* FindWithTag(const std::string& tag) const;
+    template <class T> T* FindComponent(bool includeInactive = false) const {
+        for (const auto& o : objects_)
+            if (!o->destroyRequested_ && (includeInactive || o->ActiveInHierarchy()))
+                if (T* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> r;
+        for (const auto& o : objects_)
+            if (!o->destroyRequested_ && (includeInactive || o->ActiveInHierarchy()))
+                for (T* c : o->GetComponents<T>()) r.push_back(c);
+        return r;
+    }
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
+    std::vector<SceneObject*> Roots() const;
+
+    // Systems, created on first use. T is constructible from World&.
+    template <class T> T& System() {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+        auto s = std::make_unique<T>(*this);
+        T& r = *s;
+        AddSystem(std::type_index(typeid(T)), std::move(s));
+        return r;
+    }
+    template <class T> T* FindSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Calls f, turning an exception into one log line naming object, component and hook.
+    template <class F> void InvokeHook(Component& c, const char* hook, F&& f) {
+        ++hookDepth_;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ReportHookError(c, hook, e.what());
+        } catch (...) {
+            ReportHookError(c, hook, "unknown error");
+        }
+        --hookDepth_;
+    }
+    // Inside a frame or a hook destruction waits for a safe point.
+    bool MustDefer() const { return inFrame_ || hookDepth_ > 0; }
+
+    // Internal to SceneObject and Component.
+    void ComponentAttached(Component& c);
+    void RunCreation(SceneObject& root);
+    void RunActivation(SceneObject& root);
+    void RunDeactivation(SceneObject& root);
+    void SetComponentEnabled(Component& c, bool enabled);
+
+private:
+    void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> s);
+    void ReportHookError(Component& c, const char* hook, const char* what);
+    void RunStartPass();
+    void RunPhysics();
+    void RunUpdate();
+    void RunSystems(bool render);
+    void ProcessDestroyQueue();
+    void SettleOutsideFrame();
+    void DestroyObjectNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void CollectGarbage();
+    bool DoLoadScene(const std::string& name);
+    void DestroyAll(bool keepKept);
+    void MakeLive(Component& c);
+    void MakeDead(Component& c);
+
+    Time time_;
+    Input input_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> startQueue_, updateList_, physicsList_;
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::vector<std::unique_ptr<WorldSystem>> systems_;  // ordered by stage
+    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::unique_ptr<SceneSource> sceneSource_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    uint64_t nextCreationOrder_ = 1;
+    uint64_t sceneLoads_ = 0;
+    int constructionDepth_ = 0;
+    int hookDepth_ = 0;
+    bool inFrame_ = false;
+    bool garbage_ = false;
+    bool tearingDown_ = false;
+};
+
+} // namespace hs

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "support/TestWorld.h"
+
+using namespace hs;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Recorder : public Component {
+public:
+    std::string tag;
+    void OnCreate() override { g_log.push_back(tag + ".create"); }
+    void OnEnable() override { g_log.push_back(tag + ".enable"); }
+    void OnStart() override { g_log.push_back(tag + ".start"); }
+    void OnUpdate() override { g_log.push_back(tag + ".update"); }
+    void OnDisable() override { g_log.push_back(tag + ".disable"); }
+    void OnDestroy() override { g_log.push_back(tag + ".destroy"); }
+};
+
+Recorder& Rec(SceneObject& o, const std::string& tag, bool enabled = true) {
+    auto& r = o.AddComponent<Recorder>();
+    r.tag = tag;
+    r.SetEnabled(enabled);
+    return r;
+}
+
+using Events = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    std::function<void(test::TestWorld&)> act;
+    Events expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class HookOrder : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HookOrder, RunsHooksInTheDocumentedOrder) {
+    g_log.clear();
+    test::TestWorld w;
+    GetParam().act(w);
+    EXPECT_EQ(g_log, GetParam().expected);
+}
+
+// Builds a, a/b, a/c (c inactive) inside one construction pass, as a scene load does.
+void BuildTree(test::TestWorld& w, bool cActive = false, bool bEnabled = true) {
+    World::Construction pass(w.world());
+    auto& a = w.Create("a");
+    auto& b = w.Create("b", &a);
+    auto& c = w.Create("c", &a);
+    c.SetActive(cActive);
+    Rec(a, "a");
+    Rec(b, "b", bEnabled);
+    Rec(c, "c");
+    pass.AddRoot(a);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HookOrder,
+    ::testing::Values(
+        Case{"LoadWithActiveAndInactiveObjects", [](test::TestWorld& w) { BuildTree(w); },
+             {"a.create", "a.enable", "b.create", "b.enable"}},
+        Case{"ComponentDisabledInData", [](test::TestWorld& w) { BuildTree(w, false, false); },
+             {"a.create", "a.enable", "b.create"}},
+        Case{"InactiveObjectCreatedOnFirstActivation",
+             [](test::TestWorld& w) {
+                 BuildTree(w);
+                 g_log.clear();
+                 w.Get("a/c").SetActive(true);
+                 w.Get("a/c").SetActive(false);
+                 w.Get("a/c").SetActive(true);
+             },
+             {"c.create", "c.enable", "c.disable", "c.enable"}},
+        Case{"DeactivatingASubtreeRunsDisableInsideTheCall",
+             [](test::TestWorld& w) {
+                 BuildTree(w, true);
+                 g_log.clear();
+                 w.Get("a").SetActive(false);
+                 g_log.push_back("returned");
+                 w.Get("a").SetActive(true);
+             },
+             {"a.disable", "b.disable", "c.disable", "returned", "a.enable", "b.enable", "c.enable"}},
+        Case{"FirstFrameStartsThenUpdates",
+             [](test::TestWorld& w) {
+                 BuildTree(w);
+                 g_log.clear();
+                 w.Step();
+             },
+             {"a.start", "b.start", "a.update", "b.update"}},
+        Case{"DestroyDuringAFrameWaitsForTheEndOfTheFrame",
+             [](test::TestWorld& w) {
+                 auto& a = w.Create("a");
+                 struct Killer : Component {
+                     Ref<SceneObject> victim;
+                     void OnUpdate() override {
+                         if (victim) {
+                             GetWorld().Destroy(*victim);
+                             g_log.push_back(victim ? "still alive" : "gone");
+                         }
+                     }
+                 };
+                 auto& v = w.Create("v");
+                 Rec(v, "v");
+                 a.AddComponent<Killer>().victim = Ref<SceneObject>(v);
+                 g_log.clear();
+                 w.Step();
+                 g_log.push_back(w->Find("v") ? "found" : "not found");
+             },
+             {"v.start", "v.update", "still alive", "v.disable", "v.destroy", "not found"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Refs, DeadRefReadsAsNullAndDereferenceThrowsAClearError) {
+    test::TestWorld w;
+    auto& o = w.Create("o");
+    auto& r = Rec(o, "r");
+    Ref<Recorder> ref(r);
+    Ref<SceneObject> obj(o);
+    EXPECT_TRUE(ref);
+    w->Destroy(o);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(obj);
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_THROW((void)ref->tag, DeadRefError);
+}
+
+TEST(Refs, AHookThatDereferencesADeadRefIsLoggedAndTheFrameGoesOn) {
+    test::TestWorld w;
+    struct Holder : Component {
+        Ref<SceneObject> target;
+        int after = 0;
+        void OnUpdate() override { target->SetName("x"); }
+    };
+    struct After : Component {
+        int frames = 0;
+        void OnUpdate() override { ++frames; }
+    };
+    auto& dead = w.Create("dead");
+    auto& p = w.Create("Level");
+    auto& holder = w.Create("Holder", &p);
+    holder.AddComponent<Holder>().target = Ref<SceneObject>(dead);
+    auto& after = w.Create("After").AddComponent<After>();
+    w->Destroy(dead);
+    LogCapture log;
+    w.Step();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("'Level/Holder'"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("OnUpdate"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("Holder"), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(after.frames, 1);
+}
+
+TEST(Time, TimeScaleZeroStopsScaledTimeAndPhysicsButNotUnscaledTime) {
+    test::TestWorld w;
+    struct Counter : Component {
+        int steps = 0;
+        void OnPhysicsStep() override { ++steps; }
+    };
+    auto& c = w.Create("c").AddComponent<Counter>();
+    w->SetTimeScale(0);
+    w.Step(0.1f, 10);
+    EXPECT_FLOAT_EQ(w->GetTime().time, 0);
+    EXPECT_NEAR(w->GetTime().unscaledTime, 1.0f, 1e-5);
+    EXPECT_EQ(c.steps, 0);
+    w->SetTimeScale(1);
+    w.Step(0.1f);
+    EXPECT_EQ(c.steps, 5);
+}
+
+TEST(Time, FixedStepAccumulatesOverUnevenFramesAndHugeDeltasAreClamped) {
+    test::TestWorld w;
+    struct Counter : Component {
+        int steps = 0;
+        void OnPhysicsStep() override { ++steps; }
+    };
+    auto& c = w.Create("c").AddComponent<Counter>();
+    w.Step(0.015f);  // 0.015
+    EXPECT_EQ(c.steps, 0);
+    w.Step(0.015f);  // 0.030 → one step, 0.010 left
+    EXPECT_EQ(c.steps, 1);
+    w.Step(0.031f);  // 0.041 → two steps
+    EXPECT_EQ(c.steps, 3);
+    w.Step(10.0f);  // clamped to 1/3 s: 16 steps due, at most 8 run
+    EXPECT_NEAR(w->GetTime().deltaTime, 1.0f / 3.0f, 1e-6);
+    EXPECT_EQ(c.steps, 11);
+}
+
+TEST(Input, KeyEdgesHoldForExactlyOneFrame) {
+    test::TestWorld w;
+    w->GetInput().QueueKey(Key::Space, true);
+    w.Step();
+    EXPECT_TRUE(w->GetInput().GetKeyDown(Key::Space));
+    w.Step();
+    EXPECT_FALSE(w->GetInput().GetKeyDown(Key::Space));
+    EXPECT_TRUE(w->GetInput().GetKey(Key::Space));
+    w->GetInput().QueueKey(Key::Space, false);
+    w.Step();
+    EXPECT_TRUE(w->GetInput().GetKeyUp(Key::Space));
+    EXPECT_FALSE(w->GetInput().GetKey(Key::Space));
+}
+
+}  // namespace
