@@ -1,0 +1,16 @@
+#pragma once
+// Runs the built executable with arguments and captures its exit status and output.
+#include <string>
+#include <vector>
+
+namespace hs::test {
+
+struct AppResult {
+    int status = -1;
+    std::string out;  // stdout
+    std::string err;  // stderr
+};
+
+AppResult RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+} // namespace hs::test
