@@ -1,0 +1,31 @@
+#pragma once
+// A polyline drawn as a flat ribbon facing the camera. Points are in world space, or in the
+// transform's local space when useWorldSpace is off; a loop joins the last point to the first.
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Vector.h"
+#include "engine/render/Renderer.h"
+
+namespace hs {
+
+class LineRenderer : public Renderer {
+public:
+    std::vector<Vec3> points;
+    bool loop = false;
+    bool useWorldSpace = true;
+    float width = 0.1f;            // world units, before widthMultiplier
+    float widthMultiplier = 1.0f;
+    Color color = Color::White();
+
+    int PositionCount() const { return static_cast<int>(points.size()); }
+    void SetPositionCount(int n) { points.resize(n > 0 ? static_cast<size_t>(n) : 0); }
+    // Out-of-range indices are ignored (reads give zero).
+    void SetPosition(int i, Vec3 p) { if (i >= 0 && i < PositionCount()) points[static_cast<size_t>(i)] = p; }
+    Vec3 GetPosition(int i) const { return i >= 0 && i < PositionCount() ? points[static_cast<size_t>(i)] : Vec3{}; }
+    float EffectiveWidth() const { return width * widthMultiplier; }
+    // The points in world space.
+    std::vector<Vec3> WorldPoints() const;
+};
+
+} // namespace hs
