@@ -12,13 +12,14 @@
 #include <string>
 
 #include "engine/core/Color.h"
+#include "engine/data/AssetRef.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 namespace hs {
 
 enum class ShaderKind { Lit, Unlit };
 
-class Material {
+class Material : public Asset {
 public:
     Color color = Color::White();
     Color emission = Color{0, 0, 0, 1};
@@ -36,6 +37,6 @@ public:
     Color EmissionColor(const MaterialPropertyBlock* block) const;
 };
 
-using MaterialRef = std::shared_ptr<const Material>;
+using MaterialRef = AssetRef<Material>;
 
 } // namespace hs

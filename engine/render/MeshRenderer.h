@@ -12,7 +12,7 @@ public:
     MeshKind mesh = MeshKind::Box;
     MaterialRef material;  // none draws with a plain white lit material
 
-    const Material* GetMaterial() const { return material.get(); }
+    Material* GetMaterial() const { return material.Get(); }
     void SetMaterial(MaterialRef m) { material = std::move(m); }
     const Mesh& GetMesh() const { return Mesh::Primitive(mesh); }
 };

@@ -2,9 +2,8 @@
 // Draws a sprite as a textured quad in the world on its transform (one world unit is
 // pixelsPerUnit of the image's pixels), tinted by `color`. Faces -Z of its transform, so an
 // unrotated sprite faces a camera looking down +Z.
-#include <memory>
-
 #include "engine/core/Color.h"
+#include "engine/data/AssetRef.h"
 #include "engine/render/Renderer.h"
 
 namespace hs {
@@ -13,7 +12,7 @@ class Sprite;
 
 class SpriteRenderer : public Renderer {
 public:
-    std::shared_ptr<const Sprite> sprite;  // none draws a plain 1×1 quad of `color`
+    AssetRef<Sprite> sprite;  // none draws a plain 1×1 quad of `color`
     Color color = Color::White();
     bool flipX = false;
     bool flipY = false;

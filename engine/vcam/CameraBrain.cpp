@@ -1,0 +1,49 @@
+#include "engine/vcam/CameraBrain.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/vcam/CameraSystem.h"
+
+namespace hs {
+
+void CameraBrain::OnCreate() { GetWorld().System<CameraSystem>(); }
+
+void CameraBrain::Step(float dt, float time) {
+    Transform& t = GetTransform();
+    // Take back last frame's shake first so that shaking never drifts the camera.
+    t.SetPosition(t.Position() - appliedShake_);
+    appliedShake_ = {};
+
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : GetWorld().FindComponents<VirtualCamera>()) {
+        if (!v->IsActiveAndEnabled()) continue;
+        if (!best || v->priority > best->priority || (v->priority == best->priority && v->LiveSince() > best->LiveSince()))
+            best = v;
+    }
+    Camera* cam = GetComponent<Camera>();
+    if (best != live_.Get()) {
+        blendFromPos_ = t.Position();
+        blendFromRot_ = t.Rotation();
+        blendFromFov_ = cam ? cam->fieldOfView : 60.0f;
+        blendFromSet_ = live_.IsSet() || best != nullptr;
+        blendElapsed_ = 0;
+        live_ = best;
+    }
+    if (best) {
+        blendElapsed_ += dt;
+        float k = blendTime > 0 ? std::min(1.0f, blendElapsed_ / blendTime) : 1.0f;
+        k = k * k * (3 - 2 * k);  // ease in and out
+        t.SetPosition(Vec3::Lerp(blendFromPos_, best->ShotPosition(), k));
+        t.SetRotation(Quat::Slerp(blendFromRot_, best->ShotRotation(), k));
+        if (cam) cam->fieldOfView = blendFromFov_ + (best->fieldOfView - blendFromFov_) * k;
+    }
+    if (auto* sys = GetWorld().FindSystem<CameraSystem>()) {
+        appliedShake_ = sys->ShakeAt(time);
+        t.SetPosition(t.Position() + appliedShake_);
+    }
+}
+
+} // namespace hs

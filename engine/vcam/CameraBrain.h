@@ -1,0 +1,34 @@
+#pragma once
+// Sits on the main camera's scene object and moves that camera to the shot of the best live
+// virtual camera, blending from the previous shot over `blendTime`, and adds the shakes of
+// impulse sources. With no live virtual camera it leaves the camera's pose to other code and
+// only adds (and takes back) the shake.
+#include "engine/core/Component.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/vcam/VirtualCamera.h"
+
+namespace hs {
+
+class CameraBrain : public Component {
+public:
+    float blendTime = 1.0f;  // seconds of scaled time; 0 cuts
+
+    VirtualCamera* LiveCamera() const { return live_.Get(); }
+    bool IsBlending() const { return blendElapsed_ < blendTime && blendFromSet_; }
+
+    void OnCreate() override;
+    // One step of the brain: called by the camera system at its place in the frame.
+    void Step(float dt, float time);
+
+private:
+    Ref<VirtualCamera> live_;
+    Vec3 blendFromPos_;
+    Quat blendFromRot_;
+    float blendFromFov_ = 60;
+    float blendElapsed_ = 0;
+    bool blendFromSet_ = false;
+    Vec3 appliedShake_;
+};
+
+} // namespace hs

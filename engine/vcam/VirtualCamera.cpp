@@ -1,0 +1,24 @@
+#include "engine/vcam/VirtualCamera.h"
+
+namespace hs {
+
+namespace {
+uint64_t g_liveCounter = 0;
+}
+
+void VirtualCamera::OnEnable() { liveSince_ = ++g_liveCounter; }
+
+Vec3 VirtualCamera::ShotPosition() const {
+    if (Transform* f = follow.Get()) return f->Position() + followOffset;
+    return GetTransform().Position();
+}
+
+Quat VirtualCamera::ShotRotation() const {
+    if (Transform* t = lookAt.Get()) {
+        Vec3 d = t->Position() - ShotPosition();
+        if (d.SqrLength() > 1e-8f) return Quat::LookRotation(d.Normalized());
+    }
+    return GetTransform().Rotation();
+}
+
+} // namespace hs
