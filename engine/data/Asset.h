@@ -1,0 +1,32 @@
+#pragma once
+// Base of data assets: objects read from files under the data folder (JSON files holding a
+// registered asset type's fields, or other files an asset type reads itself). The resource
+// cache owns loaded assets; fields hold them through AssetRef<T>.
+#include <string>
+
+namespace hs {
+
+class Asset {
+public:
+    Asset() = default;
+    virtual ~Asset() = default;
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
+
+    // Where it was loaded from, relative to the data folder ("assets/sounds/click.json").
+    const std::string& Path() const { return path_; }
+    // The registered type name.
+    std::string TypeName() const;
+
+    // After the fields of a JSON asset were read: derive what the fields imply.
+    virtual void OnLoaded() {}
+    // For an asset type kept in a file of its own format (an image, a sound): read it.
+    // False, with one line in `error`, when the file cannot be used.
+    virtual bool LoadFile(const std::string& fullPath, std::string& error);
+
+private:
+    friend class Resources;
+    std::string path_;
+};
+
+} // namespace hs
