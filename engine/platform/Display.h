@@ -3,6 +3,9 @@
 // renderer and pointer coordinates use) and the window in screen units (which differ on a
 // high-DPI screen). The window, the offscreen target or a test sets it; cameras and the UI
 // read it. Headless worlds keep the default portrait phone size.
+#include <functional>
+#include <vector>
+
 #include "engine/core/WorldSystem.h"
 
 namespace hs {
@@ -31,12 +34,20 @@ public:
         windowHeight_ = windowHeight > 0 ? windowHeight : pixelHeight_;
     }
     void SetSize(int width, int height) { SetSize(width, height, width, height); }
-    void SetVisible(bool v) { visible_ = v; }
+    // Calls every visibility listener once when the value changes (a window minimised and
+    // hidden at once is one change).
+    void SetVisible(bool v) {
+        if (v == visible_) return;
+        visible_ = v;
+        for (auto& f : visibilityListeners_) f(v);
+    }
+    void AddVisibilityListener(std::function<void(bool)> f) { visibilityListeners_.push_back(std::move(f)); }
 
 private:
     int pixelWidth_ = kDefaultWidth, pixelHeight_ = kDefaultHeight;
     int windowWidth_ = kDefaultWidth, windowHeight_ = kDefaultHeight;
     bool visible_ = true;
+    std::vector<std::function<void(bool)>> visibilityListeners_;
 };
 
 } // namespace hs

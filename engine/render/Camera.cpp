@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -82,6 +83,21 @@ Camera* Camera::Main(const World& world) {
         if (!first) first = c;
     }
     return first;
+}
+
+HS_ENUM(CameraClear) {
+    type.Value("Color", CameraClear::Color);
+    type.Value("Depth", CameraClear::Depth);
+    type.Value("Nothing", CameraClear::Nothing);
+}
+
+HS_COMPONENT(Camera) {
+    type.Field("fieldOfView", &Camera::fieldOfView);
+    type.Field("nearClip", &Camera::nearClip);
+    type.Field("farClip", &Camera::farClip);
+    type.Field("backgroundColor", &Camera::backgroundColor);
+    type.Field("clearFlags", &Camera::clearFlags);
+    type.Field("depth", &Camera::depth);
 }
 
 } // namespace hs

@@ -1,6 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -10,6 +11,16 @@ std::vector<Vec3> LineRenderer::WorldPoints() const {
     r.reserve(points.size());
     for (Vec3 p : points) r.push_back(GetTransform().TransformPoint(p));
     return r;
+}
+
+HS_COMPONENT(LineRenderer) {
+    type.Base<Renderer>();
+    type.Field("points", &LineRenderer::points);
+    type.Field("loop", &LineRenderer::loop);
+    type.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+    type.Field("width", &LineRenderer::width);
+    type.Field("widthMultiplier", &LineRenderer::widthMultiplier);
+    type.Field("color", &LineRenderer::color);
 }
 
 } // namespace hs

@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include "engine/data/Reflect.h"
+
 namespace hs {
 
 Color Material::ResolveColor(const std::string& name, const MaterialPropertyBlock* block) const {
@@ -23,5 +25,19 @@ Color Material::BaseColor(const MaterialPropertyBlock* block) const {
 }
 
 Color Material::EmissionColor(const MaterialPropertyBlock* block) const { return ResolveColor("emission", block); }
+
+HS_ENUM(ShaderKind) {
+    type.Value("Lit", ShaderKind::Lit);
+    type.Value("Unlit", ShaderKind::Unlit);
+}
+
+HS_ASSET(Material) {
+    type.Field("color", &Material::color);
+    type.Field("emission", &Material::emission);
+    type.Field("shader", &Material::shader);
+    type.Field("transparent", &Material::transparent);
+    type.Field("floats", &Material::floats);
+    type.Field("colors", &Material::colors);
+}
 
 } // namespace hs

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/vcam/CameraSystem.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -45,5 +46,7 @@ void CameraBrain::Step(float dt, float time) {
         t.SetPosition(t.Position() + appliedShake_);
     }
 }
+
+HS_COMPONENT(CameraBrain) { type.Field("blendTime", &CameraBrain::blendTime); }
 
 } // namespace hs

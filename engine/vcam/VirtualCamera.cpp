@@ -1,5 +1,7 @@
 #include "engine/vcam/VirtualCamera.h"
 
+#include "engine/data/Reflect.h"
+
 namespace hs {
 
 namespace {
@@ -19,6 +21,14 @@ Quat VirtualCamera::ShotRotation() const {
         if (d.SqrLength() > 1e-8f) return Quat::LookRotation(d.Normalized());
     }
     return GetTransform().Rotation();
+}
+
+HS_COMPONENT(VirtualCamera) {
+    type.Field("priority", &VirtualCamera::priority);
+    type.Field("follow", &VirtualCamera::follow);
+    type.Field("lookAt", &VirtualCamera::lookAt);
+    type.Field("followOffset", &VirtualCamera::followOffset);
+    type.Field("fieldOfView", &VirtualCamera::fieldOfView);
 }
 
 } // namespace hs

@@ -1,0 +1,179 @@
+#include "engine/render/ParticleEmitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace hs {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kGravity = 9.81f;
+
+Vec3 RandomUnitVector() {
+    // Rejection keeps the directions uniform; the bound on tries only guards a broken random.
+    for (int i = 0; i < 64; ++i) {
+        Vec3 v{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)};
+        float l2 = v.SqrLength();
+        if (l2 > 1e-6f && l2 <= 1) return v / std::sqrt(l2);
+    }
+    return Vec3::Up();
+}
+} // namespace
+
+void ParticleEmitter::Play(bool withChildren) {
+    PlaySelf();
+    if (!withChildren) return;
+    std::vector<ParticleEmitter*> all;
+    Owner().GetComponentsInChildren(all);
+    for (ParticleEmitter* e : all)
+        if (e != this) e->PlaySelf();
+}
+
+void ParticleEmitter::Stop(bool withChildren, bool clear) {
+    StopSelf(clear);
+    if (!withChildren) return;
+    std::vector<ParticleEmitter*> all;
+    Owner().GetComponentsInChildren(all, true);
+    for (ParticleEmitter* e : all)
+        if (e != this) e->StopSelf(clear);
+}
+
+void ParticleEmitter::Clear(bool withChildren) {
+    particles_.clear();
+    if (!withChildren) return;
+    std::vector<ParticleEmitter*> all;
+    Owner().GetComponentsInChildren(all, true);
+    for (ParticleEmitter* e : all) e->particles_.clear();
+}
+
+void ParticleEmitter::PlaySelf() {
+    if (playing_ && !cycleDone_) return;
+    playing_ = true;
+    cycleDone_ = false;
+    cycleTime_ = 0;
+    emitCarry_ = 0;
+    freshCycle_ = true;
+}
+
+void ParticleEmitter::StopSelf(bool clear) {
+    playing_ = false;
+    cycleDone_ = true;
+    emitCarry_ = 0;
+    if (clear) particles_.clear();
+}
+
+void ParticleEmitter::Emit(int count) { Spawn(count); }
+
+Vec3 ParticleEmitter::WorldPosition(const Particle& p) const {
+    return simulationSpace == ParticleSpace::World ? p.position : GetTransform().TransformPoint(p.position);
+}
+
+void ParticleEmitter::Spawn(int count) {
+    if (!(startLifetime > 0)) return;
+    const Transform& t = GetTransform();
+    int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+    count = std::min(count, room);
+    for (int i = 0; i < count; ++i) {
+        Vec3 pos, dir;
+        if (shape == ParticleShape::Sphere) {
+            dir = RandomUnitVector();
+            pos = dir * (radius * std::cbrt(Random::Value()));
+        } else {
+            float u = Random::Value();
+            float theta = Random::Range(0.0f, 2 * kPi);
+            float r = std::sqrt(u);  // uniform over the base disc
+            // Particles leave the cone's side wall at the cone angle and its centre straight
+            // along the axis, so the spray fans out like the cone it is drawn from.
+            float tilt = coneAngle * kPi / 180.0f * r;
+            pos = Vec3{std::cos(theta), std::sin(theta), 0} * (radius * r);
+            dir = Vec3{std::sin(tilt) * std::cos(theta), std::sin(tilt) * std::sin(theta), std::cos(tilt)};
+        }
+        Particle p;
+        p.velocity = dir * startSpeed;
+        p.position = pos;
+        if (simulationSpace == ParticleSpace::World) {
+            p.position = t.TransformPoint(pos);
+            p.velocity = t.TransformDirection(p.velocity);
+        }
+        p.size = startSize;
+        p.color = startColor;
+        p.lifetime = startLifetime;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEmitter::Simulate(float dt) {
+    if (!(dt > 0)) return;
+    for (Particle& p : particles_) p.age += dt;
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    Vec3 g{0, -gravity * kGravity, 0};
+    if (simulationSpace == ParticleSpace::Local) g = GetTransform().Rotation().Inverse() * g;
+    for (Particle& p : particles_) {
+        p.velocity += g * dt;
+        p.position += p.velocity * dt;
+    }
+
+    float remaining = dt;
+    while (playing_ && !cycleDone_) {
+        float from = cycleTime_;
+        float to = std::min(cycleTime_ + remaining, std::max(duration, 0.0f));
+        if (emissionEnabled) {
+            for (const ParticleBurst& b : bursts)
+                if ((b.time > from || (freshCycle_ && b.time >= from)) && b.time <= to) Spawn(b.count);
+            emitCarry_ += std::max(emissionRate, 0.0f) * (to - from);
+            int n = static_cast<int>(std::floor(emitCarry_));
+            emitCarry_ -= static_cast<float>(n);
+            Spawn(n);
+        } else {
+            emitCarry_ = 0;
+        }
+        freshCycle_ = false;
+        remaining -= to - from;
+        cycleTime_ = to;
+        if (cycleTime_ < duration) break;
+        if (!looping) {
+            cycleDone_ = true;
+            break;
+        }
+        cycleTime_ = 0;
+        freshCycle_ = true;
+        // A zero-length loop would spin; its bursts come once per step instead.
+        if (remaining <= 1e-7f || duration <= 0) break;
+    }
+    if (playing_ && cycleDone_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleEmitter::Register() { GetWorld().System<Simulation>().Add(*this); }
+
+void ParticleEmitter::OnEnable() {
+    Register();
+    if (playOnAwake) PlaySelf();
+}
+
+void ParticleEmitter::OnDisable() {
+    if (auto* s = GetWorld().FindSystem<Simulation>()) s->Remove(*this);
+    StopSelf(true);
+}
+
+void ParticleEmitter::Simulation::FrameUpdate(const Time& time) {
+    if (time.deltaTime <= 0) return;
+    for (size_t i = 0; i < emitters_.size(); ++i)
+        if (ParticleEmitter* e = emitters_[i]; e && e->IsActiveAndEnabled()) e->Simulate(time.deltaTime);
+}
+
+void ParticleEmitter::Simulation::ComponentDestroyed(Component& c) {
+    if (auto* e = dynamic_cast<ParticleEmitter*>(&c)) Remove(*e);
+}
+
+void ParticleEmitter::Simulation::Add(ParticleEmitter& e) {
+    if (std::find(emitters_.begin(), emitters_.end(), &e) == emitters_.end()) emitters_.push_back(&e);
+}
+
+void ParticleEmitter::Simulation::Remove(ParticleEmitter& e) { std::erase(emitters_, &e); }
+
+} // namespace hs

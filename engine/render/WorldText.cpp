@@ -1,0 +1,20 @@
+#include "engine/render/WorldText.h"
+
+#include "engine/data/Reflect.h"
+
+namespace hs {
+
+HS_ENUM(TextAlignment) {
+    type.Value("Left", TextAlignment::Left);
+    type.Value("Center", TextAlignment::Center);
+    type.Value("Right", TextAlignment::Right);
+}
+
+HS_COMPONENT(WorldText) {
+    type.Field("text", &WorldText::text);
+    type.Field("color", &WorldText::color);
+    type.Field("characterSize", &WorldText::characterSize);
+    type.Field("alignment", &WorldText::alignment);
+    type.Field("faceCamera", &WorldText::faceCamera);
+}
+} // namespace hs
