@@ -1,0 +1,618 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+
+namespace hs {
+
+namespace {
+
+// User index of every simulation object, telling what its user pointer is.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+constexpr float kMinExtent = 1e-4f;
+
+float MaxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+float AxisOf(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y; }
+
+bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) { return p == p2 && q == q2; }
+
+} // namespace
+
+struct BodyEntry;
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    ColliderSpec spec;
+    Vec3 scale;
+    bool built = false;
+    bool trigger = false;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> query;  // in the collision-only world, always
+    std::unique_ptr<btCollisionObject> fixed;  // in the simulation when solid and on no body
+    BodyEntry* body = nullptr;                 // when solid and part of a live body
+    btTransform localOnBody;                   // pose relative to the body, when on one
+    Vec3 pos;
+    Quat rot;
+};
+
+struct BodyEntry {
+    RigidBody* body = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::vector<ColliderEntry*> members;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    bool posed = false;   // the simulation has had a pose from the Transform
+    Vec3 lastPos;         // the pose last written to or read from the Transform
+    Quat lastRot;
+    // Settings as last applied to the simulation.
+    bool applied = false;
+    float mass = 0, drag = 0, angularDrag = 0;
+    bool kinematic = false, gravity = false, freeze = false;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+};
+
+namespace {
+
+int LayerOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<const ColliderEntry*>(o->getUserPointer())->collider->Owner().Layer();
+    if (o->getUserIndex() == kBodyObject)
+        return static_cast<const BodyEntry*>(o->getUserPointer())->body->Owner().Layer();
+    return 0;
+}
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& o) : owner(o) {
+        dynDispatcher.setDispatcherFlags(0);
+        dynamics.getPairCache()->setOverlapFilterCallback(&dynFilter);
+        query.getPairCache()->setOverlapFilterCallback(&queryFilter);
+        dynFilter.impl = this;
+        queryFilter.impl = this;
+    }
+    ~Impl() {
+        for (auto& c : colliders) DetachCollider(*c);
+        for (auto& b : bodies)
+            if (b->inWorld) dynamics.removeRigidBody(b->rb.get());
+    }
+
+    struct DynamicsFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+            for (auto* o : {a, b})
+                if (o->getUserIndex() == kBodyObject && static_cast<const BodyEntry*>(o->getUserPointer())->members.empty())
+                    return false;
+            return impl->owner.LayersCollide(LayerOf(a), LayerOf(b));
+        }
+    };
+    // Only pairs that can make a trigger contact are worth the narrow phase.
+    struct QueryFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            auto* a = static_cast<const ColliderEntry*>(static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+            auto* b = static_cast<const ColliderEntry*>(static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+            return a && b && (a->trigger || b->trigger) && &a->collider->Owner() != &b->collider->Owner();
+        }
+    };
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration dynConfig;
+    btCollisionDispatcher dynDispatcher{&dynConfig};
+    btDbvtBroadphase dynBroadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dynDispatcher, &dynBroadphase, &solver, &dynConfig};
+    btDefaultCollisionConfiguration queryConfig;
+    btCollisionDispatcher queryDispatcher{&queryConfig};
+    btDbvtBroadphase queryBroadphase;
+    btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
+    DynamicsFilter dynFilter;
+    QueryFilter queryFilter;
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::unordered_map<uint64_t, ColliderEntry*> byId;
+    std::set<std::pair<uint64_t, uint64_t>> touching;  // pairs reported and still overlapping
+    uint64_t nextId = 1;
+
+    // --- colliders ---------------------------------------------------------------------------
+
+    static std::unique_ptr<btCollisionShape> MakeShape(const ColliderSpec& s, Vec3 scale) {
+        switch (s.shape) {
+        case ColliderShape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(kMinExtent, std::fabs(s.dims.x) * MaxAbs(scale)));
+        case ColliderShape::Capsule: {
+            float along = std::fabs(AxisOf(scale, s.axis));
+            float across = s.axis == 0   ? std::max(std::fabs(scale.y), std::fabs(scale.z))
+                           : s.axis == 2 ? std::max(std::fabs(scale.x), std::fabs(scale.y))
+                                         : std::max(std::fabs(scale.x), std::fabs(scale.z));
+            float r = std::max(kMinExtent, std::fabs(s.dims.x) * across);
+            float cyl = std::max(0.0f, std::fabs(s.dims.y) * along - 2 * r);
+            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+        case ColliderShape::Box:
+        default: {
+            Vec3 h = Vec3::Scale(s.dims, scale) * 0.5f;
+            btVector3 half(std::max(kMinExtent, std::fabs(h.x)), std::max(kMinExtent, std::fabs(h.y)),
+                           std::max(kMinExtent, std::fabs(h.z)));
+            auto box = std::make_unique<btBoxShape>(half);
+            // The margin sits inside the box; a thin box needs a thinner one.
+            box->setMargin(std::min<btScalar>(0.04f, half.minAxis() * 0.5f));
+            return box;
+        }
+        }
+    }
+
+    void DetachCollider(ColliderEntry& e) {
+        if (e.query && e.query->getBroadphaseHandle()) query.removeCollisionObject(e.query.get());
+        if (e.fixed && e.fixed->getBroadphaseHandle()) dynamics.removeCollisionObject(e.fixed.get());
+        e.fixed.reset();
+        if (e.body) {
+            e.body->shapeDirty = true;
+            std::erase(e.body->members, &e);
+            e.body = nullptr;
+        }
+    }
+
+    // World pose of the collider's volume, scale folded into the offset of the centre.
+    static void VolumePose(const ColliderEntry& e, Vec3& pos, Quat& rot) {
+        const Transform& t = e.collider->GetTransform();
+        rot = t.Rotation();
+        pos = t.Position() + rot * Vec3::Scale(e.spec.center, e.scale);
+    }
+
+    // Rebuilds shapes whose size, kind or scale changed, and notes trigger flag changes.
+    void RefreshShapes() {
+        for (auto& up : colliders) {
+            ColliderEntry& e = *up;
+            ColliderSpec spec = e.collider->Spec();
+            Vec3 scale = e.collider->GetTransform().LossyScale();
+            bool trig = e.collider->isTrigger;
+            if (e.built && spec == e.spec && scale == e.scale && trig == e.trigger) continue;
+            DetachCollider(e);
+            e.spec = spec;
+            e.scale = scale;
+            e.trigger = trig;
+            e.shape = MakeShape(spec, scale);
+            if (!e.query) {
+                e.query = std::make_unique<btCollisionObject>();
+                e.query->setUserIndex(kColliderObject);
+                e.query->setUserPointer(&e);
+            }
+            e.query->setCollisionShape(e.shape.get());
+            VolumePose(e, e.pos, e.rot);
+            e.query->setWorldTransform(ToBt(e.pos, e.rot));
+            query.addCollisionObject(e.query.get());
+            e.built = true;
+        }
+    }
+
+    // Puts solid colliders on their bodies or in the simulation as static volumes.
+    void RefreshMembership() {
+        for (auto& up : colliders) {
+            ColliderEntry& e = *up;
+            BodyEntry* want = nullptr;
+            if (!e.trigger)
+                if (RigidBody* rb = e.collider->AttachedRigidBody(); rb && rb->entry_) want = rb->entry_;
+            if (want != e.body) {
+                if (e.body) {
+                    e.body->shapeDirty = true;
+                    std::erase(e.body->members, &e);
+                }
+                e.body = want;
+                if (want) {
+                    want->members.push_back(&e);
+                    want->shapeDirty = true;
+                }
+            }
+            bool wantFixed = !e.trigger && !want;
+            if (wantFixed && !e.fixed) {
+                e.fixed = std::make_unique<btCollisionObject>();
+                e.fixed->setUserIndex(kColliderObject);
+                e.fixed->setUserPointer(&e);
+                e.fixed->setCollisionShape(e.shape.get());
+                e.fixed->setWorldTransform(ToBt(e.pos, e.rot));
+                dynamics.addCollisionObject(e.fixed.get(), btBroadphaseProxy::StaticFilter,
+                                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            } else if (!wantFixed && e.fixed) {
+                dynamics.removeCollisionObject(e.fixed.get());
+                e.fixed.reset();
+            }
+        }
+    }
+
+    // --- bodies ------------------------------------------------------------------------------
+
+    static btTransform BodyPose(const BodyEntry& b) {
+        const Transform& t = b.body->GetTransform();
+        return ToBt(t.Position(), t.Rotation());
+    }
+
+    void RemoveFromWorld(BodyEntry& b) {
+        if (b.inWorld) dynamics.removeRigidBody(b.rb.get());
+        b.inWorld = false;
+    }
+
+    void RebuildCompound(BodyEntry& b) {
+        // Cached pair algorithms know the old shape; leaving the world drops them.
+        RemoveFromWorld(b);
+        std::sort(b.members.begin(), b.members.end(), [](auto* x, auto* y) { return x->id < y->id; });
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.members.size()));
+        btTransform inv = BodyPose(b).inverse();
+        for (ColliderEntry* m : b.members) {
+            m->localOnBody = inv * ToBt(m->pos, m->rot);
+            compound->addChildShape(m->localOnBody, m->shape.get());
+        }
+        b.rb->setCollisionShape(b.members.empty() ? static_cast<btCollisionShape*>(b.placeholder.get()) : compound.get());
+        b.compound = std::move(compound);
+        b.shapeDirty = false;
+        b.applied = false;  // inertia depends on the shape
+    }
+
+    void ApplySettings(BodyEntry& b) {
+        const RigidBody& r = *b.body;
+        float mass = std::max(1e-4f, r.mass);
+        float drag = std::clamp(r.drag, 0.0f, 1.0f), angularDrag = std::clamp(r.angularDrag, 0.0f, 1.0f);
+        if (b.applied && b.inWorld && mass == b.mass && drag == b.drag && angularDrag == b.angularDrag &&
+            r.isKinematic == b.kinematic && r.useGravity == b.gravity && r.freezeRotation == b.freeze &&
+            r.collisionDetectionMode == b.ccd)
+            return;
+        RemoveFromWorld(b);
+        btRigidBody& rb = *b.rb;
+        b.mass = mass;
+        b.drag = drag;
+        b.angularDrag = angularDrag;
+        b.kinematic = r.isKinematic;
+        b.gravity = r.useGravity;
+        b.freeze = r.freezeRotation;
+        b.ccd = r.collisionDetectionMode;
+        int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT & ~btCollisionObject::CF_STATIC_OBJECT;
+        if (b.kinematic) {
+            rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb.setMassProps(0, btVector3(0, 0, 0));
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            rb.setCollisionFlags(flags);
+            btVector3 inertia(0, 0, 0);
+            rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
+            rb.setMassProps(mass, inertia);
+            rb.forceActivationState(ACTIVE_TAG);
+        }
+        rb.updateInertiaTensor();
+        rb.setDamping(drag, angularDrag);
+        rb.setAngularFactor(b.freeze ? 0.0f : 1.0f);
+        rb.setFlags(b.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+        if (b.ccd != CollisionDetectionMode::Discrete && !b.members.empty()) {
+            btVector3 c;
+            btScalar radius;
+            rb.getCollisionShape()->getBoundingSphere(c, radius);
+            rb.setCcdMotionThreshold(radius * 0.5f);
+            rb.setCcdSweptSphereRadius(radius * 0.4f);
+        } else {
+            rb.setCcdMotionThreshold(0);
+        }
+        dynamics.addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        rb.setGravity(b.gravity ? ToBt(owner.gravity_) : btVector3(0, 0, 0));
+        b.inWorld = true;
+        b.applied = true;
+    }
+
+    // Pose from the Transform: kinematic bodies follow it; a dynamic one jumps when code moved
+    // it since the last step.
+    void PoseFromTransform(BodyEntry& b) {
+        const Transform& t = b.body->GetTransform();
+        Vec3 p = t.Position();
+        Quat q = t.Rotation();
+        btRigidBody& rb = *b.rb;
+        if (!b.posed) {
+            rb.setWorldTransform(ToBt(p, q));
+            rb.setInterpolationWorldTransform(rb.getWorldTransform());
+            b.posed = true;
+        } else if (b.kinematic) {
+            rb.setWorldTransform(ToBt(p, q));
+        } else if (!SamePose(p, q, b.lastPos, b.lastRot)) {
+            rb.setWorldTransform(ToBt(p, q));
+            rb.setInterpolationWorldTransform(rb.getWorldTransform());
+            rb.activate(true);
+        }
+        b.lastPos = p;
+        b.lastRot = q;
+    }
+
+    void PoseToTransform(BodyEntry& b) {
+        if (b.kinematic || !b.inWorld) return;
+        Transform& t = b.body->GetTransform();
+        const btTransform& w = b.rb->getWorldTransform();
+        t.SetPosition(FromBt(w.getOrigin()));
+        t.SetRotation(FromBt(w.getRotation()));
+        b.lastPos = t.Position();
+        b.lastRot = t.Rotation();
+    }
+
+    // Children of a body moved by code relative to it keep their place on the body.
+    void RefreshMemberPoses(BodyEntry& b) {
+        if (b.members.empty() || !b.compound) return;
+        btTransform inv = BodyPose(b).inverse();
+        bool changed = false;
+        for (int i = 0; i < static_cast<int>(b.members.size()); ++i) {
+            ColliderEntry& m = *b.members[i];
+            btTransform local = inv * ToBt(m.pos, m.rot);
+            if (&m.collider->Owner() == &b.body->Owner() || local == m.localOnBody) continue;
+            m.localOnBody = local;
+            b.compound->updateChildTransform(i, local, false);
+            changed = true;
+        }
+        if (changed) {
+            b.compound->recalculateLocalAabb();
+        }
+    }
+
+    // --- the step ----------------------------------------------------------------------------
+
+    void SyncQueryPoses() {
+        for (auto& up : colliders) {
+            ColliderEntry& e = *up;
+            Vec3 p;
+            Quat q;
+            VolumePose(e, p, q);
+            if (SamePose(p, q, e.pos, e.rot)) continue;
+            e.pos = p;
+            e.rot = q;
+            e.query->setWorldTransform(ToBt(p, q));
+            if (e.fixed) e.fixed->setWorldTransform(ToBt(p, q));
+        }
+    }
+
+    void Prepare() {
+        RefreshShapes();
+        SyncQueryPoses();
+        RefreshMembership();
+        for (auto& b : bodies) {
+            if (b->shapeDirty) RebuildCompound(*b);
+            ApplySettings(*b);
+            PoseFromTransform(*b);
+            RefreshMemberPoses(*b);
+        }
+    }
+
+    std::vector<std::pair<uint64_t, uint64_t>> Overlaps() {
+        query.performDiscreteCollisionDetection();
+        std::vector<std::pair<uint64_t, uint64_t>> now;
+        int n = queryDispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = queryDispatcher.getManifoldByIndexInternal(i);
+            bool overlap = false;
+            for (int j = 0; j < m->getNumContacts() && !overlap; ++j) overlap = m->getContactPoint(j).getDistance() <= 0;
+            if (!overlap) continue;
+            auto* a = static_cast<ColliderEntry*>(m->getBody0()->getUserPointer());
+            auto* b = static_cast<ColliderEntry*>(m->getBody1()->getUserPointer());
+            if (!a || !b || !(a->trigger || b->trigger)) continue;
+            RigidBody* ra = a->collider->AttachedRigidBody();
+            RigidBody* rb = b->collider->AttachedRigidBody();
+            if (ra && ra == rb) continue;
+            if (!owner.LayersCollide(a->collider->Owner().Layer(), b->collider->Owner().Layer())) continue;
+            now.emplace_back(std::min(a->id, b->id), std::max(a->id, b->id));
+        }
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+        return now;
+    }
+
+    static void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
+        auto add = [&](SceneObject& o) {
+            for (const auto& c : o.Components())
+                if ((c->Hooks() & kHookTriggerContact) && c->IsActiveAndEnabled()) out.emplace_back(c.get());
+        };
+        add(self.Owner());
+        if (RigidBody* rb = self.AttachedRigidBody(); rb && &rb->Owner() != &self.Owner()) add(rb->Owner());
+    }
+
+    void Deliver(Ref<Collider> self, Ref<Collider> other) {
+        if (!self || !other) return;
+        std::vector<Ref<Component>> receivers;
+        CollectReceivers(*self, receivers);
+        World& world = owner.GetWorld();
+        for (auto& r : receivers) {
+            Component* c = r.Get();
+            Collider* o = other.Get();
+            if (!c || !o || !c->IsActiveAndEnabled()) continue;
+            world.InvokeHook(*c, "OnTriggerContact", [&] { c->OnTriggerContact(*o); });
+        }
+    }
+
+    void ReportContacts() {
+        auto now = Overlaps();
+        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> started;
+        for (const auto& p : now)
+            if (!touching.count(p)) started.emplace_back(byId[p.first]->collider, byId[p.second]->collider);
+        touching = std::set<std::pair<uint64_t, uint64_t>>(now.begin(), now.end());
+        for (auto& [a, b] : started) {
+            Deliver(a, b);
+            Deliver(b, a);
+        }
+    }
+};
+
+// --- PhysicsWorld ----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), impl_(std::make_unique<Impl>(*this)) {
+    layerMasks_.fill(kAllLayers);
+    impl_->dynamics.setGravity(ToBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the system must not reach back into it.
+    for (auto& c : impl_->colliders) c->collider->entry_ = nullptr;
+    for (auto& b : impl_->bodies) b->body->entry_ = nullptr;
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    gravity_ = g;
+    impl_->dynamics.setGravity(ToBt(g));
+    for (auto& b : impl_->bodies)
+        if (b->inWorld && b->gravity) b->rb->setGravity(ToBt(g));
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+    if (collide) {
+        layerMasks_[a] |= LayerBit(b);
+        layerMasks_[b] |= LayerBit(a);
+    } else {
+        layerMasks_[a] &= ~LayerBit(b);
+        layerMasks_[b] &= ~LayerBit(a);
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    // Layers outside the table behave as the default layer.
+    if (a < 0 || a >= kLayerCount) a = 0;
+    if (b < 0 || b >= kLayerCount) b = 0;
+    return (layerMasks_[a] & LayerBit(b)) != 0;
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+    Impl& m = *impl_;
+    m.Prepare();
+    m.dynamics.stepSimulation(dt, 0);
+    for (auto& b : m.bodies) m.PoseToTransform(*b);
+    m.SyncQueryPoses();
+    m.ReportContacts();
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.entry_) return;
+    auto e = std::make_unique<ColliderEntry>();
+    e->collider = &c;
+    e->id = impl_->nextId++;
+    c.entry_ = e.get();
+    impl_->byId[e->id] = e.get();
+    impl_->colliders.push_back(std::move(e));
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e) return;
+    impl_->DetachCollider(*e);
+    std::erase_if(impl_->touching, [&](const auto& p) { return p.first == e->id || p.second == e->id; });
+    impl_->byId.erase(e->id);
+    c.entry_ = nullptr;
+    std::erase_if(impl_->colliders, [&](const auto& u) { return u.get() == e; });
+}
+
+void PhysicsWorld::AddBody(RigidBody& b) {
+    if (b.entry_) return;
+    auto e = std::make_unique<BodyEntry>();
+    e->body = &b;
+    e->id = impl_->nextId++;
+    e->placeholder = std::make_unique<btSphereShape>(0.05f);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(1e-4f, b.mass), nullptr, e->placeholder.get());
+    e->rb = std::make_unique<btRigidBody>(info);
+    e->rb->setUserIndex(kBodyObject);
+    e->rb->setUserPointer(e.get());
+    e->rb->setLinearVelocity(ToBt(b.velocity_));
+    e->rb->setAngularVelocity(ToBt(b.angularVelocity_));
+    b.entry_ = e.get();
+    // Its colliders leave the static set at the next step: membership is recomputed then.
+    impl_->bodies.push_back(std::move(e));
+}
+
+btRigidBody* PhysicsWorld::NativeBody(const RigidBody& b) { return b.entry_ ? b.entry_->rb.get() : nullptr; }
+
+void PhysicsWorld::RemoveBody(RigidBody& b) {
+    BodyEntry* e = b.entry_;
+    if (!e) return;
+    b.velocity_ = FromBt(e->rb->getLinearVelocity());
+    b.angularVelocity_ = FromBt(e->rb->getAngularVelocity());
+    impl_->RemoveFromWorld(*e);
+    for (ColliderEntry* m : e->members) m->body = nullptr;
+    b.entry_ = nullptr;
+    std::erase_if(impl_->bodies, [&](const auto& u) { return u.get() == e; });
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask) {
+    Impl& m = *impl_;
+    m.RefreshShapes();
+    m.SyncQueryPoses();
+    btSphereShape sphere(std::max(kMinExtent, radius));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(ToBt(center, Quat::Identity()));
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        uint32_t mask = 0;
+        std::set<uint64_t> found;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
+            return e && (LayerBit(e->collider->Owner().Layer()) & mask);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            if (cp.getDistance() > 0) return 0;
+            for (auto* w : {w0, w1})
+                if (auto* e = static_cast<const ColliderEntry*>(w->getCollisionObject()->getUserPointer()))
+                    if (w->getCollisionObject()->getUserIndex() == kColliderObject) found.insert(e->id);
+            return 0;
+        }
+    } cb;
+    cb.mask = layerMask;
+    m.query.contactTest(&probe, cb);
+    std::vector<Collider*> out;
+    for (uint64_t id : cb.found)
+        if (auto it = m.byId.find(id); it != m.byId.end()) out.push_back(it->second->collider);
+    return out;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit) {
+    Impl& m = *impl_;
+    Vec3 d = direction.Normalized();
+    if (d.SqrLength() == 0 || !(maxDistance > 0)) return false;
+    m.RefreshShapes();
+    m.SyncQueryPoses();
+    // An endless ray is cut at a length no level reaches.
+    float len = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    btVector3 from = ToBt(origin), to = ToBt(origin + d * len);
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        uint32_t mask = 0;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
+            return e && (LayerBit(e->collider->Owner().Layer()) & mask);
+        }
+    } cb(from, to);
+    cb.mask = layerMask;
+    m.query.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.collider = static_cast<const ColliderEntry*>(cb.m_collisionObject->getUserPointer())->collider;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
+    hit.distance = cb.m_closestHitFraction * len;
+    return true;
+}
+
+} // namespace hs

@@ -1,0 +1,88 @@
+#include "engine/physics/RigidBody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace hs {
+
+RigidBody::RigidBody() = default;
+RigidBody::~RigidBody() = default;
+
+void RigidBody::OnEnable() { GetWorld().System<PhysicsWorld>().AddBody(*this); }
+
+void RigidBody::OnDisable() {
+    if (auto* p = GetWorld().FindSystem<PhysicsWorld>()) p->RemoveBody(*this);
+}
+
+Vec3 RigidBody::Velocity() const {
+    btRigidBody* rb = PhysicsWorld::NativeBody(*this);
+    return rb ? FromBt(rb->getLinearVelocity()) : velocity_;
+}
+
+void RigidBody::SetVelocity(Vec3 v) {
+    velocity_ = v;
+    if (btRigidBody* rb = PhysicsWorld::NativeBody(*this)) {
+        rb->setLinearVelocity(ToBt(v));
+        if (v.SqrLength() > 0) rb->activate(true);
+    }
+}
+
+Vec3 RigidBody::AngularVelocity() const {
+    btRigidBody* rb = PhysicsWorld::NativeBody(*this);
+    return rb ? FromBt(rb->getAngularVelocity()) : angularVelocity_;
+}
+
+void RigidBody::SetAngularVelocity(Vec3 w) {
+    angularVelocity_ = w;
+    if (btRigidBody* rb = PhysicsWorld::NativeBody(*this)) {
+        rb->setAngularVelocity(ToBt(w));
+        if (w.SqrLength() > 0) rb->activate(true);
+    }
+}
+
+void RigidBody::AddForce(Vec3 force, ForceMode mode) {
+    btRigidBody* rb = PhysicsWorld::NativeBody(*this);
+    if (!rb || isKinematic) return;
+    float m = std::max(1e-4f, mass);
+    switch (mode) {
+    case ForceMode::Force: rb->applyCentralForce(ToBt(force)); break;
+    case ForceMode::Acceleration: rb->applyCentralForce(ToBt(force * m)); break;
+    case ForceMode::Impulse: rb->setLinearVelocity(rb->getLinearVelocity() + ToBt(force / m)); break;
+    case ForceMode::VelocityChange: rb->setLinearVelocity(rb->getLinearVelocity() + ToBt(force)); break;
+    }
+    rb->activate(true);
+}
+
+void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
+    btRigidBody* rb = PhysicsWorld::NativeBody(*this);
+    if (!rb || isKinematic) return;
+    switch (mode) {
+    case ForceMode::Force: rb->applyTorque(ToBt(torque)); break;
+    case ForceMode::Acceleration:
+        rb->setAngularVelocity(rb->getAngularVelocity() + ToBt(torque * GetTime().fixedDeltaTime));
+        break;
+    case ForceMode::Impulse: rb->applyTorqueImpulse(ToBt(torque)); break;
+    case ForceMode::VelocityChange: rb->setAngularVelocity(rb->getAngularVelocity() + ToBt(torque)); break;
+    }
+    rb->activate(true);
+}
+
+void RigidBody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+    btRigidBody* rb = PhysicsWorld::NativeBody(*this);
+    if (!rb || isKinematic) return;
+    Vec3 at = FromBt(rb->getWorldTransform().getOrigin());
+    float distance = Vec3::Distance(at, position);
+    if (radius > 0 && distance > radius) return;
+    float strength = radius > 0 ? force * (1.0f - distance / radius) : force;
+    Vec3 from = position - Vec3::Up() * upwardsModifier;
+    Vec3 dir = (at - from).Normalized();
+    // A body at the very centre has no way out but up.
+    if (dir.SqrLength() == 0) dir = Vec3::Up();
+    AddForce(dir * strength, mode);
+}
+
+} // namespace hs

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "support/TestWorld.h"
+
+using namespace hs;
+
+namespace {
+
+constexpr float kStep = 0.02f;  // one physics step per frame
+
+// Records every contact as "<own object>:<other object>".
+class ContactLog : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerContact(Collider& other) override { log->push_back(Owner().Name() + ":" + other.Owner().Name()); }
+};
+
+struct Fixture : ::testing::Test {
+    test::TestWorld w;
+    std::vector<std::string> log;
+
+    SceneObject& Box(const std::string& name, Vec3 pos, bool trigger, Vec3 size = Vec3::One()) {
+        auto& o = w.Create(name);
+        o.GetTransform().SetPosition(pos);
+        auto& c = o.AddComponent<BoxCollider>();
+        c.size = size;
+        c.isTrigger = trigger;
+        o.AddComponent<ContactLog>().log = &log;
+        return o;
+    }
+    int Count(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
+};
+
+enum class Mover { KinematicBody, DynamicBodyNoGravity, NoBody };
+
+struct MoverCase {
+    const char* name;
+    Mover mover;
+    bool moverIsTrigger;
+};
+void PrintTo(const MoverCase& c, std::ostream* os) { *os << c.name; }
+
+class TriggerMovers : public Fixture, public ::testing::WithParamInterface<MoverCase> {};
+
+// The game moves its characters by setting transforms; every kind of mover must be seen.
+TEST_P(TriggerMovers, MovingIntoATrigger_ReportsOnceOnBothSides_AndAgainAfterLeaving) {
+    Box("Gate", {0, 0, 0}, true, {2, 2, 2});
+    auto& runner = Box("Runner", {-5, 0, 0}, GetParam().moverIsTrigger);
+    if (GetParam().mover != Mover::NoBody) {
+        auto& rb = runner.AddComponent<RigidBody>();
+        rb.isKinematic = GetParam().mover == Mover::KinematicBody;
+        rb.useGravity = false;
+    }
+    w.Step(kStep, 3);
+    EXPECT_TRUE(log.empty());
+
+    runner.GetTransform().SetPosition({-0.5f, 0, 0});
+    w.Step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Gate:Runner", "Runner:Gate"}));
+
+    // Staying inside, and moving within the volume, starts nothing new.
+    runner.GetTransform().SetPosition({0.5f, 0.2f, 0});
+    w.Step(kStep, 10);
+    EXPECT_EQ(log.size(), 2u);
+
+    runner.GetTransform().SetPosition({5, 0, 0});
+    w.Step(kStep, 2);
+    runner.GetTransform().SetPosition({0, 0, 0});
+    w.Step(kStep);
+    EXPECT_EQ(Count("Gate:Runner"), 2);
+    EXPECT_EQ(Count("Runner:Gate"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TriggerMovers,
+    ::testing::Values(MoverCase{"KinematicBody", Mover::KinematicBody, false},
+                      MoverCase{"DynamicBodyNoGravity", Mover::DynamicBodyNoGravity, false},
+                      MoverCase{"PlainCollider", Mover::NoBody, false},
+                      MoverCase{"KinematicTrigger", Mover::KinematicBody, true},
+                      MoverCase{"TriggerWithoutBody", Mover::NoBody, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fixture, EnablingAColliderThatAlreadyOverlaps_CountsAsANewContact) {
+    Box("Gate", {0, 0, 0}, true, {2, 2, 2});
+    auto& runner = Box("Runner", {0, 0, 0}, false);
+    w.Step(kStep);
+    ASSERT_EQ(Count("Gate:Runner"), 1);
+
+    auto* c = runner.GetComponent<BoxCollider>();
+    c->SetEnabled(false);
+    w.Step(kStep, 3);
+    EXPECT_EQ(Count("Gate:Runner"), 1) << "a disabled collider makes no contact";
+    c->SetEnabled(true);
+    w.Step(kStep);
+    EXPECT_EQ(Count("Gate:Runner"), 2);
+
+    runner.SetActive(false);
+    w.Step(kStep, 3);
+    runner.SetActive(true);
+    w.Step(kStep);
+    EXPECT_EQ(Count("Gate:Runner"), 3);
+    EXPECT_EQ(Count("Runner:Gate"), 3);
+}
+
+TEST_F(Fixture, ContactReachesTheObjectHoldingTheAttachedBody) {
+    auto& body = w.Create("Seeker");
+    body.AddComponent<RigidBody>().isKinematic = true;
+    body.AddComponent<ContactLog>().log = &log;
+    auto& radar = w.Create("Radar", &body);
+    auto& sphere = radar.AddComponent<SphereCollider>();
+    sphere.isTrigger = true;
+    sphere.radius = 1.5f;
+    radar.AddComponent<ContactLog>().log = &log;
+    Box("Spot", {1, 0, 0}, false);
+    w.Step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Radar:Spot", "Seeker:Spot", "Spot:Radar"}));
+}
+
+TEST_F(Fixture, CollidersOfOneBody_AndOfOneObject_NeverContactEachOther) {
+    auto& body = w.Create("Body");
+    body.AddComponent<RigidBody>().isKinematic = true;
+    body.AddComponent<BoxCollider>();
+    body.AddComponent<ContactLog>().log = &log;
+    auto& ownTrigger = body.AddComponent<SphereCollider>();
+    ownTrigger.isTrigger = true;
+    auto& child = Box("Child", {0, 0, 0}, true);
+    child.GetTransform().SetParent(&body.GetTransform());
+    w.Step(kStep, 2);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Fixture, IgnoredLayerPairs_MakeNoContact_OtherPairsStillDo) {
+    auto& gate = Box("Gate", {0, 0, 0}, true, {2, 2, 2});
+    gate.SetLayer(3);
+    auto& ghost = Box("Ghost", {0, 0, 0}, false);
+    ghost.SetLayer(5);
+    Box("Runner", {0.2f, 0, 0}, false);
+    w->System<PhysicsWorld>().SetLayerCollision(3, 5, false);
+    w.Step(kStep);
+    EXPECT_EQ(Count("Gate:Ghost"), 0);
+    EXPECT_EQ(Count("Gate:Runner"), 1);
+    EXPECT_FALSE(w->System<PhysicsWorld>().LayersCollide(5, 3));
+    EXPECT_TRUE(w->System<PhysicsWorld>().LayersCollide(5, 5));
+}
+
+TEST_F(Fixture, ScaleOfTheTransform_GrowsTheVolume) {
+    Box("Gate", {0, 0, 0}, true);
+    auto& ball = w.Create("Ball");
+    ball.GetTransform().SetPosition({0, 0, 2});
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    w.Step(kStep);
+    EXPECT_TRUE(log.empty());
+    ball.GetTransform().SetLocalScale({3, 1, 1});  // radius 1.5 reaches z = 0.5
+    w.Step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Gate:Ball"}));
+}
+
+TEST_F(Fixture, CapsuleAlongItsDirection_ReachesWhatItsHeightCovers) {
+    Box("Gate", {0, 0, 0}, true);
+    auto& pole = w.Create("Pole");
+    pole.GetTransform().SetPosition({0, 0, 2.2f});
+    auto& cap = pole.AddComponent<CapsuleCollider>();
+    cap.radius = 0.2f;
+    cap.height = 2.0f;  // along y: reaches z = 2.0 only
+    w.Step(kStep);
+    EXPECT_TRUE(log.empty());
+    cap.direction = 2;  // along z: reaches z = 1.2, short of the box at 0.5
+    w.Step(kStep);
+    EXPECT_TRUE(log.empty());
+    cap.height = 4.0f;  // reaches z = 0.2
+    w.Step(kStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"Gate:Pole"}));
+}
+
+// A handler that destroys or deactivates things mid-delivery must not crash or deliver to the dead.
+class Destroyer : public Component {
+public:
+    int contacts = 0;
+    bool deactivateOther = false;
+    void OnTriggerContact(Collider& other) override {
+        ++contacts;
+        if (deactivateOther) other.Owner().SetActive(false);
+        else GetWorld().Destroy(other.Owner());
+    }
+};
+
+TEST_F(Fixture, HandlerThatDestroysOrDeactivatesTheOtherSide_StopsItsContacts) {
+    for (bool deactivate : {false, true}) {
+        log.clear();
+        auto& gate = w.Create("Gate");
+        gate.AddComponent<BoxCollider>().isTrigger = true;
+        auto& d = gate.AddComponent<Destroyer>();
+        d.deactivateOther = deactivate;
+        Box("A", {0, 0, 0}, false);
+        Box("B", {0.1f, 0, 0}, false);
+        w.Step(kStep, 5);
+        EXPECT_EQ(d.contacts, 2) << deactivate;
+        EXPECT_EQ(Count("A:Gate") + Count("B:Gate"), deactivate ? 0 : 2)
+            << "a destroyed object's components still run until the end of the frame";
+        w->Destroy(gate);
+        w.Step(kStep);
+    }
+}
+
+} // namespace
