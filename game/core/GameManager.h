@@ -1,0 +1,51 @@
+#pragma once
+// The level controller: one per level scene, published as `_instance` when it is created. It
+// holds the state the gameplay actors share (the current stage, the right answers, the outcome
+// flags and the scene references they all reach for) and it starts and reloads the level. The
+// scene owns it and everything its fields point at; the actors read and write its public
+// fields through `_instance`. Its transform is also the level root the follow camera hangs
+// itself under while following.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace hs {
+
+class ParticleEmitter;
+class SceneObject;
+class Transform;
+
+class GameManager : public Component {
+public:
+    // The last one created wins and it is never cleared: after a reload the old handle reads
+    // as null until the new level's controller replaces it.
+    static Ref<GameManager> _instance;
+
+    int currentSceneIndex = 1;          // the stage, counted from 1; 4 on the final leg
+    std::vector<int> correctShifter;    // per stage, the itemIndex of the right card
+    bool correctHide = false;
+    bool isGameStart = false;
+    bool isGameFailed = false;
+    bool isGameSucceeded = false;
+    bool isGameOver = false;
+    Ref<SceneObject> gameUI;            // root of the hide-phase UI
+    Ref<ParticleEmitter> hideEffect;
+    Ref<ParticleEmitter> showEffect;
+    std::vector<Ref<Transform>> hidePositons;  // per stage, where a caught runner is shown
+
+    // Bound to buttons by the scene data.
+    void BtnStart();
+    void BtnRestart();
+    void BtnNext();
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    void ReloadLevel();
+    // Where the outcome flags become a result page; runs every frame until the level is over.
+    void ProcessOutcome() {}
+};
+
+} // namespace hs

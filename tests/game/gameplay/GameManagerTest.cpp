@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "game/core/EventCenter.h"
+#include "game/core/GameManager.h"
+#include "support/TestWorld.h"
+
+using namespace hs;
+
+namespace {
+
+struct CodeBlueprint : SceneBlueprint {};
+
+// A scene source that builds the level controller and its hide-phase UI from code, so the
+// reload path runs without the data layer.
+class CodeScenes : public SceneSource {
+public:
+    int builds = 0;
+    std::shared_ptr<const SceneBlueprint> Prepare(const std::string&) override {
+        return std::make_shared<CodeBlueprint>();
+    }
+    void Build(World& world, const SceneBlueprint&) override {
+        ++builds;
+        World::Construction pass(world);
+        SceneObject& ui = world.CreateObject("GameUI");
+        SceneObject& gm = world.CreateObject("GameManager");
+        gm.AddComponent<GameManager>().gameUI = &ui;
+        pass.AddRoot(ui);
+        pass.AddRoot(gm);
+    }
+};
+
+// Counts ChaseStart broadcasts and records the scene loads seen at each one.
+struct ChaseCounter {
+    std::vector<uint64_t> loadsAtBroadcast;
+    World* world = nullptr;
+    void OnChase() { loadsAtBroadcast.push_back(world->SceneLoadCount()); }
+};
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto s = std::make_unique<CodeScenes>();
+        scenes = s.get();
+        w->SetSceneSource(std::move(s));
+        ASSERT_TRUE(w->LoadSceneNow("Level"));
+        counter.world = &w.world();
+        EventCenter::AddListener(EventDefine::ChaseStart, CallBack<>::Connect<&ChaseCounter::OnChase>(&counter));
+    }
+    void TearDown() override {
+        EventCenter::RemoveListener(EventDefine::ChaseStart, CallBack<>::Connect<&ChaseCounter::OnChase>(&counter));
+    }
+    GameManager& gm() { return *GameManager::_instance; }
+
+    test::TestWorld w;
+    CodeScenes* scenes = nullptr;
+    ChaseCounter counter;
+};
+
+TEST_F(GameManagerTest, Creation_HidesTheHideUiAndPublishesTheInstance) {
+    ASSERT_TRUE(GameManager::_instance);
+    EXPECT_FALSE(w.Get("GameUI").ActiveSelf());
+    EXPECT_EQ(gm().currentSceneIndex, 1);
+    EXPECT_FALSE(gm().isGameStart);
+}
+
+TEST_F(GameManagerTest, SpaceOrStartButton_StartsEveryTimeItIsPressed) {
+    w.Tap(Key::Space);
+    EXPECT_TRUE(gm().isGameStart);
+    EXPECT_EQ(counter.loadsAtBroadcast.size(), 1u);
+    gm().BtnStart();
+    w.Tap(Key::Space);
+    EXPECT_EQ(counter.loadsAtBroadcast.size(), 3u);
+}
+
+TEST_F(GameManagerTest, R_ReloadsTheActiveSceneWithFreshState) {
+    Ref<GameManager> first = GameManager::_instance;
+    first->isGameStart = true;
+    first->currentSceneIndex = 3;
+    w.Tap(Key::R);
+    EXPECT_EQ(scenes->builds, 2);
+    EXPECT_EQ(w->ActiveSceneName(), "Level");
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(GameManager::_instance);
+    EXPECT_EQ(gm().currentSceneIndex, 1);
+    EXPECT_FALSE(gm().isGameStart);
+}
+
+TEST_F(GameManagerTest, SpaceAndRInOneFrame_BroadcastsTheStartBeforeReloading) {
+    w->GetInput().QueueKey(Key::Space, true);
+    w->GetInput().QueueKey(Key::R, true);
+    w.Step();
+    ASSERT_EQ(counter.loadsAtBroadcast.size(), 1u);
+    EXPECT_EQ(counter.loadsAtBroadcast[0], 1u);  // still the first scene
+    EXPECT_EQ(w->SceneLoadCount(), 2u);
+    EXPECT_FALSE(gm().isGameStart);
+}
+
+TEST_F(GameManagerTest, RestartAndNextButtons_ReloadTheLevel) {
+    gm().BtnRestart();
+    EXPECT_EQ(scenes->builds, 2);
+    gm().BtnNext();
+    EXPECT_EQ(scenes->builds, 3);
+}
+
+} // namespace
