@@ -1,0 +1,135 @@
+#pragma once
+// A listener of the event bus: a target object and a handler, called with 0 to 5 arguments.
+// It is two words and allocates nothing: the handler is a plain function bound at compile time
+// (`CallBack<>::Connect<&Runner::StartRun>(this)`), so the same (target, method) pair built
+// twice compares equal, which is how a component removes what it added. The target is not
+// owned; the component that registers a listener removes it before it goes away.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+
+#include "engine/core/Ref.h"
+
+namespace hs {
+
+// A listener with its kind erased, as the bus stores it.
+struct CallBackEntry {
+    void* target = nullptr;
+    void (*handler)() = nullptr;
+    bool operator==(const CallBackEntry&) const = default;
+};
+
+// The identity of a listener kind: one instance per argument list, compared by address.
+struct CallBackKind {
+    std::string (*makeName)();
+    std::string Name() const { return makeName(); }
+};
+
+namespace callback_detail {
+
+template <class T> std::string ArgName() {
+    using Bare = std::remove_cvref_t<T>;
+    std::string n;
+    if constexpr (std::is_same_v<Bare, std::string>) n = "string";
+    else n = DemangledTypeName(typeid(Bare));
+    for (size_t p; (p = n.find("hs::")) != std::string::npos;) n.erase(p, 4);
+    if constexpr (std::is_const_v<std::remove_reference_t<T>>) n = "const " + n;
+    if constexpr (std::is_lvalue_reference_v<T>) n += "&";
+    return n;
+}
+
+template <class... A> std::string KindName() {
+    if constexpr (sizeof...(A) == 0) {
+        return "CallBack";
+    } else {
+        std::string n = "CallBack<";
+        bool first = true;
+        ((n += (first ? "" : ", ") + ArgName<A>(), first = false), ...);
+        return n + ">";
+    }
+}
+
+template <class... A> inline const CallBackKind kKind{&KindName<A...>};
+
+// Small trivially copyable arguments travel by value, others by const reference.
+template <class T>
+using Param = std::conditional_t<std::is_reference_v<T> || (std::is_trivially_copyable_v<T> && sizeof(T) <= 16), T,
+                                 const T&>;
+
+} // namespace callback_detail
+
+template <class... A>
+class CallBack {
+    static_assert(sizeof...(A) <= 5, "a listener takes at most five arguments");
+
+public:
+    using Handler = void (*)(void*, callback_detail::Param<A>...);
+
+    CallBack() = default;
+    // A free function or a lambda without capture (`+[](int) {...}`).
+    CallBack(void (*function)(A...)) {
+        if (function) {
+            entry_.target = reinterpret_cast<void*>(function);
+            entry_.handler = reinterpret_cast<void (*)()>(&CallFunction);
+        }
+    }
+
+    // A member function of `target` (which may be const), bound at compile time.
+    template <auto Method, class T> static CallBack Connect(T* target) {
+        CallBack c;
+        if (target) {
+            c.entry_.target = const_cast<std::remove_const_t<T>*>(target);
+            c.entry_.handler = reinterpret_cast<void (*)()>(&CallMethod<Method, T>);
+        }
+        return c;
+    }
+    // A free function bound at compile time.
+    template <auto Function> static CallBack Connect() {
+        CallBack c;
+        c.entry_.handler = reinterpret_cast<void (*)()>(&CallFree<Function>);
+        return c;
+    }
+    // A callable object that the caller keeps alive while it is registered.
+    template <class F> static CallBack Bind(F& functor) {
+        CallBack c;
+        c.entry_.target = const_cast<std::remove_const_t<F>*>(&functor);
+        c.entry_.handler = reinterpret_cast<void (*)()>(&CallFunctor<F>);
+        return c;
+    }
+
+    static const CallBackKind& Kind() { return callback_detail::kKind<A...>; }
+    static CallBack FromEntry(const CallBackEntry& e) {
+        CallBack c;
+        c.entry_ = e;
+        return c;
+    }
+    const CallBackEntry& Entry() const { return entry_; }
+    explicit operator bool() const { return entry_.handler != nullptr; }
+    bool operator==(const CallBack&) const = default;
+
+    void operator()(callback_detail::Param<A>... args) const {
+        if (entry_.handler) Invoke(entry_, args...);
+    }
+    // Calls an erased entry known to be of this kind.
+    static void Invoke(const CallBackEntry& e, callback_detail::Param<A>... args) {
+        reinterpret_cast<Handler>(e.handler)(e.target, args...);
+    }
+
+private:
+    static void CallFunction(void* f, callback_detail::Param<A>... args) {
+        reinterpret_cast<void (*)(A...)>(f)(args...);
+    }
+    template <auto Method, class T> static void CallMethod(void* t, callback_detail::Param<A>... args) {
+        std::invoke(Method, static_cast<T*>(t), args...);
+    }
+    template <auto Function> static void CallFree(void*, callback_detail::Param<A>... args) { Function(args...); }
+    template <class F> static void CallFunctor(void* f, callback_detail::Param<A>... args) {
+        (*static_cast<F*>(f))(args...);
+    }
+
+    CallBackEntry entry_;
+};
+
+} // namespace hs

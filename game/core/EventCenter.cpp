@@ -1,0 +1,111 @@
+#include "game/core/EventCenter.h"
+
+#include <stdexcept>
+
+namespace hs {
+
+namespace {
+
+std::string NameOf(EventDefine e) {
+    if (const char* n = EventDefineName(e)) return n;
+    return std::to_string(static_cast<int32_t>(e));
+}
+
+} // namespace
+
+EventCenter::Slot* EventCenter::FindOther(EventDefine eventType) {
+    auto& other = Table().other;
+    auto it = other.find(static_cast<int32_t>(eventType));
+    return it == other.end() ? nullptr : &it->second;
+}
+
+EventCenter::Slot& EventCenter::OnListenerAdding(EventDefine eventType, const CallBackKind& kind,
+                                                 const CallBackEntry&) {
+    Slot* slot = Find(eventType);
+    if (!slot) slot = &Table().other[static_cast<int32_t>(eventType)];
+    if (!slot->present) slot->present = true;
+    if (slot->value && slot->value->kind != &kind) {
+        throw std::runtime_error("尝试为事件" + NameOf(eventType) + "添加不同类型的委托，当前事件所对应的委托是" +
+                                 slot->value->kind->Name() + "，要添加的委托类型为" + kind.Name());
+    }
+    return *slot;
+}
+
+EventCenter::Slot& EventCenter::OnListenerRemoving(EventDefine eventType, const CallBackKind& kind,
+                                                   const CallBackEntry&) {
+    Slot* slot = Find(eventType);
+    if (!slot || !slot->present) throw std::runtime_error("移除监听错误：没有事件码" + NameOf(eventType));
+    if (!slot->value) throw std::runtime_error("移除监听错误：事件" + NameOf(eventType) + "没有对应的委托");
+    if (slot->value->kind != &kind) {
+        throw std::runtime_error("移除监听错误：尝试为事件" + NameOf(eventType) + "移除不同类型的委托，当前委托类型为" +
+                                 slot->value->kind->Name() + "，要移除的委托类型为" + kind.Name());
+    }
+    return *slot;
+}
+
+void EventCenter::OnListenerRemoved(EventDefine eventType) {
+    Slot* slot = Find(eventType);
+    if (!slot || slot->value) return;
+    slot->present = false;
+    auto v = static_cast<int32_t>(eventType);
+    if (v < 0 || v >= kEventDefineCount) Table().other.erase(v);
+}
+
+void EventCenter::ThrowBroadcastError(EventDefine eventType) {
+    throw std::runtime_error("广播事件错误：事件" + NameOf(eventType) + "对应委托具有不同的类型");
+}
+
+EventCenter::List* EventCenter::Combine(List* value, const CallBackKind& kind, const CallBackEntry& callBack) {
+    // An empty listener adds nothing: no value combined with nothing stays no value.
+    if (!callBack.handler) {
+        if (value) ++value->refs;
+        return value;
+    }
+    auto* list = new List{&kind, {}};
+    list->entries.reserve((value ? value->entries.size() : 0) + 1);
+    if (value) list->entries = value->entries;
+    list->entries.push_back(callBack);
+    return list;
+}
+
+EventCenter::List* EventCenter::Remove(List* value, const CallBackEntry& callBack) {
+    auto& e = value->entries;
+    for (size_t i = e.size(); i-- > 0;) {
+        if (e[i] != callBack) continue;
+        if (e.size() == 1) return nullptr;
+        auto* list = new List{value->kind, {}};
+        list->entries.reserve(e.size() - 1);
+        list->entries.insert(list->entries.end(), e.begin(), e.begin() + static_cast<std::ptrdiff_t>(i));
+        list->entries.insert(list->entries.end(), e.begin() + static_cast<std::ptrdiff_t>(i) + 1, e.end());
+        return list;
+    }
+    ++value->refs;
+    return value;
+}
+
+void EventCenter::Store(Slot& slot, List* value) {
+    List* old = slot.value;
+    slot.value = value;
+    if (old) Release(old);
+}
+
+bool EventCenter::HasEntry(EventDefine eventType) {
+    Slot* s = Find(eventType);
+    return s && s->present;
+}
+
+size_t EventCenter::ListenerCount(EventDefine eventType) {
+    Slot* s = Find(eventType);
+    return s && s->present && s->value ? s->value->entries.size() : 0;
+}
+
+size_t EventCenter::TotalListenerCount() {
+    size_t n = 0;
+    for (const Slot& s : Table().known)
+        if (s.value) n += s.value->entries.size();
+    for (const auto& [k, s] : Table().other)
+        if (s.value) n += s.value->entries.size();
+    return n;
+}
+
+} // namespace hs

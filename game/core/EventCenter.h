@@ -1,0 +1,110 @@
+#pragma once
+// The process-wide event bus the gameplay components talk through. A component adds its
+// listeners when it is created and removes them, by the same (target, handler) pair, when it is
+// destroyed; any code broadcasts. Listeners of one event all share one kind (argument list);
+// a mismatch raises std::runtime_error with a fixed message, which the world reports at the
+// boundary of the hook that raised it.
+//
+// Each event's listeners are an immutable list: adding or removing builds a new list and
+// replaces the old one in the table, so a broadcast keeps calling the list it started with
+// while listeners re-register underneath it. A broadcast does one lookup, one kind check and
+// allocates nothing.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/core/CallBack.h"
+#include "game/core/EventDefine.h"
+
+namespace hs {
+
+class EventCenter {
+public:
+    EventCenter() {}
+
+    template <class... A> static void AddListener(EventDefine eventType, CallBack<A...> callBack) {
+        Slot& slot = OnListenerAdding(eventType, CallBack<A...>::Kind(), callBack.Entry());
+        Store(slot, Combine(slot.value, CallBack<A...>::Kind(), callBack.Entry()));
+    }
+
+    template <class... A> static void RemoveListener(EventDefine eventType, CallBack<A...> callBack) {
+        Slot& slot = OnListenerRemoving(eventType, CallBack<A...>::Kind(), callBack.Entry());
+        Store(slot, Remove(slot.value, callBack.Entry()));
+        OnListenerRemoved(eventType);
+    }
+
+    template <class... A> static void Broadcast(EventDefine eventType, A... args) {
+        static_assert(sizeof...(A) <= 5, "a broadcast carries at most five arguments");
+        Slot* slot = Find(eventType);
+        if (!slot || !slot->present) return;
+        List* list = slot->value;
+        if (!list || list->kind != &CallBack<A...>::Kind()) ThrowBroadcastError(eventType);
+        // The list stays alive for this call even if a listener replaces it in the table.
+        Hold hold(list);
+        const CallBackEntry* e = list->entries.data();
+        const size_t n = list->entries.size();
+        for (size_t i = 0; i < n; ++i) CallBack<A...>::Invoke(e[i], args...);
+    }
+
+    // Inspection, for tests and leak checks after scene loads.
+    static bool HasEntry(EventDefine eventType);
+    static size_t ListenerCount(EventDefine eventType);
+    static size_t TotalListenerCount();
+    // The name standing for a listener kind in messages: "CallBack", "CallBack<int>"…
+    template <class... A> static std::string KindName() { return CallBack<A...>::Kind().Name(); }
+
+private:
+    // An immutable listener list; the table holds one reference, each running broadcast one.
+    struct List {
+        const CallBackKind* kind;
+        std::vector<CallBackEntry> entries;
+        int refs = 1;
+    };
+    struct Hold {
+        explicit Hold(List* l) : list(l) { ++list->refs; }
+        ~Hold() { Release(list); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        List* list;
+    };
+    // An entry of the table; `value` null is an entry without a value.
+    struct Slot {
+        bool present = false;
+        List* value = nullptr;
+    };
+
+    static Slot& OnListenerAdding(EventDefine eventType, const CallBackKind& kind, const CallBackEntry& callBack);
+    static Slot& OnListenerRemoving(EventDefine eventType, const CallBackKind& kind, const CallBackEntry& callBack);
+    static void OnListenerRemoved(EventDefine eventType);
+
+    static List* Combine(List* value, const CallBackKind& kind, const CallBackEntry& callBack);
+    static List* Remove(List* value, const CallBackEntry& callBack);
+    static void Store(Slot& slot, List* value);
+    static void Release(List* list) {
+        if (--list->refs == 0) delete list;
+    }
+    static Slot* Find(EventDefine eventType) {
+        auto v = static_cast<int32_t>(eventType);
+        if (v >= 0 && v < kEventDefineCount) return &Table().known[static_cast<size_t>(v)];
+        return FindOther(eventType);
+    }
+    static Slot* FindOther(EventDefine eventType);
+    [[noreturn]] static void ThrowBroadcastError(EventDefine eventType);
+
+    // m_EventTable: the enumerated events in place, any other value in a map.
+    struct EventTable {
+        std::array<Slot, kEventDefineCount> known;
+        std::map<int32_t, Slot> other;
+    };
+    // Made on first use and never destroyed, so listeners removed during static destruction
+    // still find it.
+    static EventTable& Table() {
+        static EventTable* m_EventTable = new EventTable;
+        return *m_EventTable;
+    }
+};
+
+} // namespace hs
