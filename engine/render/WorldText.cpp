@@ -4,10 +4,10 @@
 
 namespace hs {
 
-HS_ENUM(TextAlignment) {
-    type.Value("Left", TextAlignment::Left);
-    type.Value("Center", TextAlignment::Center);
-    type.Value("Right", TextAlignment::Right);
+HS_ENUM(WorldTextAlignment) {
+    type.Value("Left", WorldTextAlignment::Left);
+    type.Value("Center", WorldTextAlignment::Center);
+    type.Value("Right", WorldTextAlignment::Right);
 }
 
 HS_COMPONENT(WorldText) {

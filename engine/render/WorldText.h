@@ -8,14 +8,14 @@
 
 namespace hs {
 
-enum class TextAlignment { Left, Center, Right };
+enum class WorldTextAlignment { Left, Center, Right };
 
 class WorldText : public Component {
 public:
     std::string text;
     Color color = Color::White();
     float characterSize = 0.5f;
-    TextAlignment alignment = TextAlignment::Center;
+    WorldTextAlignment alignment = WorldTextAlignment::Center;
     bool faceCamera = true;
 };
 
