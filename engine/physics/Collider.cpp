@@ -5,10 +5,13 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace hs {
+
+HS_COMPONENT_BASE(Collider) { type.Field("isTrigger", &Collider::isTrigger); }
 
 RigidBody* Collider::AttachedRigidBody() const { return GetComponentInParent<RigidBody>(); }
 

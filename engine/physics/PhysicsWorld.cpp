@@ -382,6 +382,7 @@ struct PhysicsWorld::Impl {
             e.pos = p;
             e.rot = q;
             e.query->setWorldTransform(ToBt(p, q));
+            query.updateSingleAabb(e.query.get());
             if (e.fixed) e.fixed->setWorldTransform(ToBt(p, q));
         }
     }

@@ -4,10 +4,35 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace hs {
+
+HS_ENUM(CollisionDetectionMode) {
+    type.Value("Discrete", CollisionDetectionMode::Discrete);
+    type.Value("Continuous", CollisionDetectionMode::Continuous);
+    type.Value("ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic);
+    type.Value("ContinuousSpeculative", CollisionDetectionMode::ContinuousSpeculative);
+}
+
+HS_ENUM(ForceMode) {
+    type.Value("Force", ForceMode::Force);
+    type.Value("Acceleration", ForceMode::Acceleration);
+    type.Value("Impulse", ForceMode::Impulse);
+    type.Value("VelocityChange", ForceMode::VelocityChange);
+}
+
+HS_COMPONENT(RigidBody) {
+    type.Field("mass", &RigidBody::mass);
+    type.Field("drag", &RigidBody::drag);
+    type.Field("angularDrag", &RigidBody::angularDrag);
+    type.Field("useGravity", &RigidBody::useGravity);
+    type.Field("isKinematic", &RigidBody::isKinematic);
+    type.Field("freezeRotation", &RigidBody::freezeRotation);
+    type.Field("collisionDetectionMode", &RigidBody::collisionDetectionMode);
+}
 
 RigidBody::RigidBody() = default;
 RigidBody::~RigidBody() = default;
