@@ -1,0 +1,46 @@
+#pragma once
+// The root of a UI tree drawn over the screen. It scales its reference resolution to the
+// screen (matching width, height or a blend) and drives its own transform so that world
+// coordinates below it are screen pixels: its rect is the whole screen in canvas units,
+// centred. Canvases with a higher sort order are drawn, and hit, on top.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Vector.h"
+#include "engine/ui/Rect.h"
+
+namespace hs {
+
+class UIGraphic;
+
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0;  // 0 width, 1 height, blended in between
+    int sortOrder = 0;
+
+    // The screen in pixels (the world's Display).
+    Vec2 ScreenSize() const;
+    // Screen pixels per canvas unit.
+    float ScaleFactor() const;
+    // The canvas size in canvas units.
+    Vec2 Size() const;
+    // The canvas rect in its own local coordinates (centred on its origin).
+    Rect LocalRect() const;
+
+    // Refreshes the scale and lays out the whole tree below the canvas.
+    void UpdateLayout();
+    // Every active, enabled graphic below the canvas in drawing order (parents before their
+    // children, earlier siblings first): the last one drawn is the top-most.
+    void CollectGraphics(std::vector<UIGraphic*>& out) const;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void ApplyToTransform();
+};
+
+} // namespace hs

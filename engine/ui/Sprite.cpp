@@ -1,0 +1,21 @@
+#include "engine/ui/Sprite.h"
+
+#include <stb_image.h>
+
+namespace hs {
+
+bool Sprite::LoadFile(const std::string& fullPath, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    // Only the header is read here; the renderer decodes the pixels when it uploads them.
+    if (!stbi_info(fullPath.c_str(), &w, &h, &channels)) {
+        const char* why = stbi_failure_reason();
+        error = std::string("not a readable image (") + (why ? why : "unknown format") + ")";
+        return false;
+    }
+    fullPath_ = fullPath;
+    width_ = w;
+    height_ = h;
+    return true;
+}
+
+} // namespace hs

@@ -1,0 +1,20 @@
+#include "engine/ui/UIGraphic.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UIRect.h"
+
+namespace hs {
+
+Color UIGraphic::DrawColor() const {
+    Color c = color;
+    c.a *= CanvasGroup::EffectiveAlpha(Owner());
+    return c;
+}
+
+UIRect* UIGraphic::Rect() const { return GetComponent<UIRect>(); }
+
+Canvas* UIGraphic::GetCanvas() const { return GetComponentInParent<Canvas>(); }
+
+} // namespace hs
