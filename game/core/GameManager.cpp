@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/core/EventCenter.h"
 
 namespace hs {
@@ -42,6 +43,8 @@ void GameManager::ReloadLevel() {
 HS_COMPONENT(GameManager) {
     type.Field("correctShifter", &GameManager::correctShifter);
     type.Field("gameUI", &GameManager::gameUI);
+    type.Field("hideEffect", &GameManager::hideEffect);
+    type.Field("showEffect", &GameManager::showEffect);
     type.Field("hidePositons", &GameManager::hidePositons);
     type.Method("BtnStart", &GameManager::BtnStart);
     type.Method("BtnRestart", &GameManager::BtnRestart);

@@ -1,0 +1,79 @@
+#include "game/gameplay/GameUIManager.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/data/Reflect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "game/core/EventCenter.h"
+#include "game/core/GameManager.h"
+#include "game/gameplay/Card.h"
+
+namespace hs {
+
+Ref<GameUIManager> GameUIManager::_instance;
+
+void GameUIManager::OnCreate() {
+    hideTimer = hideTime;
+    _instance = this;
+}
+
+void GameUIManager::OnEnable() {
+    // The timer is not reset here: creation or the end of the previous phase did that.
+    startHide = true;
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm) return;
+    switch (gm->currentSceneIndex) {
+        case 1: FillCards(sprite_1, name_1); break;
+        case 2: FillCards(sprite_2, name_2); break;
+        case 3: FillCards(sprite_3, name_3); break;
+        default: break;  // the cards keep what they showed
+    }
+}
+
+void GameUIManager::FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (!cards[i]) continue;
+        cards[i]->InitItem(i < sprites.size() ? sprites[i] : AssetRef<Sprite>(),
+                           i < names.size() ? names[i] : std::string());
+    }
+}
+
+void GameUIManager::OnUpdate() {
+    if (!startHide) return;
+    hideTimer -= GetTime().deltaTime;
+    // Strictly below zero: a timer of exactly 0 keeps the phase open one more frame.
+    if (hideTimer < 0) {
+        Owner().SetActive(false);
+        return;
+    }
+    if (timeSlider) timeSlider->SetValue(hideTimer / hideTime);
+}
+
+void GameUIManager::OnDisable() {
+    // The level controller hides this UI when it is created; no phase has run then.
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || !gm->isGameStart) return;
+    startHide = false;
+    hideTimer = hideTime;
+    if (timeSlider) timeSlider->SetValue(1);
+    if (!isSelect) EventCenter::Broadcast(EventDefine::NotHide);
+    else if (gm->correctHide) EventCenter::Broadcast(EventDefine::EnemyRunToNextPoint);
+    else EventCenter::Broadcast(EventDefine::WrongHide);
+    gm->correctHide = false;
+    isSelect = false;
+}
+
+HS_COMPONENT(GameUIManager) {
+    type.Field("hideTime", &GameUIManager::hideTime);
+    type.Field("timeSlider", &GameUIManager::timeSlider);
+    type.Field("cards", &GameUIManager::cards);
+    type.Field("sprite_1", &GameUIManager::sprite_1);
+    type.Field("name_1", &GameUIManager::name_1);
+    type.Field("sprite_2", &GameUIManager::sprite_2);
+    type.Field("name_2", &GameUIManager::name_2);
+    type.Field("sprite_3", &GameUIManager::sprite_3);
+    type.Field("name_3", &GameUIManager::name_3);
+}
+
+} // namespace hs

@@ -1,0 +1,51 @@
+#pragma once
+// The hide phase's controller, on the scene object the level controller holds as `gameUI`.
+// Activating that object starts a phase: the cards get the stage's pictures and names and the
+// countdown runs on scaled time; when it runs out the controller deactivates its own object,
+// and on being disabled it announces the outcome to the seeker (right, wrong or no disguise).
+// The scene owns the cards, the slider and the sprites; the controller only fills and reads.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/data/AssetRef.h"
+
+namespace hs {
+
+class Card;
+class Slider;
+class Sprite;
+
+class GameUIManager : public Component {
+public:
+    // The last one created wins; the cards reach it to record a tap.
+    static Ref<GameUIManager> _instance;
+
+    float hideTime = 0;   // seconds of scaled time per phase
+    bool isSelect = false;  // a card was tapped in this phase
+    Ref<Slider> timeSlider;
+    std::vector<Ref<Card>> cards;
+    std::vector<AssetRef<Sprite>> sprite_1;
+    std::vector<std::string> name_1;
+    std::vector<AssetRef<Sprite>> sprite_2;
+    std::vector<std::string> name_2;
+    std::vector<AssetRef<Sprite>> sprite_3;
+    std::vector<std::string> name_3;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnUpdate() override;
+    void OnDisable() override;
+
+    // Seconds left in the current phase; for the bot's and the tests' eyes.
+    float HideTimer() const { return hideTimer; }
+    bool IsCountingDown() const { return startHide; }
+
+private:
+    void FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names);
+    bool startHide = false;
+    float hideTimer = 0;
+};
+
+} // namespace hs

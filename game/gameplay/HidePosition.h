@@ -1,0 +1,31 @@
+#pragma once
+// A stage's hiding spot. It holds the disguise objects its stage's cards offer (entry i belongs
+// to the card numbered i + 1) and shows the tapped card's object in place of the vanished
+// runner, with a burst of its effect; every spot drops its object when the runner is shown
+// again. While idle it pulses its scale to mark itself. The scene owns the disguise objects
+// and the effect; the spot only switches them on and off.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace hs {
+
+class ParticleEmitter;
+class SceneObject;
+
+class HidePosition : public Component {
+public:
+    int hideIndex = 0;                      // the stage, counted from 1
+    std::vector<Ref<SceneObject>> transforms;
+    Ref<ParticleEmitter> showEffect;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void ShowTransform(int transformIndex);
+};
+
+} // namespace hs

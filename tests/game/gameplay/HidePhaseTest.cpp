@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
+#include "game/gameplay/Card.h"
+#include "game/gameplay/GameUIManager.h"
+#include "GameplayFixture.h"
+
+using namespace hs;
+
+namespace {
+
+// The hide-phase UI of the fixture's level: a canvas with a countdown slider and three cards
+// side by side, right cards {2, 1, 3}. Nothing of it is created before the first stage stop.
+class HidePhaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneObject& ui = *f.gameUI;
+        ui.AddComponent<Canvas>().referenceResolution = {540, 960};
+        ui.AddComponent<UIRect>();
+        SceneObject& bar = f.w.Create("TimeBar", &ui);
+        bar.AddComponent<UIRect>();
+        slider = &bar.AddComponent<Slider>();
+        slider->value = 1;
+        manager = &ui.AddComponent<GameUIManager>();
+        manager->hideTime = 0.5f;
+        manager->timeSlider = slider;
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& c = f.w.Create("Card" + std::to_string(i + 1), &ui);
+            auto& rect = c.AddComponent<UIRect>();
+            rect.anchoredPosition = {-150.0f + 150.0f * i, -300};
+            rect.sizeDelta = {120, 160};
+            c.AddComponent<Image>();
+            SceneObject& pic = f.w.Create("Picture", &c);
+            pic.AddComponent<UIRect>();
+            SceneObject& label = f.w.Create("Name", &c);
+            label.AddComponent<UIRect>();
+            SceneObject& mask = f.w.Create("Mask", &c);
+            mask.AddComponent<UIRect>();
+            auto& card = c.AddComponent<Card>();
+            card.itemIndex = i + 1;
+            card.img = &pic.AddComponent<Image>();
+            card.name = &label.AddComponent<TextLabel>();
+            card.mask = &mask;
+            cards[i] = &card;
+            manager->cards.emplace_back(&card);
+        }
+        for (int stage = 0; stage < 3; ++stage)
+            for (int i = 0; i < 3; ++i) {
+                auto sprite = AssetRef<Sprite>(std::make_shared<Sprite>());
+                sprites[stage][i] = sprite;
+                std::string n = "S" + std::to_string(stage + 1) + "C" + std::to_string(i + 1);
+                (stage == 0 ? manager->sprite_1 : stage == 1 ? manager->sprite_2 : manager->sprite_3).push_back(sprite);
+                (stage == 0 ? manager->name_1 : stage == 1 ? manager->name_2 : manager->name_3).push_back(n);
+            }
+        f.gm->isGameStart = true;
+    }
+
+    // The runner's stage stop.
+    void OpenPhase(int stage) {
+        f.gm->currentSceneIndex = stage;
+        f.gameUI->SetActive(true);
+    }
+    void Tap(int card) { cards[card - 1]->OnPointerClick(PointerEventData{}); }
+    std::string Masks() {
+        std::string s;
+        for (Card* c : cards) s += c->mask->ActiveSelf() ? '1' : '0';
+        return s;
+    }
+    std::string Outcomes() {
+        std::string s;
+        for (const auto& l : log.lines)
+            if (l == "EnemyRunToNextPoint" || l == "WrongHide" || l == "NotHide") s += (s.empty() ? "" : ",") + l;
+        return s;
+    }
+
+    test::GameplayFixture f;
+    test::EventLog log;
+    GameUIManager* manager = nullptr;
+    Slider* slider = nullptr;
+    Card* cards[3] = {};
+    AssetRef<Sprite> sprites[3][3];
+};
+
+TEST_F(HidePhaseTest, Countdown_EndsOnTheFirstFrameBelowZeroAndExactlyZeroStaysOpen) {
+    OpenPhase(1);
+    f.w.Step(0.25f);
+    EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+    f.w.Step(0.25f);
+    EXPECT_EQ(manager->HideTimer(), 0.0f);
+    EXPECT_TRUE(f.gameUI->ActiveSelf());
+    EXPECT_EQ(slider->Value(), 0.0f);
+    EXPECT_EQ(Outcomes(), "");
+    f.w.Step(0.25f);
+    EXPECT_FALSE(f.gameUI->ActiveSelf());
+    EXPECT_EQ(Outcomes(), "NotHide");
+    // Ready for the next stage: full timer, full bar.
+    EXPECT_FLOAT_EQ(manager->HideTimer(), 0.5f);
+    EXPECT_FLOAT_EQ(slider->Value(), 1.0f);
+}
+
+TEST_F(HidePhaseTest, Countdown_StandsStillAtTimeScaleZero) {
+    OpenPhase(1);
+    f.w->SetTimeScale(0);
+    f.w.Run(3.0f);
+    EXPECT_TRUE(f.gameUI->ActiveSelf());
+    EXPECT_FLOAT_EQ(manager->HideTimer(), 0.5f);
+}
+
+struct OutcomeCase {
+    const char* name;
+    std::vector<int> taps;  // cards tapped at stage 1, whose right card is 2
+    bool correctHideBefore;
+    const char* outcome;
+};
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class HidePhaseOutcome : public HidePhaseTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(HidePhaseOutcome, EndOfPhase_AnnouncesTheOutcomeAndClearsTheChoice) {
+    const OutcomeCase& c = GetParam();
+    OpenPhase(1);
+    f.gm->correctHide = c.correctHideBefore;
+    for (int t : c.taps) Tap(t);
+    f.w.Run(0.6f);
+    EXPECT_EQ(Outcomes(), c.outcome);
+    EXPECT_FALSE(f.gm->correctHide);
+    EXPECT_FALSE(manager->isSelect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HidePhaseOutcome,
+    ::testing::Values(OutcomeCase{"RightCard", {2}, false, "EnemyRunToNextPoint"},
+                      OutcomeCase{"WrongCard", {1}, false, "WrongHide"},
+                      OutcomeCase{"NoCardWhateverCorrectHideHeld", {}, true, "NotHide"},
+                      OutcomeCase{"RightThenWrong_LastTapDecides", {2, 3}, false, "WrongHide"},
+                      OutcomeCase{"WrongThenRight_LastTapDecides", {3, 2}, false, "EnemyRunToNextPoint"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HidePhaseTest, Tap_BroadcastsMaskThenDisguiseAndSwapsTheMasks) {
+    OpenPhase(2);
+    Tap(2);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"ShowMask(2)", "ShowTransform(1)"}));
+    EXPECT_EQ(Masks(), "101");
+    EXPECT_FALSE(f.gm->correctHide);  // stage 2's right card is 1
+    Tap(1);
+    EXPECT_EQ(Masks(), "011");
+    EXPECT_TRUE(f.gm->correctHide);
+    EXPECT_TRUE(manager->isSelect);
+}
+
+TEST_F(HidePhaseTest, PhaseStart_FillsTheCardsWithTheStagesPicturesAndNames) {
+    OpenPhase(3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cards[i]->img->sprite, sprites[2][i]);
+        EXPECT_EQ(cards[i]->name->Text(), "S3C" + std::to_string(i + 1));
+        EXPECT_FALSE(cards[i]->mask->ActiveSelf());
+    }
+    f.w.Run(0.6f);
+    // A stage number outside 1 to 3 leaves the cards as they were.
+    OpenPhase(4);
+    EXPECT_EQ(cards[0]->img->sprite, sprites[2][0]);
+    EXPECT_EQ(cards[0]->name->Text(), "S3C1");
+}
+
+TEST_F(HidePhaseTest, DeactivatedBeforeTheLevelStarted_AnnouncesNothingAndKeepsItsState) {
+    f.gm->isGameStart = false;
+    OpenPhase(1);
+    f.w.Step(0.25f);
+    f.gameUI->SetActive(false);
+    EXPECT_EQ(Outcomes(), "");
+    EXPECT_TRUE(manager->IsCountingDown());
+    EXPECT_FLOAT_EQ(manager->HideTimer(), 0.25f);
+    EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+}
+
+TEST_F(HidePhaseTest, TapThroughTheEventSystem_ReachesTheCardAndThePunchEndsAtTheOriginalScale) {
+    OpenPhase(1);
+    Vec3 origin = cards[0]->GetTransform().LocalScale();
+    auto& events = f.w->System<UIEventSystem>();
+    events.UpdateLayout();
+    Vec2 at = cards[0]->GetComponent<UIRect>()->ScreenRect().Center();
+    events.Feed({PointerEvent::Kind::Down, at, 0});
+    events.Feed({PointerEvent::Kind::Up, at, 0});
+    EXPECT_EQ(log.Count("ShowMask(1)"), 1u);
+    EXPECT_EQ(log.Count("ShowTransform(0)"), 1u);
+    f.w.Step(0.1f);
+    EXPECT_NE(cards[0]->GetTransform().LocalScale(), origin);
+    f.w.Step(0.1f, 5);
+    EXPECT_EQ(cards[0]->GetTransform().LocalScale(), origin);
+}
+
+} // namespace
