@@ -25,7 +25,7 @@ public:
     virtual bool LoadFile(const std::string& fullPath, std::string& error);
 
 private:
-    friend class Resources;
+    friend class DataLoader;
     std::string path_;
 };
 

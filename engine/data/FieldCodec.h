@@ -6,6 +6,7 @@
 // contexts; a codec only reports problems and asks the context to resolve references.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -74,6 +75,10 @@ public:
         ReadContext& ctx_;
     };
 
+protected:
+    const std::vector<std::string>& PathSegments() const { return path_; }
+    void SetPathSegments(std::vector<std::string> p) { path_ = std::move(p); }
+
 private:
     std::vector<std::string> path_;
 };
@@ -89,6 +94,14 @@ public:
 // A JSON string. Kept out of line: inlined, GCC 12 reports a false array-bounds warning inside
 // the JSON library's diagnostics build.
 Json JsonText(const std::string& s);
+
+class TypeInfo;
+namespace detail {
+// Reads the {"target": "#id/Type", ...} part of an editor-bound call: the component type named,
+// checked against `allowed` keys, and the target itself while building. Null after ctx.Fail.
+const TypeInfo* ReadCallTarget(const Json& entry, std::initializer_list<const char*> allowed, ReadContext& ctx,
+                               Component*& target);
+} // namespace detail
 
 // For registered enums and records; defined beside the type registry.
 bool ReadRegisteredEnum(const Json& j, int64_t& out, const std::type_info& type, ReadContext& ctx);

@@ -53,6 +53,8 @@ struct FieldInfo {
 struct MethodInfo {
     std::string name;
     bool takesArgument = false;
+    // Set for methods without an argument (the ones delayed calls may name).
+    std::function<void(Component&)> call;
     // Decodes the constant argument (null when absent) into a call on a component of the
     // registering type; false after ctx.Fail when the argument does not fit.
     std::function<bool(const Json& arg, ReadContext& ctx, std::function<void(Component&)>& out)> bind;
@@ -262,10 +264,11 @@ private:
         static_assert(std::is_base_of_v<Component, T>, "methods are for components");
         MethodInfo mi;
         mi.name = name;
-        mi.bind = [call](const Json&, ReadContext&, std::function<void(Component&)>& out) {
-            out = [call](Component& c) {
-                if (auto* t = dynamic_cast<T*>(&c)) call(*t);
-            };
+        mi.call = [call](Component& c) {
+            if (auto* t = dynamic_cast<T*>(&c)) call(*t);
+        };
+        mi.bind = [f = mi.call](const Json&, ReadContext&, std::function<void(Component&)>& out) {
+            out = f;
             return true;
         };
         info_.methods_.push_back(std::move(mi));

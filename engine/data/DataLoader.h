@@ -1,0 +1,80 @@
+#pragma once
+// Reads scene, template and asset files under one data folder, checks everything in them, and
+// builds scene objects from files that passed. A file is first read in full without touching
+// any world (components are created as loose prototypes so that references can be checked);
+// only a file with no problem reaches Build. Problems are lines "file: /json/pointer: message".
+// The loader owns the assets it loaded (one object per path) and the checked templates.
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/data/FieldCodec.h"
+
+namespace hs {
+
+class Asset;
+
+// A checked scene or template file, ready to build.
+class DataBlueprint final : public SceneBlueprint {
+public:
+    std::string file;  // as named in problems: relative to the data folder when it is inside it
+    Json objects;      // the list of root objects
+};
+
+class DataLoader {
+public:
+    enum class Kind { Scene, Template, Asset };
+
+    explicit DataLoader(std::string dataDir = "data");
+    void SetDataDir(std::string dir);
+    const std::string& DataDir() const { return dataDir_; }
+
+    // A name or path to a file relative to the data folder: scenes by name are
+    // scenes/<name>.json, templates and resource assets by name resources/<name>.json, and
+    // anything with a '/' or ending in ".json" a path under the data folder. Names and paths
+    // that are absolute or contain ".." are refused.
+    bool Resolve(const std::string& nameOrPath, Kind kind, std::string& relativePath, std::string& error) const;
+    std::string FullPath(const std::string& relativePath) const;
+
+    // Null, with every problem appended, when the file cannot be loaded.
+    std::shared_ptr<const DataBlueprint> PrepareScene(const std::string& nameOrPath, std::vector<std::string>& problems);
+    // Checked once per path, then cached.
+    std::shared_ptr<const DataBlueprint> PrepareTemplate(const std::string& nameOrPath, std::vector<std::string>& problems);
+    // A scene or template document given as text; `file` names it in problems.
+    std::shared_ptr<const DataBlueprint> PrepareText(const std::string& file, const std::string& text,
+                                                     std::vector<std::string>& problems);
+
+    // Checks one file of any kind (scene, template or asset), named by a path on disk.
+    bool CheckFile(const std::string& path, std::vector<std::string>& problems);
+
+    // Builds the blueprint's objects under `parent` in one construction pass: every creation
+    // hook runs before the call returns (unless a pass is already open). Returns the roots.
+    std::vector<SceneObject*> Build(World& world, const DataBlueprint& blueprint, Transform* parent = nullptr);
+
+    // An asset by path or resource name, loaded once. `expected` is the field's type (null:
+    // the file's "type" decides); `isT` tests the result. Null with problems appended.
+    std::shared_ptr<Asset> LoadAsset(const std::string& pathOrName, const std::type_info* expected,
+                                     bool (*isT)(const Asset*), std::vector<std::string>& problems);
+    void ClearCaches();
+
+private:
+    friend class DocumentReader;
+    std::shared_ptr<const DataBlueprint> PrepareParsed(const std::string& file, const Json& doc,
+                                                       std::vector<std::string>& problems);
+    std::shared_ptr<Asset> ReadAssetDocument(const std::string& file, const Json& doc, const std::type_info* expected,
+                                             std::vector<std::string>& problems);
+
+    std::string dataDir_;
+    std::unordered_map<std::string, std::shared_ptr<Asset>> assets_;
+    std::unordered_map<std::string, std::shared_ptr<const DataBlueprint>> templates_;
+    std::set<std::string> loading_;  // files being read, to stop reference cycles
+};
+
+// Parses JSON text; on a syntax error appends "file: /: line L, column C: ..." and returns false.
+bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& problems);
+
+} // namespace hs

@@ -1,0 +1,60 @@
+#pragma once
+// Runs the world's timed sequences and delayed calls in the frame's sequence stage. It owns
+// every started coroutine frame and frees it when the sequence ends, is stopped, or its
+// component dies or its object is deactivated, so no frame outlives its component. A wait
+// started in a frame resumes in a later frame's pass, never in the one that started it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/sequence/Sequence.h"
+
+namespace hs {
+
+class SequenceSystem final : public WorldSystem {
+public:
+    explicit SequenceSystem(World& world) : WorldSystem(world) {}
+    ~SequenceSystem() override;
+
+    FrameStage Stage() const override { return FrameStage::Sequences; }
+    void FrameUpdate(const Time& time) override;
+    void ComponentDestroyed(Component& c) override;
+    void ObjectDeactivated(SceneObject& o) override;
+
+    SequenceId Start(Component& owner, Sequence sequence);
+    void Stop(Component& owner, SequenceId id);
+    void StopAll(Component& owner);
+    size_t RunningCount(const Component& owner) const;
+
+    void Invoke(Component& owner, std::string method, std::function<void(Component&)> call, float seconds);
+    void CancelInvoke(Component& owner);
+    bool IsInvoking(const Component& owner) const;
+
+private:
+    struct Entry {
+        SequenceId id = 0;
+        Component* owner = nullptr;  // valid while `ref` resolves; entries go when it dies
+        Ref<Component> ref;
+        Sequence::Handle handle;      // null for a delayed call
+        std::function<void(Component&)> call;
+        std::string method;
+        float deadline = 0;
+        bool realTime = false;
+        uint64_t frame = 0;           // the frame it was queued in
+        bool dead = false;
+    };
+    // Resumes the entry's coroutine once; records its next wait or ends it.
+    void Resume(size_t index);
+    void Schedule(Entry& e);
+    void Kill(Entry& e);
+    void Compact();
+
+    std::vector<Entry> entries_;
+    SequenceId nextId_ = 1;
+    int busy_ = 0;                        // passes and resumes in progress: no compaction
+    std::vector<SequenceId> running_;     // sequences whose bodies are on the stack
+};
+
+} // namespace hs
