@@ -190,6 +190,7 @@ TEST_F(EventCenterTest, FreeFunctionsAndCaptureFreeLambdas_AreListenersToo) {
 // --- re-entrance: a broadcast calls the listeners registered when it started ---------------
 
 struct Reentrant {
+    explicit Reentrant(std::string n) : name(std::move(n)) {}
     std::string name;
     std::function<void()> action;
     void OnEvent() {
@@ -289,7 +290,7 @@ TEST_F(EventCenterTest, Broadcast_AllocatesNothing) {
     EventCenter::AddListener(EventDefine::ShowMask, CallBack<int>::Connect<&Counter::HitInt>(&counter));
 
     size_t before = test::AllocationCount();
-    delete new int(1);  // the counter must see allocations for its zero to mean anything
+    ::operator delete(::operator new(8));  // the counter must see allocations for its zero to mean anything
     ASSERT_EQ(test::AllocationCount() - before, 1u);
     before = test::AllocationCount();
     for (int i = 0; i < 100; ++i) {

@@ -1,0 +1,36 @@
+#pragma once
+// Haptics stand-in. The desktop has nothing to vibrate, so a played pattern is recorded (and
+// printed as a verbose log line); pattern None is recorded as a request but makes no vibration.
+// Process-wide, like the package it stands in for; tests read and reset the record.
+#include <cstddef>
+#include <vector>
+
+#include "engine/services/HapticTypes.h"
+
+namespace hs {
+
+class Component;
+
+class Haptics {
+public:
+    Haptics() = delete;
+
+    struct Request {
+        HapticTypes type;
+        bool defaultToRegularVibrate;
+        bool allowRumble;
+        const Component* coroutineSupport;
+        int controllerID;
+    };
+
+    static void Play(HapticTypes type, bool defaultToRegularVibrate = false, bool allowRumble = false,
+                     const Component* coroutineSupport = nullptr, int controllerID = -1);
+
+    // Every Play call, in order.
+    static const std::vector<Request>& Requests();
+    // The patterns that made the device vibrate: every request but None.
+    static const std::vector<HapticTypes>& Vibrations();
+    static void Reset();
+};
+
+} // namespace hs

@@ -1,0 +1,213 @@
+#include "engine/services/Localisation.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+namespace hs {
+
+namespace {
+
+struct Table {
+    std::map<std::string, std::string> terms;
+    std::string decimalSeparator = ".";
+    std::string minusSign = "-";
+};
+
+struct State {
+    std::string dataDir = "data";
+    std::string language;  // as set; empty = environment
+    // Loaded tables by code; null when the file is missing or broken (so it is tried once).
+    std::map<std::string, std::unique_ptr<Table>> tables;
+    std::map<std::string, bool> warnedMissing;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string Normalise(std::string code) {
+    for (char& c : code) {
+        if (c == '-') c = '_';
+        else c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return code;
+}
+
+const Table* Load(const std::string& code) {
+    auto& s = S();
+    if (auto it = s.tables.find(code); it != s.tables.end()) return it->second.get();
+    auto& slot = s.tables[code];
+    // A code is a name, never a path.
+    if (code.empty() || code.find_first_of("/\\.") != std::string::npos) return nullptr;
+    std::string path = s.dataDir + "/localisation/" + code + ".json";
+    std::ifstream in(path);
+    if (!in) return nullptr;
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Warning(path, ": ", e.what());
+        return nullptr;
+    }
+    auto table = std::make_unique<Table>();
+    auto fail = [&](const std::string& field, const char* what) {
+        Log::Warning(path, ": ", field, ": ", what);
+        return nullptr;
+    };
+    if (!j.is_object()) return fail("/", "expected an object");
+    for (const char* key : {"decimalSeparator", "minusSign"}) {
+        if (!j.contains(key)) continue;
+        if (!j[key].is_string() || j[key].get_ref<const std::string&>().empty())
+            return fail(std::string("/") + key, "expected a non-empty text");
+        (std::string(key) == "minusSign" ? table->minusSign : table->decimalSeparator) = j[key].get<std::string>();
+    }
+    if (!j.contains("terms") || !j["terms"].is_object()) return fail("/terms", "expected an object of terms");
+    for (auto& [term, text] : j["terms"].items()) {
+        if (!text.is_string()) return fail("/terms/" + term, "expected a text");
+        table->terms[term] = text.get<std::string>();
+    }
+    slot = std::move(table);
+    return slot.get();
+}
+
+std::string FromEnvironmentValue(const char* value) {
+    if (!value || !*value) return {};
+    std::string v = value;
+    v = v.substr(0, v.find(':'));  // LANGUAGE lists several
+    v = v.substr(0, v.find_first_of(".@"));
+    if (v == "C" || v == "POSIX") return {};
+    return Normalise(v);
+}
+
+// The table for a code, its base language's (pt_br → pt) or English's.
+const Table* TableFor(const std::string& code, std::string* usedCode = nullptr) {
+    std::string candidates[] = {code, code.substr(0, code.find('_')), "en"};
+    for (const std::string& c : candidates) {
+        if (const Table* t = Load(c)) {
+            if (usedCode) *usedCode = c;
+            if (c == "en" && !code.empty() && code != "en" && !S().warnedMissing[code]) {
+                S().warnedMissing[code] = true;
+                Log::Warning("localisation: no table for language '", code, "' in ", S().dataDir,
+                             "/localisation; using English");
+            }
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+std::string RequestedLanguage() {
+    const auto& s = S();
+    return s.language.empty() ? Localisation::LanguageFromEnvironment() : s.language;
+}
+
+const Table* Current(std::string* code = nullptr) { return TableFor(RequestedLanguage(), code); }
+
+} // namespace
+
+void Localisation::SetDataDirectory(std::string dir) {
+    S().dataDir = std::move(dir);
+    S().tables.clear();
+}
+
+void Localisation::SetLanguage(std::string code) { S().language = Normalise(std::move(code)); }
+
+std::string Localisation::LanguageFromEnvironment() {
+    for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        std::string code = FromEnvironmentValue(std::getenv(var));
+        if (!code.empty()) return code;
+    }
+    return {};
+}
+
+std::string Localisation::CurrentLanguage() {
+    std::string code = "en";
+    Current(&code);
+    return code;
+}
+
+std::string Localisation::Translate(const std::string& term) {
+    if (const Table* t = Current()) {
+        if (auto it = t->terms.find(term); it != t->terms.end()) return it->second;
+    }
+    if (const Table* en = Load("en")) {
+        if (auto it = en->terms.find(term); it != en->terms.end()) return it->second;
+    }
+    return term;
+}
+
+bool Localisation::Knows(const std::string& term) {
+    const Table* t = Current();
+    const Table* en = Load("en");
+    return (t && t->terms.count(term)) || (en && en->terms.count(term));
+}
+
+std::string Localisation::DecimalSeparator() {
+    const Table* t = Current();
+    return t ? t->decimalSeparator : ".";
+}
+
+std::string Localisation::MinusSign() {
+    const Table* t = Current();
+    return t ? t->minusSign : "-";
+}
+
+std::string Localisation::ToUpper(const std::string& text) {
+    // The C library knows Unicode case mapping through a UTF-8 locale of its own, independent
+    // of the process's global locale.
+    static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > text.size()) {  // not UTF-8: keep the byte
+            out += text[i++];
+            continue;
+        }
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool valid = true;
+        for (size_t k = 1; k < len; ++k) {
+            auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!valid) {
+            out += text[i++];
+            continue;
+        }
+        char32_t up = cp;
+        if (cp < 0x80) up = static_cast<char32_t>(std::toupper(static_cast<int>(cp)));
+        else if (utf8) up = static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), utf8));
+        if (up < 0x80) {
+            out += static_cast<char>(up);
+        } else if (up < 0x800) {
+            out += static_cast<char>(0xC0 | (up >> 6));
+            out += static_cast<char>(0x80 | (up & 0x3F));
+        } else if (up < 0x10000) {
+            out += static_cast<char>(0xE0 | (up >> 12));
+            out += static_cast<char>(0x80 | ((up >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (up & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (up >> 18));
+            out += static_cast<char>(0x80 | ((up >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((up >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (up & 0x3F));
+        }
+        i += len;
+    }
+    return out;
+}
+
+} // namespace hs

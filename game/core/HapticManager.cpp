@@ -1,0 +1,22 @@
+#include "game/core/HapticManager.h"
+
+#include "engine/data/Reflect.h"
+#include "game/core/ServiceInstance.h"
+#include "engine/services/Haptics.h"
+
+namespace hs {
+
+Ref<HapticManager> HapticManager::instance;
+
+HapticManager& HapticManager::Instance(World& world) {
+    return ServiceInstance<HapticManager>(world, instance, "SYS Haptic Manager");
+}
+
+void HapticManager::Trigger(HapticTypes type) {
+    if (!Enabled()) return;
+    Haptics::Play(type, false, false, nullptr, -1);
+}
+
+HS_COMPONENT(HapticManager) {}
+
+} // namespace hs

@@ -1,0 +1,26 @@
+#pragma once
+// The game's haptics service: plays a haptic pattern through the haptics package unless the
+// component is disabled (which mutes all haptic feedback). One instance per world, made on the
+// first Instance read from the resource "SYS Haptic Manager" and kept across scene loads; a
+// copy placed in a scene is not the instance. The world owns the object; the class only holds
+// a handle to it.
+//
+// Instance takes the world explicitly: every caller is a component that has its world at
+// hand, and the engine keeps no hidden "current world" that tests with several worlds would
+// have to juggle.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/services/HapticTypes.h"
+
+namespace hs {
+
+class HapticManager : public Component {
+public:
+    static HapticManager& Instance(World& world);
+    void Trigger(HapticTypes type);
+
+private:
+    static Ref<HapticManager> instance;
+};
+
+} // namespace hs
