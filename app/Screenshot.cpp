@@ -1,0 +1,89 @@
+#include "app/Screenshot.h"
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/RenderTarget.h"
+
+namespace hs::app {
+
+namespace {
+
+// The context, the renderer and the target of one offscreen run, made in that order.
+struct Offscreen {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GLRenderer> renderer;
+    std::unique_ptr<RenderTarget> target;
+
+    bool Make(int width, int height, std::string& error) {
+        WindowOptions wo;
+        wo.offscreen = true;
+        wo.hidden = true;
+        wo.width = width;
+        wo.height = height;
+        window = Window::Create(wo, error);
+        if (!window) return false;
+        renderer = std::make_unique<GLRenderer>();
+        if (!renderer->Ready()) {
+            error = "the renderer could not start";
+            return false;
+        }
+        target = std::make_unique<RenderTarget>(width, height);
+        if (!target->Valid()) {
+            error = "cannot make an offscreen framebuffer of that size";
+            return false;
+        }
+        return true;
+    }
+    ~Offscreen() {
+        // GL objects go before the context that owns them.
+        target.reset();
+        renderer.reset();
+        window.reset();
+    }
+};
+
+bool Shoot(World& world, Offscreen& o, const std::string& path, std::string& error) {
+    o.renderer->Render(world, o.target->Width(), o.target->Height(), o.target->Framebuffer());
+    return RenderTarget::WritePng(path, o.target->ReadPixels(), o.target->Width(), o.target->Height(), error);
+}
+
+} // namespace
+
+int RunOffscreen(World& world, const OffscreenRunOptions& options) {
+    int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
+    world.System<Display>().SetSize(w, h);
+    Offscreen o;
+    std::string error;
+    if (!o.Make(w, h, error)) {
+        Log::Error("offscreen: ", error);
+        return 1;
+    }
+    long frames = options.frames > 0 ? options.frames : 1;
+    long shotAt = options.screenshotFrame > 0 && options.screenshotFrame <= frames ? options.screenshotFrame : frames;
+    for (long f = 1; f <= frames; ++f) {
+        world.Step(options.dt);
+        if (f == shotAt && !options.screenshotPath.empty()) {
+            if (!Shoot(world, o, options.screenshotPath, error)) {
+                Log::Error("screenshot: ", error);
+                return 1;
+            }
+            Log::Info("screenshot: wrote ", options.screenshotPath, " at frame ", f);
+        } else {
+            o.renderer->Render(world, w, h, o.target->Framebuffer());
+        }
+    }
+    return 0;
+}
+
+bool RenderScreenshot(World& world, int width, int height, const std::string& path, std::string& error) {
+    world.System<Display>().SetSize(width, height);
+    Offscreen o;
+    return o.Make(width, height, error) && Shoot(world, o, path, error);
+}
+
+} // namespace hs::app

@@ -1,0 +1,31 @@
+#pragma once
+// The interactive loop: a window with the world drawn into it every frame, real frame time
+// from SDL's performance counter (clamped), SDL events turned into the world's input,
+// Alt+Enter for fullscreen, and the Display's visibility listeners told when the window is
+// minimised or hidden and shown again.
+#include <string>
+
+namespace hs {
+class World;
+}
+
+namespace hs::app {
+
+struct WindowRunOptions {
+    long frames = -1;             // stop after N frames; -1 runs until the window closes
+    std::string screenshotPath;   // written after frame screenshotFrame (or the last)
+    long screenshotFrame = -1;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    bool hidden = false;          // for tests: the window is made but not shown
+};
+
+// True when a real display is there to open a window on.
+bool WindowAvailable();
+
+// 0 when the loop ended (closed, or the frames ran out); 1 with one line logged when no window
+// can be opened (the caller then falls back to a headless run).
+int RunWindow(World& world, const WindowRunOptions& options);
+
+} // namespace hs::app

@@ -1,0 +1,93 @@
+#include "engine/render/FontAtlas.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace hs {
+
+std::string FontAtlas::FindFontFile(const std::string& family) {
+    std::string result;
+    if (!FcInit()) return result;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pat) return result;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    if (FcPattern* match = FcFontMatch(nullptr, pat, &res)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) result = reinterpret_cast<char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return result;
+}
+
+bool FontAtlas::Load(const std::string& family, std::string& error) {
+    std::string file = FindFontFile(family);
+    if (file.empty()) {
+        error = "no font found for \"" + family + "\"";
+        return false;
+    }
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib)) {
+        error = "cannot start FreeType";
+        return false;
+    }
+    FT_Face face;
+    if (FT_New_Face(lib, file.c_str(), 0, &face)) {
+        FT_Done_FreeType(lib);
+        error = file + ": cannot read the font";
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, kPixelSize);
+    pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    int penX = 1, penY = 1, rowH = 0;
+    for (int c = 32; c < 128; ++c) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER)) continue;
+        FT_GlyphSlot g = face->glyph;
+        int w = static_cast<int>(g->bitmap.width), h = static_cast<int>(g->bitmap.rows);
+        if (penX + w + 1 >= kAtlasSize) {
+            penX = 1;
+            penY += rowH + 1;
+            rowH = 0;
+        }
+        if (penY + h + 1 >= kAtlasSize) break;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels_[static_cast<size_t>(penY + y) * kAtlasSize + penX + x] = g->bitmap.buffer[y * g->bitmap.pitch + x];
+        Glyph& gl = glyphs_[static_cast<size_t>(c - 32)];
+        gl.u0 = static_cast<float>(penX) / kAtlasSize;
+        gl.v0 = static_cast<float>(penY) / kAtlasSize;
+        gl.u1 = static_cast<float>(penX + w) / kAtlasSize;
+        gl.v1 = static_cast<float>(penY + h) / kAtlasSize;
+        gl.width = static_cast<float>(w);
+        gl.height = static_cast<float>(h);
+        gl.bearingX = static_cast<float>(g->bitmap_left);
+        gl.bearingY = static_cast<float>(g->bitmap_top);
+        gl.advance = static_cast<float>(g->advance.x) / 64.0f;
+        penX += w + 1;
+        if (h > rowH) rowH = h;
+    }
+    if (face->size) {
+        lineHeight_ = static_cast<float>(face->size->metrics.height) / 64.0f;
+        ascender_ = static_cast<float>(face->size->metrics.ascender) / 64.0f;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return true;
+}
+
+const Glyph& FontAtlas::Get(char c) const {
+    int i = static_cast<unsigned char>(c);
+    if (i < 32 || i >= 128) i = '?';
+    return glyphs_[static_cast<size_t>(i - 32)];
+}
+
+float FontAtlas::MeasureLine(const std::string& line) const {
+    float w = 0;
+    for (char c : line) w += Get(c).advance;
+    return w;
+}
+
+} // namespace hs

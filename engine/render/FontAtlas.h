@@ -1,0 +1,44 @@
+#pragma once
+// The printable ASCII glyphs of one font rasterised once with FreeType into a single-channel
+// atlas, with the metrics to lay text out. The font is found through fontconfig ("DejaVu Sans"
+// by default); without one, the atlas is empty and text is skipped with one warning.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hs {
+
+struct Glyph {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates, v0 at the glyph's top
+    float width = 0, height = 0;           // pixels at the atlas size
+    float bearingX = 0, bearingY = 0;      // from the pen position to the glyph's top left
+    float advance = 0;
+};
+
+class FontAtlas {
+public:
+    static constexpr int kPixelSize = 48;
+    static constexpr int kAtlasSize = 512;
+
+    // Loads the family's regular face; false with one line in `error`.
+    bool Load(const std::string& family, std::string& error);
+    bool Loaded() const { return !pixels_.empty(); }
+
+    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    // Characters outside printable ASCII draw as '?'.
+    const Glyph& Get(char c) const;
+    float LineHeight() const { return lineHeight_; }
+    float Ascender() const { return ascender_; }
+    // Width in atlas pixels of one line of text.
+    float MeasureLine(const std::string& line) const;
+    static std::string FindFontFile(const std::string& family);
+
+private:
+    std::vector<uint8_t> pixels_;
+    std::array<Glyph, 96> glyphs_{};
+    float lineHeight_ = kPixelSize * 1.2f;
+    float ascender_ = kPixelSize * 0.9f;
+};
+
+} // namespace hs
