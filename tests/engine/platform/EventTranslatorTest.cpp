@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/platform/Display.h"
+#include "engine/platform/EventTranslator.h"
+#include "engine/platform/FrameClock.h"
+#include "support/TestWorld.h"
+
+using namespace hs;
+
+namespace {
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y, SDL_TouchID touch = 7, SDL_FingerID finger = 3) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event WindowEvent(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+struct TapCase {
+    const char* name;
+    int windowW, windowH, pixelW, pixelH;
+    std::vector<SDL_Event> events;
+    Vec2 expected;  // drawable pixels, origin bottom left
+};
+
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
+class Taps : public ::testing::TestWithParam<TapCase> {};
+
+TEST_P(Taps, GiveExactlyOneDownUpPairAtTheDrawablePosition) {
+    const TapCase& c = GetParam();
+    test::TestWorld w;
+    EventTranslator t(w.world());
+    t.SetSizes(c.windowW, c.windowH, c.pixelW, c.pixelH);
+    for (const SDL_Event& e : c.events) t.Handle(e);
+    w.Step();
+    std::vector<PointerEvent> presses;
+    for (const PointerEvent& p : w->GetInput().PointerEvents())
+        if (p.kind != PointerEvent::Kind::Move) presses.push_back(p);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].kind, PointerEvent::Kind::Down);
+    EXPECT_EQ(presses[1].kind, PointerEvent::Kind::Up);
+    EXPECT_EQ(presses[0].pointerId, presses[1].pointerId);
+    EXPECT_NEAR(presses[0].position.x, c.expected.x, 0.01f);
+    EXPECT_NEAR(presses[0].position.y, c.expected.y, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, Taps,
+    ::testing::Values(
+        TapCase{"MouseOnly", 200, 100, 200, 100,
+                {Mouse(SDL_MOUSEBUTTONDOWN, 50, 20), Mouse(SDL_MOUSEBUTTONUP, 50, 20)}, {50, 80}},
+        TapCase{"FingerOnly", 200, 100, 200, 100,
+                {Finger(SDL_FINGERDOWN, 0.25f, 0.2f), Finger(SDL_FINGERUP, 0.25f, 0.2f)}, {50, 80}},
+        // SDL follows a touch with mouse events of its own, marked SDL_TOUCH_MOUSEID.
+        TapCase{"FingerWithTheMouseEventsSdlMakesFromIt", 200, 100, 200, 100,
+                {Finger(SDL_FINGERDOWN, 0.25f, 0.2f), Mouse(SDL_MOUSEBUTTONDOWN, 50, 20, SDL_TOUCH_MOUSEID),
+                 Finger(SDL_FINGERUP, 0.25f, 0.2f), Mouse(SDL_MOUSEBUTTONUP, 50, 20, SDL_TOUCH_MOUSEID)},
+                {50, 80}},
+        // And a mouse click with the touch events it makes from the mouse.
+        TapCase{"MouseWithTheTouchEventsSdlMakesFromIt", 200, 100, 200, 100,
+                {Mouse(SDL_MOUSEBUTTONDOWN, 50, 20), Finger(SDL_FINGERDOWN, 0.25f, 0.2f, SDL_MOUSE_TOUCHID),
+                 Mouse(SDL_MOUSEBUTTONUP, 50, 20), Finger(SDL_FINGERUP, 0.25f, 0.2f, SDL_MOUSE_TOUCHID)},
+                {50, 80}},
+        TapCase{"MouseOnAHighDpiWindowScalesToDrawablePixels", 200, 100, 400, 200,
+                {Mouse(SDL_MOUSEBUTTONDOWN, 50, 20), Mouse(SDL_MOUSEBUTTONUP, 50, 20)}, {100, 160}},
+        TapCase{"FingerOnAHighDpiWindow", 200, 100, 400, 200,
+                {Finger(SDL_FINGERDOWN, 0.25f, 0.2f), Finger(SDL_FINGERUP, 0.25f, 0.2f)}, {100, 160}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Visibility, MinimiseAndHideThenRestoreAndShow_CallTheListenerFalseThenTrueOnce) {
+    test::TestWorld w;
+    EventTranslator t(w.world());
+    std::vector<bool> calls;
+    w.world().System<Display>().AddVisibilityListener([&](bool v) { calls.push_back(v); });
+    for (Uint8 k : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED})
+        t.Handle(WindowEvent(k));
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(t.TakeResumed());
+    EXPECT_FALSE(t.TakeResumed());
+}
+
+TEST(Keys, AltEnterTogglesFullscreenAndIsNotAKeyPress_OtherKeysReachInput) {
+    test::TestWorld w;
+    EventTranslator t(w.world());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    t.Handle(e);
+    e.key.keysym.sym = SDLK_SPACE;
+    e.key.keysym.mod = 0;
+    t.Handle(e);
+    w.Step();
+    EXPECT_TRUE(t.TakeFullscreenToggle());
+    EXPECT_FALSE(w->GetInput().GetKeyDown(Key::Return));
+    EXPECT_TRUE(w->GetInput().GetKeyDown(Key::Space));
+    EXPECT_EQ(EventTranslator::MapKey(SDLK_r), Key::R);
+    EXPECT_EQ(EventTranslator::MapKey(SDLK_s), Key::S);
+}
+
+TEST(FrameClock, ClampsLongFramesAndTheFirstFrameAfterAResume) {
+    EXPECT_FLOAT_EQ(FrameClock::Clamp(0.01f, false), 0.01f);
+    EXPECT_FLOAT_EQ(FrameClock::Clamp(5.0f, false), FrameClock::kMaxDelta);
+    EXPECT_FLOAT_EQ(FrameClock::Clamp(5.0f, true), FrameClock::kResumeDelta);
+    EXPECT_FLOAT_EQ(FrameClock::Clamp(-1.0f, false), 0.0f);
+}
+
+} // namespace
