@@ -29,6 +29,7 @@ struct State {
     // Loaded tables by code; null when the file is missing or broken (so it is tried once).
     std::map<std::string, std::unique_ptr<Table>> tables;
     std::map<std::string, bool> warnedMissing;
+    std::map<std::string, bool> broken;  // tables whose problems were logged already
 };
 
 State& S() {
@@ -58,11 +59,13 @@ const Table* Load(const std::string& code) {
         j = nlohmann::json::parse(in);
     } catch (const nlohmann::json::parse_error& e) {
         Log::Warning(path, ": ", e.what());
+        s.broken[code] = true;
         return nullptr;
     }
     auto table = std::make_unique<Table>();
     auto fail = [&](const std::string& field, const char* what) {
         Log::Warning(path, ": ", field, ": ", what);
+        s.broken[code] = true;
         return nullptr;
     };
     if (!j.is_object()) return fail("/", "expected an object");
@@ -96,7 +99,9 @@ const Table* TableFor(const std::string& code, std::string* usedCode = nullptr) 
     for (const std::string& c : candidates) {
         if (const Table* t = Load(c)) {
             if (usedCode) *usedCode = c;
-            if (c == "en" && !code.empty() && code != "en" && !S().warnedMissing[code]) {
+            // A broken table was reported already; a missing one is reported here, once.
+            bool reported = S().broken.count(code) || S().broken.count(candidates[1]) || S().warnedMissing[code];
+            if (c == "en" && !code.empty() && code != "en" && !reported) {
                 S().warnedMissing[code] = true;
                 Log::Warning("localisation: no table for language '", code, "' in ", S().dataDir,
                              "/localisation; using English");
@@ -119,6 +124,8 @@ const Table* Current(std::string* code = nullptr) { return TableFor(RequestedLan
 void Localisation::SetDataDirectory(std::string dir) {
     S().dataDir = std::move(dir);
     S().tables.clear();
+    S().warnedMissing.clear();
+    S().broken.clear();
 }
 
 void Localisation::SetLanguage(std::string code) { S().language = Normalise(std::move(code)); }
