@@ -1,0 +1,96 @@
+#include "engine/nav/NavMeshSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavVolume.h"
+
+namespace hs {
+
+NavMeshSystem::NavMeshSystem(World& world) : WorldSystem(world) {}
+
+NavMeshSystem::~NavMeshSystem() = default;
+
+void NavMeshSystem::AddVolume(NavVolume& v) {
+    if (std::find(volumes_.begin(), volumes_.end(), &v) == volumes_.end()) volumes_.push_back(&v);
+    dirty_ = true;
+}
+
+void NavMeshSystem::RemoveVolume(NavVolume& v) {
+    std::erase(volumes_, &v);
+    dirty_ = true;
+}
+
+void NavMeshSystem::AddAgent(NavAgent& a) {
+    if (std::find(agents_.begin(), agents_.end(), &a) == agents_.end()) agents_.push_back(&a);
+}
+
+void NavMeshSystem::RemoveAgent(NavAgent& a) { std::erase(agents_, &a); }
+
+void NavMeshSystem::CheckVolumesMoved() {
+    if (dirty_) return;
+    float radius = 0;
+    for (NavAgent* a : agents_) radius = std::max(radius, a->radius);
+    if (!agents_.empty() && radius != builtRadius_) {
+        dirty_ = true;
+        return;
+    }
+    if (built_.size() != volumes_.size()) {
+        dirty_ = true;
+        return;
+    }
+    for (size_t i = 0; i < volumes_.size() && !dirty_; ++i) {
+        NavBox b = volumes_[i]->WorldBox();
+        dirty_ = b.walkable != built_[i].walkable || b.corners != built_[i].corners;
+    }
+}
+
+void NavMeshSystem::Rebuild() {
+    dirty_ = false;
+    built_.clear();
+    for (NavVolume* v : volumes_) built_.push_back(v->WorldBox());
+    NavBuildSettings s;
+    // The widest and tallest agents decide how far the floor keeps from walls and ceilings.
+    if (!agents_.empty()) {
+        s.agentRadius = 0;
+        float height = 0;
+        for (NavAgent* a : agents_) {
+            s.agentRadius = std::max(s.agentRadius, a->radius);
+            height = std::max(height, a->height);
+        }
+        if (height > 0) s.agentHeight = height;
+    }
+    builtRadius_ = s.agentRadius;
+    std::string error;
+    if (built_.empty()) {
+        mesh_.Build({}, s, error);
+        lastError_.clear();
+    } else if (!mesh_.Build(built_, s, error)) {
+        if (error != lastError_) Log::Warning("navigation mesh not built: ", error);
+        lastError_ = error;
+    } else {
+        lastError_.clear();
+        Log::Verbose("navigation mesh: ", mesh_.PolygonCount(), " polygons from ", built_.size(), " volumes");
+    }
+    ++revision_;
+}
+
+const NavMesh& NavMeshSystem::Mesh() {
+    CheckVolumesMoved();
+    if (dirty_) Rebuild();
+    return mesh_;
+}
+
+void NavMeshSystem::FrameUpdate(const Time& time) {
+    if (agents_.empty()) return;
+    Mesh();
+    // A copy: an agent's step may run code that disables another agent.
+    std::vector<NavAgent*> agents = agents_;
+    for (NavAgent* a : agents)
+        if (std::find(agents_.begin(), agents_.end(), a) != agents_.end()) a->Advance(time.deltaTime, *this);
+}
+
+} // namespace hs
