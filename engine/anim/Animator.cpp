@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -15,7 +16,7 @@ const std::string kEmpty;
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
-    controller_ = std::move(controller);
+    active_ = std::move(controller);
     warned_.clear();
     Reset();
 }
@@ -24,14 +25,14 @@ void Animator::Reset() {
     values_.clear();
     parameterIndex_.clear();
     layers_.clear();
-    if (!controller_) return;
-    for (const AnimatorParameter& p : controller_->parameters) {
+    if (!active_) return;
+    for (const AnimatorParameter& p : active_->parameters) {
         if (parameterIndex_.count(p.name)) continue;
         parameterIndex_[p.name] = values_.size();
         values_.push_back(p.defaultValue);
     }
-    layers_.resize(controller_->layers.size());
-    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = controller_->DefaultState(static_cast<int>(i));
+    layers_.resize(active_->layers.size());
+    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = active_->DefaultState(static_cast<int>(i));
 }
 
 void Animator::Warn(const std::string& what) const {
@@ -62,7 +63,7 @@ void Animator::Play(const std::string& stateName, int layer, float normalizedTim
         Warn(Log::Concat("Play(\"", stateName, "\"): no layer ", layer));
         return;
     }
-    int s = controller_->FindState(layer, stateName);
+    int s = active_->FindState(layer, stateName);
     if (s < 0) {
         Warn("Play: no state \"" + stateName + "\" on layer " + std::to_string(layer));
         return;
@@ -76,8 +77,8 @@ void Animator::Play(const std::string& stateName, int layer, float normalizedTim
 }
 
 const AnimatorState* Animator::StateAt(int layer, int index) const {
-    if (!controller_ || layer < 0 || layer >= static_cast<int>(controller_->layers.size())) return nullptr;
-    const auto& states = controller_->layers[layer].states;
+    if (!active_ || layer < 0 || layer >= static_cast<int>(active_->layers.size())) return nullptr;
+    const auto& states = active_->layers[layer].states;
     if (index < 0 || index >= static_cast<int>(states.size())) return nullptr;
     return &states[index];
 }
@@ -162,7 +163,7 @@ void Animator::StartTransition(int layer, int target, float duration) {
 void Animator::EvaluateTransitions(int layer) {
     LayerState& l = layers_[layer];
     if (l.next >= 0 || l.state < 0) return;
-    const AnimatorLayer& def = controller_->layers[layer];
+    const AnimatorLayer& def = active_->layers[layer];
     const AnimatorState& current = *StateAt(layer, l.state);
     // Transitions from any state come first, as they usually stand for interruptions
     // (caught, fallen) that must win over the ordinary flow.
@@ -171,7 +172,7 @@ void Animator::EvaluateTransitions(int layer) {
             if (t.anyState != (pass == 0)) continue;
             if (!t.anyState && t.from != current.name) continue;
             if (t.conditions.empty() && !t.hasExitTime) continue;
-            int target = controller_->FindState(layer, t.to);
+            int target = active_->FindState(layer, t.to);
             if (target < 0) continue;
             // Re-entering the playing state from "any state" would restart it every frame.
             if (t.anyState && target == l.state) continue;
@@ -184,7 +185,7 @@ void Animator::EvaluateTransitions(int layer) {
 }
 
 void Animator::Advance(float dt) {
-    if (!controller_ || !(dt >= 0)) return;
+    if (!active_ || !(dt >= 0)) return;
     for (int i = 0; i < LayerCount(); ++i) {
         EvaluateTransitions(i);
         LayerState& l = layers_[i];
@@ -203,7 +204,23 @@ void Animator::Advance(float dt) {
 }
 
 void Animator::OnCreate() {
-    if (layers_.empty() && controller_) Reset();
+    if (active_) return;
+    if (controller) {
+        SetController(controller.Shared());
+    } else if (!layers.empty()) {
+        auto inlineController = std::make_shared<AnimatorController>();
+        inlineController->parameters = parameters;
+        inlineController->layers = layers;
+        for (const std::string& p : inlineController->Validate()) Log::Warning("Animator on '", Owner().Path(), "': ", p);
+        SetController(std::move(inlineController));
+    }
+}
+
+HS_COMPONENT(Animator) {
+    type.Field("controller", &Animator::controller);
+    type.Field("parameters", &Animator::parameters);
+    type.Field("layers", &Animator::layers);
+    type.Method("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::Play));
 }
 
 void Animator::OnEnable() { GetWorld().System<AnimSystem>().Add(*this); }

@@ -12,6 +12,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
+#include "engine/data/AssetRef.h"
 
 namespace hs {
 
@@ -27,10 +28,15 @@ struct AnimatorPose {
 
 class Animator : public Component {
 public:
-    // Replaces the controller and restarts every layer in its default state with the
+    // The controller asset; without one, the inline parameters and layers make the controller.
+    AssetRef<AnimatorController> controller;
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorLayer> layers;
+
+    // Replaces the controller in use and restarts every layer in its default state with the
     // parameters at their defaults.
     void SetController(std::shared_ptr<const AnimatorController> controller);
-    const AnimatorController* Controller() const { return controller_.get(); }
+    const AnimatorController* Controller() const { return active_.get(); }
 
     // An unknown parameter is reported once per name and otherwise ignored (reads false).
     void SetBool(const std::string& name, bool value);
@@ -38,7 +44,8 @@ public:
 
     // Jumps to the state at once (no transition), from normalizedTime in [0, 1]. An unknown
     // state or layer is reported and changes nothing.
-    void Play(const std::string& stateName, int layer = 0, float normalizedTime = 0);
+    void Play(const std::string& stateName, int layer, float normalizedTime = 0);
+    void Play(const std::string& stateName) { Play(stateName, 0, 0); }
 
     int LayerCount() const { return static_cast<int>(layers_.size()); }
     // Empty when the layer has no state.
@@ -79,7 +86,7 @@ private:
     void Reset();
     void Warn(const std::string& what) const;
 
-    std::shared_ptr<const AnimatorController> controller_;
+    std::shared_ptr<const AnimatorController> active_;
     std::vector<bool> values_;
     std::unordered_map<std::string, size_t> parameterIndex_;
     std::vector<LayerState> layers_;

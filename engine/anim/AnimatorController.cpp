@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -58,6 +59,50 @@ std::vector<std::string> AnimatorController::Validate() const {
         }
     }
     return problems;
+}
+
+void AnimatorController::OnLoaded() {
+    for (const std::string& p : Validate()) Log::Warning(Path(), ": ", p);
+}
+
+HS_RECORD(AnimatorParameter) {
+    type.Field("name", &AnimatorParameter::name);
+    type.Field("defaultValue", &AnimatorParameter::defaultValue);
+}
+
+HS_RECORD(AnimatorState) {
+    type.Field("name", &AnimatorState::name);
+    type.Field("clip", &AnimatorState::clip);
+    type.Field("length", &AnimatorState::length);
+    type.Field("loop", &AnimatorState::loop);
+    type.Field("speed", &AnimatorState::speed);
+}
+
+HS_RECORD(AnimatorCondition) {
+    type.Field("parameter", &AnimatorCondition::parameter);
+    type.Field("isTrue", &AnimatorCondition::isTrue);
+}
+
+HS_RECORD(AnimatorTransition) {
+    type.Field("from", &AnimatorTransition::from);
+    type.Field("anyState", &AnimatorTransition::anyState);
+    type.Field("to", &AnimatorTransition::to);
+    type.Field("conditions", &AnimatorTransition::conditions);
+    type.Field("duration", &AnimatorTransition::duration);
+    type.Field("hasExitTime", &AnimatorTransition::hasExitTime);
+    type.Field("exitTime", &AnimatorTransition::exitTime);
+}
+
+HS_RECORD(AnimatorLayer) {
+    type.Field("name", &AnimatorLayer::name);
+    type.Field("defaultState", &AnimatorLayer::defaultState);
+    type.Field("states", &AnimatorLayer::states);
+    type.Field("transitions", &AnimatorLayer::transitions);
+}
+
+HS_ASSET(AnimatorController) {
+    type.Field("parameters", &AnimatorController::parameters);
+    type.Field("layers", &AnimatorController::layers);
 }
 
 } // namespace hs

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Asset.h"
+
 namespace hs {
 
 struct AnimatorParameter {
@@ -44,7 +46,7 @@ struct AnimatorLayer {
     std::vector<AnimatorTransition> transitions;
 };
 
-class AnimatorController {
+class AnimatorController : public Asset {
 public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;
@@ -56,6 +58,8 @@ public:
     // Problems that make parts of the controller unusable (unknown states or parameters in
     // transitions, duplicate names), one line each.
     std::vector<std::string> Validate() const;
+    // Reports each problem Validate finds, naming the file.
+    void OnLoaded() override;
 };
 
 } // namespace hs

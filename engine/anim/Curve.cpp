@@ -61,3 +61,97 @@ bool Curve::operator==(const Curve& o) const {
 }
 
 } // namespace hs
+
+namespace hs {
+
+namespace {
+bool ReadKey(const Json& j, CurveKey& k, ReadContext& ctx) {
+    auto number = [&](const Json& v, const char* what, float& out) {
+        if (!v.is_number()) {
+            ctx.Fail(std::string("expected a number for ") + what);
+            return false;
+        }
+        out = v.get<float>();
+        return true;
+    };
+    if (j.is_array()) {
+        if (j.size() != 2 && j.size() != 4) {
+            ctx.Fail("expected [time, value] or [time, value, inTangent, outTangent]");
+            return false;
+        }
+        float in = 0, out = 0;
+        if (!number(j[0], "the time", k.time) || !number(j[1], "the value", k.value)) return false;
+        if (j.size() == 4) {
+            if (!number(j[2], "the in tangent", in) || !number(j[3], "the out tangent", out)) return false;
+            k.inTangent = in;
+            k.outTangent = out;
+        }
+        return true;
+    }
+    if (j.is_object()) {
+        bool ok = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& name = it.key();
+            if (name != "time" && name != "value" && name != "inTangent" && name != "outTangent") {
+                ReadContext::Scope s(ctx, name);
+                ctx.Fail("unknown key field \"" + name + "\" (time, value, inTangent, outTangent)");
+                ok = false;
+            }
+        }
+        for (const char* need : {"time", "value"})
+            if (!j.contains(need)) {
+                ctx.Fail(std::string("a key needs \"") + need + "\"");
+                ok = false;
+            }
+        if (!ok) return false;
+        {
+            ReadContext::Scope s(ctx, "time");
+            if (!number(j["time"], "the time", k.time)) return false;
+        }
+        {
+            ReadContext::Scope s(ctx, "value");
+            if (!number(j["value"], "the value", k.value)) return false;
+        }
+        for (auto [name, slot] : {std::pair{"inTangent", &k.inTangent}, std::pair{"outTangent", &k.outTangent}}) {
+            if (!j.contains(name)) continue;
+            ReadContext::Scope s(ctx, name);
+            float v = 0;
+            if (!number(j[name], name, v)) return false;
+            *slot = v;
+        }
+        return true;
+    }
+    ctx.Fail("expected a curve key: [time, value] or {\"time\": t, \"value\": v}");
+    return false;
+}
+} // namespace
+
+bool FieldCodec<Curve>::Read(const Json& j, Curve& out, ReadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.Fail("expected a curve: a list of keys");
+        return false;
+    }
+    std::vector<CurveKey> keys;
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ReadContext::Scope s(ctx, std::to_string(i));
+        CurveKey k;
+        if (ReadKey(j[i], k, ctx)) keys.push_back(k);
+        else ok = false;
+    }
+    if (ok) out = Curve(std::move(keys));
+    return ok;
+}
+
+Json FieldCodec<Curve>::Write(const Curve& v, WriteContext&) {
+    Json a = Json::array();
+    for (const CurveKey& k : v.Keys()) {
+        Json o = {{"time", k.time}, {"value", k.value}};
+        if (k.inTangent) o["inTangent"] = *k.inTangent;
+        if (k.outTangent) o["outTangent"] = *k.outTangent;
+        a.push_back(std::move(o));
+    }
+    return a;
+}
+
+} // namespace hs

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data/FieldCodec.h"
+
 namespace hs {
 
 struct CurveKey {
@@ -37,6 +39,13 @@ public:
 
 private:
     std::vector<CurveKey> keys_;
+};
+
+// A list of keys, each [time, value], [time, value, inTangent, outTangent] or
+// {"time": t, "value": v, "inTangent": a, "outTangent": b} (tangents optional).
+template <> struct FieldCodec<Curve> {
+    static bool Read(const Json& j, Curve& out, ReadContext& ctx);
+    static Json Write(const Curve& v, WriteContext& ctx);
 };
 
 } // namespace hs

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -126,7 +127,8 @@ void ParticleEmitter::Simulate(float dt) {
             for (const ParticleBurst& b : bursts)
                 if ((b.time > from || (freshCycle_ && b.time >= from)) && b.time <= to) Spawn(b.count);
             emitCarry_ += std::max(emissionRate, 0.0f) * (to - from);
-            int n = static_cast<int>(std::floor(emitCarry_));
+            // The slack keeps float sums of frame times (29.99998 for 30) from losing one.
+            int n = static_cast<int>(std::floor(emitCarry_ + 1e-3f));
             emitCarry_ -= static_cast<float>(n);
             Spawn(n);
         } else {
@@ -175,5 +177,42 @@ void ParticleEmitter::Simulation::Add(ParticleEmitter& e) {
 }
 
 void ParticleEmitter::Simulation::Remove(ParticleEmitter& e) { std::erase(emitters_, &e); }
+
+HS_ENUM(ParticleShape) {
+    type.Value("Sphere", ParticleShape::Sphere);
+    type.Value("Cone", ParticleShape::Cone);
+}
+
+HS_ENUM(ParticleSpace) {
+    type.Value("Local", ParticleSpace::Local);
+    type.Value("World", ParticleSpace::World);
+}
+
+HS_RECORD(ParticleBurst) {
+    type.Field("time", &ParticleBurst::time);
+    type.Field("count", &ParticleBurst::count);
+}
+
+HS_COMPONENT(ParticleEmitter) {
+    type.Field("duration", &ParticleEmitter::duration);
+    type.Field("looping", &ParticleEmitter::looping);
+    type.Field("startLifetime", &ParticleEmitter::startLifetime);
+    type.Field("startSpeed", &ParticleEmitter::startSpeed);
+    type.Field("startSize", &ParticleEmitter::startSize);
+    type.Field("startColor", &ParticleEmitter::startColor);
+    type.Field("gravity", &ParticleEmitter::gravity);
+    type.Field("emissionRate", &ParticleEmitter::emissionRate);
+    type.Field("bursts", &ParticleEmitter::bursts);
+    type.Field("emissionEnabled", &ParticleEmitter::emissionEnabled);
+    type.Field("shape", &ParticleEmitter::shape);
+    type.Field("radius", &ParticleEmitter::radius);
+    type.Field("coneAngle", &ParticleEmitter::coneAngle);
+    type.Field("simulationSpace", &ParticleEmitter::simulationSpace);
+    type.Field("playOnAwake", &ParticleEmitter::playOnAwake);
+    type.Field("maxParticles", &ParticleEmitter::maxParticles);
+    type.Method("Play", &ParticleEmitter::PlayWithChildren);
+    type.Method("Stop", &ParticleEmitter::StopWithChildren);
+    type.Method("Clear", &ParticleEmitter::ClearWithChildren);
+}
 
 } // namespace hs

@@ -57,6 +57,10 @@ public:
     void Stop(bool withChildren = true, bool clear = false);
     // Removes every live particle.
     void Clear(bool withChildren = true);
+    // For editor-bound events, which call methods without arguments.
+    void PlayWithChildren() { Play(true); }
+    void StopWithChildren() { Stop(true, false); }
+    void ClearWithChildren() { Clear(true); }
     // Emits `count` particles now, whether playing or not.
     void Emit(int count);
     // Playing: a cycle runs, or a finished one-shot cycle still has particles alive.

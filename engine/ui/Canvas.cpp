@@ -9,6 +9,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -81,6 +82,12 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
     if (auto* s = GetWorld().FindSystem<UIEventSystem>()) s->RemoveCanvas(*this);
+}
+
+HS_COMPONENT(Canvas) {
+    type.Field("referenceResolution", &Canvas::referenceResolution);
+    type.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    type.Field("sortOrder", &Canvas::sortOrder);
 }
 
 } // namespace hs

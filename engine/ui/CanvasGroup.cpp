@@ -1,6 +1,7 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -35,6 +36,13 @@ bool CanvasGroup::EffectiveBlocksRaycasts(const SceneObject& o) {
     bool r = true;
     ForEachGroup(o, [&](const CanvasGroup& g) { r = r && g.blocksRaycasts; });
     return r;
+}
+
+HS_COMPONENT(CanvasGroup) {
+    type.Field("alpha", &CanvasGroup::alpha);
+    type.Field("interactable", &CanvasGroup::interactable);
+    type.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    type.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
 } // namespace hs

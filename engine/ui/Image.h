@@ -12,6 +12,7 @@ public:
     AssetRef<Sprite> sprite;
     bool preserveAspect = false;
 
+    ~Image() override;
     void SetSprite(AssetRef<Sprite> s) { sprite = std::move(s); }
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -31,6 +32,11 @@ float Slider::NormalizedValue() const {
 }
 
 void Slider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
+
+void Slider::OnEnable() {
+    value = Constrain(value);
+    UpdateVisuals();
+}
 
 bool Slider::IsInteractable() const { return interactable && CanvasGroup::EffectiveInteractable(Owner()); }
 
@@ -59,6 +65,17 @@ void Slider::OnPointerDown(const PointerEventData& e) {
 
 void Slider::OnDrag(const PointerEventData& e) {
     if (IsInteractable()) SetFromPointer(e.position);
+}
+
+HS_COMPONENT(Slider) {
+    type.Field("minValue", &Slider::minValue);
+    type.Field("maxValue", &Slider::maxValue);
+    type.Field("value", &Slider::value);
+    type.Field("wholeNumbers", &Slider::wholeNumbers);
+    type.Field("interactable", &Slider::interactable);
+    type.Field("fillRect", &Slider::fillRect);
+    type.Field("handleRect", &Slider::handleRect);
+    type.Method("SetValue", &Slider::SetValue);
 }
 
 } // namespace hs

@@ -31,7 +31,7 @@ public:
     void SetNormalizedValue(float t);
     bool IsInteractable() const;
 
-    void OnEnable() override { UpdateVisuals(); }
+    void OnEnable() override;
     void OnPointerDown(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
 

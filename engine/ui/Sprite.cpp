@@ -1,6 +1,7 @@
 #include "engine/ui/Sprite.h"
 
 #include <stb_image.h>
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -16,6 +17,11 @@ bool Sprite::LoadFile(const std::string& fullPath, std::string& error) {
     width_ = w;
     height_ = h;
     return true;
+}
+
+HS_ASSET(Sprite) {
+    type.Field("border", &Sprite::border);
+    type.Field("pixelsPerUnit", &Sprite::pixelsPerUnit);
 }
 
 } // namespace hs

@@ -17,6 +17,7 @@ public:
     bool wrap = true;
 
     TextLabel() { raycastTarget = false; }  // labels let taps through to what they label
+    ~TextLabel() override;
     void SetText(std::string t) { text = std::move(t); }
     const std::string& Text() const { return text; }
 };

@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIRect.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -16,5 +17,10 @@ Color UIGraphic::DrawColor() const {
 UIRect* UIGraphic::Rect() const { return GetComponent<UIRect>(); }
 
 Canvas* UIGraphic::GetCanvas() const { return GetComponentInParent<Canvas>(); }
+
+HS_COMPONENT_BASE(UIGraphic) {
+    type.Field("color", &UIGraphic::color);
+    type.Field("raycastTarget", &UIGraphic::raycastTarget);
+}
 
 } // namespace hs

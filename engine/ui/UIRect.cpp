@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/data/Reflect.h"
 
 namespace hs {
 
@@ -116,5 +117,13 @@ Vec2 UIRect::ScreenPointToLocalPoint(Vec2 screen) const {
 }
 
 bool UIRect::ContainsScreenPoint(Vec2 screen) const { return LocalRect().Contains(ScreenPointToLocalPoint(screen)); }
+
+HS_COMPONENT(UIRect) {
+    type.Field("anchorMin", &UIRect::anchorMin);
+    type.Field("anchorMax", &UIRect::anchorMax);
+    type.Field("pivot", &UIRect::pivot);
+    type.Field("anchoredPosition", &UIRect::anchoredPosition);
+    type.Field("sizeDelta", &UIRect::sizeDelta);
+}
 
 } // namespace hs
