@@ -1,0 +1,99 @@
+// Renders the card pictures from the disguise object templates themselves: each template is
+// instantiated alone, framed by a camera at a three-quarter view and drawn offscreen into a
+// square PNG named after the template.
+//
+//   card-pictures DATA_DIR OUT_DIR TEMPLATE...      (e.g. data data/assets/sprites "Trash Can")
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Screenshot.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace {
+
+constexpr int kSize = 256;
+
+// The world bounding box of every mesh renderer below `root`, from the meshes' own bounds.
+bool Bounds(hs::SceneObject& root, hs::Vec3& lo, hs::Vec3& hi) {
+    std::vector<hs::MeshRenderer*> rs;
+    root.GetComponentsInChildren<hs::MeshRenderer>(rs);
+    bool any = false;
+    for (hs::MeshRenderer* r : rs) {
+        hs::Mat4 m = r->GetTransform().LocalToWorldMatrix();
+        hs::Vec3 a = r->GetMesh().BoundsMin(), b = r->GetMesh().BoundsMax();
+        for (int i = 0; i < 8; ++i) {
+            hs::Vec3 p = m.TransformPoint({i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z});
+            if (!any) lo = hi = p;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            any = true;
+        }
+    }
+    return any;
+}
+
+std::string FileName(const std::string& templateName) {
+    std::string s;
+    for (char c : templateName) s += (std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_');
+    return s + ".png";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr << "usage: card-pictures DATA_DIR OUT_DIR TEMPLATE...\n";
+        return 2;
+    }
+    std::string dataDir = argv[1], outDir = argv[2];
+    int failures = 0;
+    for (int i = 3; i < argc; ++i) {
+        hs::World world;
+        hs::Resources::Of(world).SetDataDir(dataDir);
+        hs::SceneObject* obj = hs::Resources::InstantiateTemplate(world, argv[i]);
+        if (!obj) {
+            std::cerr << argv[i] << ": cannot instantiate the template\n";
+            ++failures;
+            continue;
+        }
+        obj->GetTransform().SetPosition({0, 0, 0});
+        hs::Vec3 lo, hi;
+        if (!Bounds(*obj, lo, hi)) {
+            std::cerr << argv[i] << ": the template has no mesh renderer to draw\n";
+            ++failures;
+            continue;
+        }
+        hs::Vec3 centre = (lo + hi) * 0.5f;
+        float radius = std::max(0.1f, (hi - lo).Length() * 0.5f);
+        auto& camObj = world.CreateObject("Card Camera");
+        camObj.SetTag("MainCamera");
+        auto& cam = camObj.AddComponent<hs::Camera>();
+        cam.fieldOfView = 30;
+        cam.backgroundColor = hs::Color{0.93f, 0.95f, 1.0f, 1};
+        // Far enough that the bounding sphere fits the 30° view, from the front-left and above.
+        float distance = radius / std::sin(15.0f * 3.14159265f / 180.0f) * 1.05f;
+        hs::Vec3 dir = hs::Vec3{-0.5f, 0.45f, -1.0f}.Normalized();
+        camObj.GetTransform().SetPosition(centre + dir * distance);
+        camObj.GetTransform().LookAt(centre);
+        auto& sun = world.CreateObject("Card Sun");
+        sun.GetTransform().SetEulerAngles({45, 30, 0});
+        sun.AddComponent<hs::Light>().shadows = false;
+
+        std::string path = outDir + "/" + FileName(argv[i]), error;
+        if (!hs::app::RenderScreenshot(world, kSize, kSize, path, error)) {
+            std::cerr << argv[i] << ": " << error << "\n";
+            ++failures;
+            continue;
+        }
+        std::cout << "wrote " << path << "\n";
+    }
+    return failures ? 1 : 0;
+}
