@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/ParticleEmitter.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
@@ -22,6 +25,36 @@ inline ParticleEmitter& OneShotEmitter(SceneObject& o) {
     e.startLifetime = 0.05f;
     e.bursts = {{0, 4}};
     return e;
+}
+
+// A character's animator contract: bool parameters "IsRun" and "IsWalk"; Idle, "Running" (entered
+// through a 0.2 s transition), "Walking" and the one-shot "Catched".
+inline std::shared_ptr<const AnimatorController> CharacterController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->parameters = {{"IsRun", false}, {"IsWalk", false}};
+    AnimatorLayer l;
+    l.name = "Base";
+    l.defaultState = "Idle";
+    l.states = {{"Idle", "Idle", 1, true}, {"Running", "Running", 0.6f, true}, {"Walking", "Walking", 1, true},
+                {"Catched", "Catched", 1, false}};
+    AnimatorTransition run{"Idle", false, "Running", {{"IsRun", true}}, 0.2f};
+    AnimatorTransition walk{"Idle", false, "Walking", {{"IsWalk", true}, {"IsRun", false}}, 0.2f};
+    AnimatorTransition stop{"Running", false, "Idle", {{"IsRun", false}}, 0.1f};
+    AnimatorTransition stopWalk{"Walking", false, "Idle", {{"IsWalk", false}}, 0.1f};
+    l.transitions = {run, walk, stop, stopWalk};
+    c->layers = {l};
+    return c;
+}
+
+// A trigger box named `name`, tagged `tag`.
+inline BoxCollider& TriggerBox(TestWorld& w, const std::string& name, const std::string& tag, Vec3 at, Vec3 size = Vec3::One()) {
+    SceneObject& o = w.Create(name);
+    o.SetTag(tag);
+    o.GetTransform().SetPosition(at);
+    auto& b = o.AddComponent<BoxCollider>();
+    b.isTrigger = true;
+    b.size = size;
+    return b;
 }
 
 // Records every event of the bus as text ("ShowTransform(1)", "PlayerFind(Spot)") while it

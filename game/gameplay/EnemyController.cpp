@@ -1,0 +1,158 @@
+#include "game/gameplay/EnemyController.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/core/EventCenter.h"
+#include "game/core/GameManager.h"
+
+namespace hs {
+
+void EnemyController::OnCreate() {
+    navMesh = GetComponent<NavAgent>();
+    anim = GetComponent<Animator>();
+    radar = GetComponent<SphereCollider>();
+    EventCenter::AddListener(EventDefine::EnemyRunToNextPoint, CallBack<>::Connect<&EnemyController::RunToNextPoint>(this));
+    EventCenter::AddListener(EventDefine::ChaseStart, CallBack<>::Connect<&EnemyController::GameStart>(this));
+    EventCenter::AddListener(EventDefine::PlayerFind, CallBack<Transform*>::Connect<&EnemyController::PlayerFind>(this));
+    EventCenter::AddListener(EventDefine::PlayerCatched, CallBack<>::Connect<&EnemyController::PlayerCatched>(this));
+    EventCenter::AddListener(EventDefine::WrongHide, CallBack<>::Connect<&EnemyController::WrongHide>(this));
+    EventCenter::AddListener(EventDefine::Back, CallBack<>::Connect<&EnemyController::PlayerEscape>(this));
+    EventCenter::AddListener(EventDefine::NotHide, CallBack<>::Connect<&EnemyController::PlayerNotHide>(this));
+}
+
+void EnemyController::OnDestroy() {
+    EventCenter::RemoveListener(EventDefine::EnemyRunToNextPoint, CallBack<>::Connect<&EnemyController::RunToNextPoint>(this));
+    EventCenter::RemoveListener(EventDefine::ChaseStart, CallBack<>::Connect<&EnemyController::GameStart>(this));
+    EventCenter::RemoveListener(EventDefine::PlayerFind, CallBack<Transform*>::Connect<&EnemyController::PlayerFind>(this));
+    EventCenter::RemoveListener(EventDefine::PlayerCatched, CallBack<>::Connect<&EnemyController::PlayerCatched>(this));
+    EventCenter::RemoveListener(EventDefine::WrongHide, CallBack<>::Connect<&EnemyController::WrongHide>(this));
+    EventCenter::RemoveListener(EventDefine::Back, CallBack<>::Connect<&EnemyController::PlayerEscape>(this));
+    EventCenter::RemoveListener(EventDefine::NotHide, CallBack<>::Connect<&EnemyController::PlayerNotHide>(this));
+}
+
+void EnemyController::OnStart() {
+    if (navMesh) {
+        if (!targets.empty() && targets[0]) navMesh->SetDestination(targets[0]->Position());
+        navMesh->speed = 0;
+    }
+    SetRadar(false);
+}
+
+void EnemyController::SetRadar(bool on) {
+    if (radar) radar->SetEnabled(on);
+}
+
+void EnemyController::WalkTo(const Ref<Transform>& point) {
+    if (navMesh && point) navMesh->SetDestination(point->Position());
+}
+
+Ref<Transform> EnemyController::CatchPointOfCurrentStage() const {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm) return {};
+    size_t i = static_cast<size_t>(gm->currentSceneIndex - 1);
+    return i < catchPos.size() ? catchPos[i] : Ref<Transform>();
+}
+
+void EnemyController::OnUpdate() {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || !gm->isGameStart) return;
+    Vec3 here = GetTransform().Position();
+    // The no-hide catch takes 2.0 itself; the found spot must be nearer than 3.0.
+    if (isNotHide && player && Vec3::Distance(here, player->Position()) <= 2.0f) {
+        EventCenter::Broadcast(EventDefine::PlayerCatched);
+        isNotHide = false;
+    }
+    if (isCatchPlayer && player && Vec3::Distance(player->Position(), here) < 3.0f)
+        EventCenter::Broadcast(EventDefine::PlayerCatched);
+    size_t next = static_cast<size_t>(nextTargetIndex);
+    if (anim && next < targets.size() && targets[next] && Vec3::Distance(here, targets[next]->Position()) < 0.5f)
+        anim->SetBool("IsRun", false);
+    if (!navMesh || !anim) return;
+    if (anim->GetBool("IsRun") && anim->CurrentClipName(0) == "Running") navMesh->speed = runSpeed;
+    else if (anim->GetBool("IsWalk")) navMesh->speed = walkSpeed;
+    else navMesh->speed = 0;
+}
+
+void EnemyController::GameStart() {
+    if (anim) anim->SetBool("IsRun", true);
+}
+
+void EnemyController::RunToNextPoint() {
+    if (static_cast<size_t>(nextTargetIndex) + 1 >= targets.size()) return;
+    ++nextTargetIndex;
+    WalkTo(targets[static_cast<size_t>(nextTargetIndex)]);
+    if (anim) anim->SetBool("IsRun", true);
+}
+
+void EnemyController::WrongHide() {
+    WalkTo(CatchPointOfCurrentStage());
+    if (anim) anim->SetBool("IsWalk", true);
+    isLookForPlayer = true;
+    SetRadar(true);
+}
+
+void EnemyController::PlayerNotHide() {
+    WalkTo(CatchPointOfCurrentStage());
+    SetRadar(true);
+    isNotHide = true;
+    if (anim) anim->SetBool("IsWalk", true);
+}
+
+void EnemyController::OnTriggerContact(Collider& other) {
+    const SceneObject& o = other.Owner();
+    if (o.CompareTag("NextScene")) EventCenter::Broadcast(EventDefine::EnemyLeave);
+    if (isLookForPlayer && o.CompareTag("HidePosition")) EventCenter::Broadcast(EventDefine::PlayerFind, &other.GetTransform());
+    if (o.CompareTag("Back")) EventCenter::Broadcast(EventDefine::Back);
+    if (o.CompareTag("Player")) {
+        player = &other.GetTransform();
+        SetRadar(false);
+    }
+}
+
+void EnemyController::PlayerFind(Transform* playerPos) {
+    // Unless it is still running, the speed rule now stands the seeker still for the pause.
+    if (anim) anim->SetBool("IsWalk", false);
+    StartSequence(*this, WalkToPlayer(Ref<Transform>(playerPos)));
+}
+
+Sequence EnemyController::WalkToPlayer(Ref<Transform> playerPos) {
+    co_await WaitSeconds(0.5f);
+    WalkTo(playerPos);
+    if (anim) anim->SetBool("IsWalk", true);
+    player = playerPos;
+    SetRadar(false);
+    isCatchPlayer = true;
+}
+
+void EnemyController::PlayerCatched() {
+    if (anim) anim->SetBool("IsWalk", false);
+    if (navMesh) navMesh->speed = 0;
+    if (GameManager* gm = GameManager::_instance.Get()) gm->isGameFailed = true;
+}
+
+void EnemyController::PlayerEscape() {
+    if (isDoBack) return;
+    if (anim) anim->SetBool("IsRun", false);
+    StartSequence(*this, "RunBack");
+    isDoBack = true;
+}
+
+Sequence EnemyController::RunBack() {
+    co_await WaitSeconds(1.2f);
+    // nextTargetIndex stays: reaching entry 0 only stops the run when it is also the target.
+    if (!targets.empty()) WalkTo(targets[0]);
+    if (anim) anim->SetBool("IsRun", true);
+}
+
+HS_COMPONENT(EnemyController) {
+    type.Field("runSpeed", &EnemyController::runSpeed);
+    type.Field("walkSpeed", &EnemyController::walkSpeed);
+    type.Field("targets", &EnemyController::targets);
+    type.Field("catchPos", &EnemyController::catchPos);
+    type.Sequence("RunBack", &EnemyController::RunBack);
+}
+
+} // namespace hs

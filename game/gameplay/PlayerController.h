@@ -1,0 +1,51 @@
+#pragma once
+// The runner: runs the route one leg per stage, stops at the stage's trigger and hands over to
+// the hide phase, vanishes into the chosen disguise, comes back when the seeker has passed and
+// runs on, and wins at the escape trigger; when caught it shows the caught pose at the stage's
+// caught place. It reads no input: every change comes from the event bus or its own trigger
+// contacts. The scene owns the route points; the runner drives its own rigid body and animator.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace hs {
+
+class Animator;
+class RigidBody;
+class Transform;
+
+class PlayerController : public Component {
+public:
+    float speed = 0;  // scene units per second
+    // Entry k is the head point of leg k + 1 and where the runner is put once the seeker has
+    // passed stage k + 1; the entry after the last stage heads for the escape.
+    std::vector<Ref<Transform>> scenePoints;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnPhysicsStep() override;
+    void OnTriggerContact(Collider& other) override;
+    void OnDestroy() override;
+
+    bool IsCatched() const { return isCatched; }
+    bool IsNotHide() const { return isNotHide; }
+
+private:
+    void StartRun();
+    void Hide(int dummy);
+    void EnemyLeave();
+    void BeCatched();
+    void NotHide();
+    // scenePoints entry `currentSceneIndex` − 1, when there is one.
+    Ref<Transform> PointOfStage(int stage) const;
+
+    bool isGoNextScene = true;
+    bool isCatched = false;
+    bool isNotHide = false;
+    Ref<RigidBody> rigid;
+    Ref<Animator> anim;
+    Ref<Transform> target;
+};
+
+} // namespace hs
