@@ -99,7 +99,8 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
 void RigidBody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
     btRigidBody* rb = PhysicsWorld::NativeBody(*this);
     if (!rb || isKinematic) return;
-    Vec3 at = FromBt(rb->getWorldTransform().getOrigin());
+    // The Transform, not the simulation: a body placed by code this frame has not been stepped yet.
+    Vec3 at = GetTransform().Position();
     float distance = Vec3::Distance(at, position);
     if (radius > 0 && distance > radius) return;
     float strength = radius > 0 ? force * (1.0f - distance / radius) : force;
