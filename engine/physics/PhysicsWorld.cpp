@@ -171,6 +171,9 @@ struct PhysicsWorld::Impl {
         if (e.fixed && e.fixed->getBroadphaseHandle()) dynamics.removeCollisionObject(e.fixed.get());
         e.fixed.reset();
         if (e.body) {
+            // Its compound still names this collider's shape: out of the world until rebuilt.
+            if (e.body->inWorld) dynamics.removeRigidBody(e.body->rb.get());
+            e.body->inWorld = false;
             e.body->shapeDirty = true;
             std::erase(e.body->members, &e);
             e.body = nullptr;
@@ -300,6 +303,8 @@ struct PhysicsWorld::Impl {
             rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
             rb.setMassProps(mass, inertia);
             rb.forceActivationState(ACTIVE_TAG);
+            // A body that was at rest would doze off again at once with its old sleep timer.
+            rb.activate(true);
         }
         rb.updateInertiaTensor();
         rb.setDamping(drag, angularDrag);

@@ -43,6 +43,19 @@ TEST_F(Bodies, DynamicBodyFallsOntoStaticGround_AndWritesItsPoseBack) {
     EXPECT_NEAR(rb.Velocity().Length(), 0.0f, 0.05f);
 }
 
+TEST_F(Bodies, ChangingABodysCollider_ReshapesItInFlight_AndATriggerFallsThrough) {
+    Ground();
+    auto& rb = Ball("Ball", {0, 3, 0}, true);
+    w.Step(kStep, 10);
+    rb.GetComponent<SphereCollider>()->radius = 1.0f;
+    w.Step(kStep, 150);
+    EXPECT_NEAR(rb.GetTransform().Position().y, 1.0f, 0.05f);
+
+    rb.GetComponent<SphereCollider>()->isTrigger = true;  // as a ragdoll's bodies when switched off
+    w.Step(kStep, 30);
+    EXPECT_LT(rb.GetTransform().Position().y, 0.0f);
+}
+
 TEST_F(Bodies, VelocitySetEveryStep_MovesTheBodyAtThatSpeed_AndCodeRotationSticks) {
     auto& rb = Ball("Runner", {0, 0, 0});
     rb.freezeRotation = true;
