@@ -18,6 +18,8 @@ std::vector<std::string>* g_log = nullptr;
 struct Recorder {
     std::string name;
     void OnEvent() { g_log->push_back(name); }
+    // Same body as OnEvent: the optimiser may fold the two, but they must stay two handlers.
+    void OnEventToo() { g_log->push_back(name); }
     void OnInt(int v) { g_log->push_back(name + ":" + std::to_string(v)); }
     void OnTransform(Transform* t) { g_log->push_back(name + ":" + (t ? t->Owner().Name() : "null")); }
 };
@@ -89,6 +91,18 @@ TEST_F(EventCenterTest, RemovingAListenerNeverAdded_FromAnEventWithOthers_Change
     EventCenter::Broadcast(EventDefine::EnemyLeave);
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     EventCenter::RemoveListener(EventDefine::EnemyLeave, Plain(a));
+}
+
+TEST_F(EventCenterTest, TwoHandlersOfOneTarget_AreTwoListeners_EvenWithTheSameCode) {
+    auto too = CallBack<>::Connect<&Recorder::OnEventToo>(&a);
+    EXPECT_NE(Plain(a), too);
+    EventCenter::AddListener(EventDefine::Back, Plain(a));
+    EventCenter::AddListener(EventDefine::Back, too);
+    EventCenter::RemoveListener(EventDefine::Back, too);
+    EventCenter::RemoveListener(EventDefine::Back, too);
+    EXPECT_EQ(EventCenter::ListenerCount(EventDefine::Back), 1u);
+    EventCenter::RemoveListener(EventDefine::Back, Plain(a));
+    EXPECT_FALSE(EventCenter::HasEntry(EventDefine::Back));
 }
 
 TEST_F(EventCenterTest, RemovingTheLastListener_DropsTheEntry_SoRemovingAgainRaisesNoEventCode) {
