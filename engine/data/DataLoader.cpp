@@ -1,5 +1,6 @@
 #include "engine/data/DataLoader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -402,6 +403,37 @@ bool DataLoader::Resolve(const std::string& nameOrPath, Kind kind, std::string& 
     return true;
 }
 
+// Keys of a JSON object come back sorted, and references are checked after structure: order the
+// file's problems by where they sit in the document instead, numbers by value. Problems of
+// other files (an asset a field names) stay after the line of the field that named them.
+static void SortProblems(const std::string& file, std::vector<std::string>& problems, size_t from) {
+    using Key = std::vector<std::pair<long, std::string>>;
+    std::vector<std::pair<Key, std::string>> lines;
+    Key last;
+    std::string prefix = file + ": ";
+    for (size_t i = from; i < problems.size(); ++i) {
+        const std::string& p = problems[i];
+        if (p.rfind(prefix, 0) == 0) {
+            std::string rest = p.substr(prefix.size());
+            std::string ptr = rest.substr(0, rest.find(": "));
+            Key k;
+            size_t pos = 1;
+            while (pos <= ptr.size() && ptr.size() > 1) {
+                size_t next = ptr.find('/', pos);
+                std::string seg = ptr.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+                bool numeric = !seg.empty() && seg.find_first_not_of("0123456789") == std::string::npos && seg.size() < 10;
+                k.emplace_back(numeric ? std::stol(seg) : -1, numeric ? std::string() : seg);
+                if (next == std::string::npos) break;
+                pos = next + 1;
+            }
+            last = k;
+        }
+        lines.emplace_back(last, p);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < lines.size(); ++i) problems[from + i] = std::move(lines[i].second);
+}
+
 std::shared_ptr<const DataBlueprint> DataLoader::PrepareParsed(const std::string& file, const Json& doc,
                                                                std::vector<std::string>& problems) {
     size_t before = problems.size();
@@ -427,7 +459,10 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareParsed(const std::string
     DocumentReader reader(*this, file, problems, nullptr);
     if (doc.contains("objects")) reader.Push("objects");
     reader.ReadObjects(bp->objects, nullptr, nullptr);
-    if (problems.size() != before) return nullptr;
+    if (problems.size() != before) {
+        SortProblems(file, problems, before);
+        return nullptr;
+    }
     return bp;
 }
 

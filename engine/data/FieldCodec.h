@@ -19,6 +19,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Quat.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"

@@ -1,0 +1,22 @@
+#include "app/Check.h"
+
+#include <iostream>
+
+#include "engine/data/DataLoader.h"
+
+namespace hs::app {
+
+int RunCheck(const std::vector<std::string>& files, const std::string& dataDir, std::ostream& out) {
+    DataLoader loader(dataDir);
+    std::vector<std::string> problems;
+    if (files.empty()) problems.push_back("--check: no file given");
+    for (const std::string& f : files) loader.CheckFile(f, problems);
+    for (const std::string& p : problems) out << p << "\n";
+    return problems.empty() ? 0 : 2;
+}
+
+int RunCheck(const std::vector<std::string>& files, const std::string& dataDir) {
+    return RunCheck(files, dataDir, std::cerr);
+}
+
+} // namespace hs::app
