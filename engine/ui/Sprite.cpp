@@ -19,9 +19,7 @@ bool Sprite::LoadFile(const std::string& fullPath, std::string& error) {
     return true;
 }
 
-HS_ASSET(Sprite) {
-    type.Field("border", &Sprite::border);
-    type.Field("pixelsPerUnit", &Sprite::pixelsPerUnit);
-}
+// Read from image files only (the loader hands non-JSON files to LoadFile).
+HS_ASSET(Sprite) {}
 
 } // namespace hs
