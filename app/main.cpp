@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Check.h"
 #include "app/Options.h"
+#include "app/Paths.h"
 
 int main(int argc, char** argv) {
     using namespace hs::app;
@@ -20,6 +22,19 @@ int main(int argc, char** argv) {
     if (o.version) {
         std::cout << "hideseek " << HS_VERSION << "\n";
         return 0;
+    }
+    std::string dataError;
+    auto dataDir = FindDataDir(o.dataDir, dataError);
+    if (o.checkMode) {
+        if (dataDir.empty() && !o.dataDir.empty()) {
+            std::cerr << "hideseek: " << dataError << "\n";
+            return 2;
+        }
+        return RunCheck(o.check, dataDir.string());
+    }
+    if (dataDir.empty()) {
+        std::cerr << "hideseek: " << dataError << "\n";
+        return 2;
     }
     std::cerr << "hideseek: nothing to run yet\n";
     return 1;

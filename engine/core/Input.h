@@ -2,6 +2,7 @@
 // Key and pointer state for one frame. Platform code queues raw events at any time; the world
 // applies them at the start of the frame, so "went down this frame" is stable for every hook.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Vector.h"
@@ -24,6 +25,16 @@ struct PointerEvent {
     int pointerId = 0;
 };
 
+// Stable names for keys ("Space", "R", "Num1"), used by recorded input files.
+const char* KeyName(Key key);
+// Key::Unknown for a name no key has.
+Key KeyFromName(std::string_view name);
+
+struct KeyEvent {
+    Key key = Key::Unknown;
+    bool down = false;
+};
+
 class Input {
 public:
     void QueueKey(Key key, bool down);
@@ -35,15 +46,21 @@ public:
     bool GetKeyDown(Key k) const { return wentDown_[Index(k)]; }
     bool GetKeyUp(Key k) const { return wentUp_[Index(k)]; }
 
+    // The raw events applied at the start of this frame, in arrival order.
+    const std::vector<KeyEvent>& KeyEvents() const { return keyFrame_; }
     const std::vector<PointerEvent>& PointerEvents() const { return pointerFrame_; }
+    // Drops events queued for the next frame (a replay replaces live input).
+    void ClearQueued() {
+        keyQueue_.clear();
+        pointerQueue_.clear();
+    }
     Vec2 PointerPosition() const { return pointerPos_; }
     bool PointerHeld() const { return pointerHeld_; }
 
 private:
     static size_t Index(Key k) { return static_cast<size_t>(k) < kCount ? static_cast<size_t>(k) : 0; }
     static constexpr size_t kCount = static_cast<size_t>(Key::Count);
-    struct KeyEvent { Key key; bool down; };
-    std::vector<KeyEvent> keyQueue_;
+    std::vector<KeyEvent> keyQueue_, keyFrame_;
     std::vector<PointerEvent> pointerQueue_, pointerFrame_;
     bool held_[kCount] = {};
     bool wentDown_[kCount] = {};

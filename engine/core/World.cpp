@@ -288,6 +288,7 @@ bool World::DoLoadScene(const std::string& name) {
 
 void World::Step(float dt) {
     inFrame_ = true;
+    if (tap_) dt = tap_->BeforeFrame(*this, dt);
     if (!(dt >= 0)) dt = 0;  // also catches NaN
     float clamped = std::min(dt, Time::kMaxDelta);
     time_.unscaledDeltaTime = clamped;
@@ -296,6 +297,7 @@ void World::Step(float dt) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
     input_.BeginFrame();
+    if (tap_) tap_->FrameBegun(*this);
 
     RunStartPass();
     RunPhysics();

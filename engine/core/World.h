@@ -36,6 +36,15 @@ public:
     virtual void Build(World& world, const SceneBlueprint& blueprint) = 0;
 };
 
+// Sees every frame from the outside: recording and replaying input. BeforeFrame may replace
+// the frame's dt and queue input; FrameBegun sees the input the frame applied.
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    virtual float BeforeFrame(World& world, float dt) { return dt; }
+    virtual void FrameBegun(World& world) {}
+};
+
 class World {
 public:
     World();
@@ -59,6 +68,8 @@ public:
     const Time& GetTime() const { return time_; }
     Input& GetInput() { return input_; }
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+    // Not owned; null removes it.
+    void SetFrameTap(FrameTap* tap) { tap_ = tap; }
 
     // Scenes.
     void SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
@@ -172,6 +183,7 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // ordered by stage
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
     std::unique_ptr<SceneSource> sceneSource_;
+    FrameTap* tap_ = nullptr;
     std::string activeScene_;
     std::string pendingScene_;
     uint64_t nextCreationOrder_ = 1;

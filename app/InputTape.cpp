@@ -1,0 +1,179 @@
+#include "app/InputTape.h"
+
+#include <nlohmann/json.hpp>
+
+namespace hs::app {
+namespace {
+
+using nlohmann::json;
+
+const char* PointerKindName(PointerEvent::Kind k) {
+    switch (k) {
+    case PointerEvent::Kind::Down: return "down";
+    case PointerEvent::Kind::Up: return "up";
+    case PointerEvent::Kind::Move: return "move";
+    }
+    return "move";
+}
+
+bool PointerKindFromName(const std::string& s, PointerEvent::Kind& k) {
+    if (s == "down") k = PointerEvent::Kind::Down;
+    else if (s == "up") k = PointerEvent::Kind::Up;
+    else if (s == "move") k = PointerEvent::Kind::Move;
+    else return false;
+    return true;
+}
+
+// Throws std::runtime_error with the field at fault.
+TapeFrame ParseFrame(const json& j) {
+    TapeFrame f;
+    if (!j.is_object()) throw std::runtime_error("a frame must be an object");
+    if (!j.contains("dt") || !j["dt"].is_number()) throw std::runtime_error("/dt: must be a number");
+    f.dt = j["dt"].get<float>();
+    if (!(f.dt >= 0) || f.dt > 10) throw std::runtime_error("/dt: must be from 0 to 10 seconds");
+    if (j.contains("keys")) {
+        const json& keys = j["keys"];
+        if (!keys.is_array()) throw std::runtime_error("/keys: must be an array");
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const json& k = keys[i];
+            std::string at = "/keys/" + std::to_string(i);
+            if (!k.is_array() || k.size() != 2 || !k[0].is_string() || !k[1].is_boolean())
+                throw std::runtime_error(at + ": must be [name, down]");
+            Key key = KeyFromName(k[0].get<std::string>());
+            if (key == Key::Unknown) throw std::runtime_error(at + "/0: unknown key \"" + k[0].get<std::string>() + "\"");
+            f.keys.push_back({key, k[1].get<bool>()});
+        }
+    }
+    if (j.contains("pointers")) {
+        const json& ps = j["pointers"];
+        if (!ps.is_array()) throw std::runtime_error("/pointers: must be an array");
+        for (size_t i = 0; i < ps.size(); ++i) {
+            const json& p = ps[i];
+            std::string at = "/pointers/" + std::to_string(i);
+            if (!p.is_array() || p.size() != 4 || !p[0].is_string() || !p[1].is_number() || !p[2].is_number() ||
+                !p[3].is_number_integer())
+                throw std::runtime_error(at + ": must be [kind, x, y, id]");
+            PointerEvent e;
+            if (!PointerKindFromName(p[0].get<std::string>(), e.kind))
+                throw std::runtime_error(at + "/0: must be down, up or move");
+            e.position = Vec2{p[1].get<float>(), p[2].get<float>()};
+            e.pointerId = p[3].get<int>();
+            f.pointers.push_back(e);
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    Tape tape;
+    std::string line;
+    size_t lineNo = 0;
+    bool header = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        json j = json::parse(line, nullptr, false);
+        std::string where = path + ":" + std::to_string(lineNo);
+        if (j.is_discarded()) {
+            error = where + ": not valid JSON";
+            return std::nullopt;
+        }
+        if (!header) {
+            if (!j.is_object() || j.value("format", "") != "hideseek-input") {
+                error = where + ": /format: not a recorded input file";
+                return std::nullopt;
+            }
+            if (j.value("version", 0) != 1) {
+                error = where + ": /version: only version 1 is known";
+                return std::nullopt;
+            }
+            if (j.contains("seed")) {
+                if (!j["seed"].is_number_unsigned()) {
+                    error = where + ": /seed: must be a non-negative whole number";
+                    return std::nullopt;
+                }
+                tape.seed = j["seed"].get<uint64_t>();
+            }
+            if (j.contains("level") && j["level"].is_string()) tape.level = j["level"].get<std::string>();
+            header = true;
+            continue;
+        }
+        try {
+            tape.frames.push_back(ParseFrame(j));
+        } catch (const std::exception& e) {
+            std::string what = e.what();
+            error = where + ": " + (what.rfind("/", 0) == 0 ? what : ": " + what);
+            return std::nullopt;
+        }
+    }
+    if (!header) {
+        error = path + ": empty; not a recorded input file";
+        return std::nullopt;
+    }
+    return tape;
+}
+
+InputRecorder::InputRecorder(const std::string& path, std::optional<uint64_t> seed, const std::string& level)
+    : out_(path, std::ios::trunc) {
+    if (!out_) {
+        error_ = path + ": cannot be written";
+        return;
+    }
+    json h = json::object();
+    h["format"] = "hideseek-input";
+    h["version"] = 1;
+    h["level"] = level;
+    if (seed) h["seed"] = *seed;
+    out_ << h.dump() << '\n';
+    ok_ = static_cast<bool>(out_);
+}
+
+void InputRecorder::FrameBegun(World& world) {
+    if (!ok_) return;
+    const Input& in = world.GetInput();
+    json f = json::object();
+    f["dt"] = world.GetTime().unscaledDeltaTime;
+    if (!in.KeyEvents().empty()) {
+        json keys = json::array();
+        for (const KeyEvent& k : in.KeyEvents()) {
+            json e = json::array();
+            e.push_back(KeyName(k.key));
+            e.push_back(k.down);
+            keys.push_back(std::move(e));
+        }
+        f["keys"] = keys;
+    }
+    if (!in.PointerEvents().empty()) {
+        json ps = json::array();
+        for (const PointerEvent& p : in.PointerEvents()) {
+            json e = json::array();
+            e.push_back(PointerKindName(p.kind));
+            e.push_back(p.position.x);
+            e.push_back(p.position.y);
+            e.push_back(p.pointerId);
+            ps.push_back(std::move(e));
+        }
+        f["pointers"] = ps;
+    }
+    out_ << f.dump() << '\n';
+    out_.flush();
+}
+
+float InputReplayer::BeforeFrame(World& world, float dt) {
+    Input& in = world.GetInput();
+    in.ClearQueued();
+    if (Finished()) return dt;
+    const TapeFrame& f = tape_.frames[next_++];
+    for (const KeyEvent& k : f.keys) in.QueueKey(k.key, k.down);
+    for (const PointerEvent& p : f.pointers) in.QueuePointer(p);
+    return f.dt;
+}
+
+} // namespace hs::app
