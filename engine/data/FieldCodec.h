@@ -141,7 +141,14 @@ struct NumberCodec {
         double lo = integral ? static_cast<double>(std::numeric_limits<T>::lowest()) : -1e308;
         double hi = integral ? static_cast<double>(std::numeric_limits<T>::max()) : 1e308;
         if (!ReadNumber(j, v, integral, lo, hi, integral ? "an integer" : "a number", ctx)) return false;
-        out = static_cast<T>(v);
+        // Through the integer itself where there is one: a double would round 64-bit values.
+        if constexpr (integral) {
+            if (j.is_number_unsigned()) out = static_cast<T>(j.template get<uint64_t>());
+            else if (j.is_number_integer()) out = static_cast<T>(j.template get<int64_t>());
+            else out = static_cast<T>(v);
+        } else {
+            out = static_cast<T>(v);
+        }
         return true;
     }
     static Json Write(const T& v, WriteContext&) { return Json(v); }

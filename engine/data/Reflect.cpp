@@ -259,11 +259,6 @@ bool ReadNumber(const Json& j, double& out, bool integral, double lo, double hi,
         ctx.Fail(std::string("value ") + j.dump() + " is out of range");
         return false;
     }
-    if (integral && j.is_number_integer()) {
-        // Exact for 64-bit values that a double would round.
-        out = j.is_number_unsigned() ? static_cast<double>(j.get<uint64_t>()) : static_cast<double>(j.get<int64_t>());
-        return true;
-    }
     out = v;
     return true;
 }
@@ -314,8 +309,14 @@ bool FieldCodec<Quat>::Read(const Json& j, Quat& out, ReadContext& ctx) {
 }
 
 Json FieldCodec<Quat>::Write(const Quat& v, WriteContext&) {
+    // Rounded, so that writing what was read gives the same text again instead of float noise.
     Vec3 e = v.EulerAngles();
-    return Json::array({e.x, e.y, e.z});
+    auto r = [](float d) {
+        double x = std::round(static_cast<double>(d) * 1e4) / 1e4;
+        if (x >= 360.0) x -= 360.0;
+        return x == 0 ? 0.0 : x;
+    };
+    return Json::array({r(e.x), r(e.y), r(e.z)});
 }
 
 static int HexDigit(char c) {

@@ -25,6 +25,8 @@ HS_ASSET(ProbeData) {
     type.Field("title", &ProbeData::title);
 }
 
+HS_ASSET(OtherData) {}
+
 HS_COMPONENT(Probe) {
     type.Field("label", &Probe::label);
     type.Field("count", &Probe::count);

@@ -23,6 +23,8 @@ public:
     std::string title;
 };
 
+class OtherData : public hs::Asset {};
+
 class Probe : public hs::Component {
 public:
     static std::vector<std::string> events;
