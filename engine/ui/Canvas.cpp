@@ -61,17 +61,21 @@ void Canvas::UpdateLayout() {
 }
 
 namespace {
-void Collect(const SceneObject& o, std::vector<UIGraphic*>& out, bool root) {
+void Collect(const SceneObject& o, std::vector<UIGraphic*>& out) {
     if (!o.ActiveInHierarchy()) return;
-    if (!root && o.GetComponent<Canvas>()) return;
     for (UIGraphic* g : o.GetComponents<UIGraphic>())
         if (g->Enabled()) out.push_back(g);
     const Transform& t = o.GetTransform();
-    for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.Child(i)->Owner(), out, false);
+    for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.Child(i)->Owner(), out);
 }
 } // namespace
 
-void Canvas::CollectGraphics(std::vector<UIGraphic*>& out) const { Collect(Owner(), out, true); }
+void Canvas::CollectGraphics(std::vector<UIGraphic*>& out) const { Collect(Owner(), out); }
+
+bool Canvas::IsNested() const {
+    const Transform* parent = GetTransform().Parent();
+    return parent && parent->Owner().GetComponentInParent<Canvas>() != nullptr;
+}
 
 void Canvas::OnCreate() { ApplyToTransform(); }
 

@@ -32,8 +32,10 @@ public:
     // Refreshes the scale and lays out the whole tree below the canvas.
     void UpdateLayout();
     // Every active, enabled graphic below the canvas in drawing order (parents before their
-    // children, earlier siblings first): the last one drawn is the top-most.
+    // children, earlier siblings first): the last one drawn is the top-most. A canvas nested
+    // in another is part of its root's order (its own sort order plays no part).
     void CollectGraphics(std::vector<UIGraphic*>& out) const;
+    bool IsNested() const;
 
     void OnCreate() override;
     void OnEnable() override;

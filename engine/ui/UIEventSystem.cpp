@@ -44,13 +44,13 @@ std::vector<Canvas*> UIEventSystem::CanvasesTopFirst() const {
 
 void UIEventSystem::UpdateLayout() {
     for (size_t i = 0; i < canvases_.size(); ++i)
-        if (canvases_[i]->IsActiveAndEnabled()) canvases_[i]->UpdateLayout();
+        if (canvases_[i]->IsActiveAndEnabled() && !canvases_[i]->IsNested()) canvases_[i]->UpdateLayout();
 }
 
 SceneObject* UIEventSystem::Raycast(Vec2 screen) {
     std::vector<UIGraphic*> graphics;
     for (Canvas* c : CanvasesTopFirst()) {
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled() || c->IsNested()) continue;  // hit as part of its root
         graphics.clear();
         c->CollectGraphics(graphics);
         for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {

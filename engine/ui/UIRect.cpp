@@ -88,8 +88,8 @@ void UIRect::LayoutChildren(Transform& parent) {
     for (size_t i = 0; i < parent.ChildCount(); ++i) {
         Transform* child = parent.Child(i);
         SceneObject& o = child->Owner();
-        if (o.GetComponent<Canvas>()) continue;  // a nested canvas lays itself out
-        if (UIRect* r = o.GetComponent<UIRect>()) r->Layout(true);
+        if (Canvas* c = o.GetComponent<Canvas>()) c->UpdateLayout();
+        else if (UIRect* r = o.GetComponent<UIRect>()) r->Layout(true);
         else LayoutChildren(*child);
     }
 }

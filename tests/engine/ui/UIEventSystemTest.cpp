@@ -110,6 +110,16 @@ TEST_F(UIEvents, Raycast_HigherSortOrderCanvasWinsOverHierarchyOrder) {
     EXPECT_EQ(events->Raycast({270, 480}), &popup);
 }
 
+TEST_F(UIEvents, Raycast_ANestedCanvasIsHitInItsRootsOrder) {
+    auto& inner = w.Create("Inner", canvas);
+    inner.AddComponent<UIRect>().SetAnchors({0, 0}, {1, 1});
+    inner.AddComponent<Canvas>().sortOrder = -10;
+    auto& badge = Element("badge", inner, {270, 480}, {100, 100});
+    auto& cover = Element("cover", *canvas, {270, 480}, {50, 50});
+    EXPECT_EQ(events->Raycast({300, 500}), &badge);
+    EXPECT_EQ(events->Raycast({270, 480}), &cover);  // a later sibling of the nested canvas
+}
+
 struct GroupCase {
     const char* name;
     float alpha;
