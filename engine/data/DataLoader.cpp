@@ -82,7 +82,7 @@ private:
         const TypeInfo* type;
         Component* component;
     };
-    void ReadObject(const Json& o, Transform* parent, World::Construction* construction);
+    void ReadObject(const Json& o, Transform* parent, World::Construction* construction, bool topLevel);
     bool ReadFields(const Json& fields, void* self, const TypeInfo& type, std::initializer_list<const char*> skip);
 
     DataLoader& loader_;
@@ -103,7 +103,7 @@ bool DocumentReader::ReadObjects(const Json& objects, Transform* parent, World::
     // Objects and components first, so that fields may refer to any object of the file.
     for (size_t i = 0; i < objects.size(); ++i) {
         Scope s(*this, std::to_string(i));
-        ReadObject(objects[i], parent, construction);
+        ReadObject(objects[i], parent, construction, true);
     }
     std::vector<std::string> saved = PathSegments();
     for (const PendingComponent& p : pending_) {
@@ -114,7 +114,7 @@ bool DocumentReader::ReadObjects(const Json& objects, Transform* parent, World::
     return problems_.size() == before;
 }
 
-void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Construction* construction) {
+void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Construction* construction, bool topLevel) {
     if (!o.is_object()) {
         Fail("expected an object, got " + JsonKind(o));
         return;
@@ -160,14 +160,15 @@ void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Constru
             ids_[n.id] = &n;
         }
     }
-    if (keep && parent) {
+    if (keep && !topLevel) {
         Scope s(*this, "keep");
         Fail("only a root object can be kept across loads");
     }
 
     if (world_) {
         n.object = &world_->CreateObject(name, parent);
-        if (!parent && construction) construction->AddRoot(*n.object);
+        // The document's own roots, also when they go under a parent (templates).
+        if (topLevel && construction) construction->AddRoot(*n.object);
         if (!tag.empty()) n.object->SetTag(tag);
         n.object->SetLayer(layer);
         Transform& t = n.object->GetTransform();
@@ -230,7 +231,7 @@ void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Constru
         else
             for (size_t i = 0; i < it->size(); ++i) {
                 Scope ci(*this, std::to_string(i));
-                ReadObject((*it)[i], n.object ? &n.object->GetTransform() : nullptr, construction);
+                ReadObject((*it)[i], n.object ? &n.object->GetTransform() : nullptr, construction, false);
             }
     }
     // Last, so that the children were created under an active parent's flags; inside the
