@@ -5,11 +5,11 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Reflect.h"
 #include "engine/platform/Display.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
-#include "engine/data/Reflect.h"
 
 namespace hs {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/data/Reflect.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace hs {
 

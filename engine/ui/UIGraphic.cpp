@@ -1,10 +1,10 @@
 #include "engine/ui/UIGraphic.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIRect.h"
-#include "engine/data/Reflect.h"
 
 namespace hs {
 

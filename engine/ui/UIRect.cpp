@@ -1,8 +1,8 @@
 #include "engine/ui/UIRect.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Canvas.h"
 #include "engine/data/Reflect.h"
+#include "engine/ui/Canvas.h"
 
 namespace hs {
 
