@@ -1,0 +1,173 @@
+#include "app/Bot.h"
+
+#include <cstdio>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
+#include "game/core/EventCenter.h"
+#include "game/core/GameManager.h"
+#include "game/gameplay/Card.h"
+#include "game/gameplay/GameUIManager.h"
+
+namespace hs::app {
+
+namespace {
+const char* ChoiceName(BotChoice c) {
+    switch (c) {
+        case BotChoice::Right: return "right";
+        case BotChoice::Wrong: return "wrong";
+        case BotChoice::None: return "none";
+        case BotChoice::Random: return "random";
+    }
+    return "?";
+}
+} // namespace
+
+Bot::Bot(World& world, std::vector<BotChoice> plan, std::ostream* out)
+    : world_(world), plan_(std::move(plan)), out_(out) {
+    Listen(true);
+}
+
+Bot::~Bot() { Listen(false); }
+
+void Bot::Listen(bool add) {
+    auto toggle = [add](EventDefine e, auto cb) { add ? EventCenter::AddListener(e, cb) : EventCenter::RemoveListener(e, cb); };
+    toggle(EventDefine::ChaseStart, CallBack<>::Connect<&Bot::OnChaseStart>(this));
+    toggle(EventDefine::ShowMask, CallBack<int>::Connect<&Bot::OnShowMask>(this));
+    toggle(EventDefine::PlayerFind, CallBack<Transform*>::Connect<&Bot::OnPlayerFind>(this));
+    toggle(EventDefine::NotHide, CallBack<>::Connect<&Bot::OnNotHide>(this));
+    toggle(EventDefine::PlayerCatched, CallBack<>::Connect<&Bot::OnPlayerCatched>(this));
+    toggle(EventDefine::Escape, CallBack<>::Connect<&Bot::OnEscape>(this));
+}
+
+void Bot::Say(const std::string& what) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%7.2fs] ", static_cast<double>(world_.GetTime().time));
+    lines_.push_back(stamp + what);
+    if (out_) *out_ << lines_.back() << "\n";
+}
+
+int Bot::Stage() const {
+    GameManager* gm = GameManager::_instance.Get();
+    return gm ? gm->currentSceneIndex : 0;
+}
+
+BotChoice Bot::ChoiceFor(int stage) const {
+    if (plan_.empty()) return BotChoice::None;
+    size_t i = static_cast<size_t>(stage > 0 ? stage - 1 : 0);
+    return plan_[i < plan_.size() ? i : plan_.size() - 1];
+}
+
+void Bot::BeforeFrame() {
+    ++frame_;
+    Input& input = world_.GetInput();
+    // A key held down one frame and let go the next, as a person taps it.
+    input.QueueKey(Key::Space, false);
+    if (plan_.empty()) return;
+    if (!started_ && frame_ >= 10) {
+        started_ = true;
+        input.QueueKey(Key::Space, true);
+    }
+    if (!phaseOpen_ || tapped_ || phaseTime_ < thinkTime) return;
+    tapped_ = true;
+    GameManager* gm = GameManager::_instance.Get();
+    int stage = Stage();
+    BotChoice choice = ChoiceFor(stage);
+    if (choice == BotChoice::None || !gm) return;
+    size_t i = static_cast<size_t>(stage - 1);
+    int right = i < gm->correctShifter.size() ? gm->correctShifter[i] : 1;
+    int card = right;
+    if (choice == BotChoice::Wrong) card = right == 1 ? 2 : 1;
+    if (choice == BotChoice::Random) card = Random::Range(1, 4);
+    if (!TapCard(card)) Say("stage " + std::to_string(stage) + ": card " + std::to_string(card) + " is not on the screen");
+}
+
+bool Bot::TapCard(int itemIndex) {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || !gm->gameUI) return false;
+    std::vector<Card*> cards;
+    gm->gameUI->GetComponentsInChildren<Card>(cards);
+    for (Card* c : cards) {
+        if (c->itemIndex != itemIndex) continue;
+        UIRect* rect = c->GetComponent<UIRect>();
+        if (!rect) return false;
+        world_.System<UIEventSystem>().UpdateLayout();
+        Vec2 at = rect->ScreenRect().Center();
+        world_.GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
+        world_.GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
+        return true;
+    }
+    return false;
+}
+
+void Bot::AfterFrame() {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm) return;
+    if (level_ != Ref<GameManager>(gm)) {
+        // A new level (the first, or a reload): start it again and watch it from the start.
+        if (level_.IsSet()) Say("the level is loaded again");
+        level_ = gm;
+        started_ = phaseOpen_ = tapped_ = caughtSaid_ = false;
+        frame_ = 0;
+        stage_ = gm->currentSceneIndex;
+        outcome_.clear();
+    }
+    // The runner counts a stage on only when the seeker has passed it.
+    if (gm->currentSceneIndex > stage_) {
+        Say("stage " + std::to_string(stage_) + ": the seeker walks past");
+        stage_ = gm->currentSceneIndex;
+    }
+    bool open = gm->gameUI && gm->gameUI->ActiveInHierarchy();
+    if (open && !phaseOpen_) {
+        tapped_ = false;
+        phaseTime_ = 0;
+        GameUIManager* ui = GameUIManager::_instance.Get();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s, bot plays %s", stage_,
+                      static_cast<double>(ui ? ui->hideTime : 0), ChoiceName(ChoiceFor(stage_)));
+        Say(buf);
+    }
+    if (open) phaseTime_ += world_.GetTime().deltaTime;
+    phaseOpen_ = open;
+    if (outcome_.empty()) {
+        if (gm->isGameFailed) outcome_ = "caught";
+        else if (gm->isGameSucceeded) outcome_ = "escaped";
+        if (!outcome_.empty()) Say("outcome: " + outcome_ + (outcome_ == "escaped" ? " (the vehicle drives off)" : ""));
+    }
+}
+
+void Bot::OnChaseStart() { Say("start: the runner and the seeker set off"); }
+
+void Bot::OnShowMask(int itemIndex) {
+    GameManager* gm = GameManager::_instance.Get();
+    int stage = Stage();
+    std::string name;
+    if (gm && gm->gameUI) {
+        std::vector<Card*> cards;
+        gm->gameUI->GetComponentsInChildren<Card>(cards);
+        for (Card* c : cards)
+            if (c->itemIndex == itemIndex && c->name) name = c->name->Text();
+    }
+    size_t i = static_cast<size_t>(stage - 1);
+    bool right = gm && i < gm->correctShifter.size() && gm->correctShifter[i] == itemIndex;
+    Say("stage " + std::to_string(stage) + ": tapped card " + std::to_string(itemIndex) + " \"" + name + "\" (" +
+        (right ? "right" : "wrong") + ")");
+}
+
+void Bot::OnPlayerFind(Transform*) { Say("stage " + std::to_string(Stage()) + ": the seeker finds the hiding spot"); }
+
+void Bot::OnNotHide() { Say("stage " + std::to_string(Stage()) + ": no disguise chosen; the seeker comes for the runner"); }
+
+void Bot::OnPlayerCatched() {
+    if (caughtSaid_) return;
+    caughtSaid_ = true;
+    Say("stage " + std::to_string(Stage()) + ": the seeker catches the runner");
+}
+
+void Bot::OnEscape() { Say("the runner reaches the escape vehicle"); }
+
+} // namespace hs::app

@@ -1,0 +1,75 @@
+#pragma once
+// A player for headless runs and the scenario tests. It starts the level with the Space key,
+// and at each stage stop taps a card by feeding pointer presses at the card's place on the
+// screen through the world's input, so the tap travels the same way as a real one. It watches
+// the level through the event bus and the level controller and writes a play-by-play: the
+// start, each stage stop, the card tapped, the seeker's pass or find, and the outcome.
+// The bot holds listeners on the event bus for as long as it lives; it owns nothing in the
+// world.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace hs {
+class GameManager;
+class Transform;
+class World;
+}
+
+namespace hs::app {
+
+enum class BotChoice { Right, Wrong, None, Random };
+
+class Bot {
+public:
+    // `plan` gives the choice per stage, the last entry repeating for later stages; an empty
+    // plan only watches (it does not even start the level). `out` receives the play-by-play.
+    Bot(World& world, std::vector<BotChoice> plan, std::ostream* out = nullptr);
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    // Around each world.Step: the first queues the bot's input for the frame, the second
+    // looks at what the frame did.
+    void BeforeFrame();
+    void AfterFrame();
+
+    // "escaped", "caught" or empty while the level goes on.
+    const std::string& Outcome() const { return outcome_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    // Seconds the bot waits at a stage stop before it taps.
+    float thinkTime = 1.0f;
+
+private:
+    void Say(const std::string& what);
+    int Stage() const;
+    BotChoice ChoiceFor(int stage) const;
+    bool TapCard(int itemIndex);
+
+    void OnChaseStart();
+    void OnShowMask(int itemIndex);
+    void OnPlayerFind(Transform* spot);
+    void OnNotHide();
+    void OnPlayerCatched();
+    void OnEscape();
+    void Listen(bool add);
+
+    World& world_;
+    std::vector<BotChoice> plan_;
+    std::ostream* out_;
+    std::vector<std::string> lines_;
+    std::string outcome_;
+    uint64_t frame_ = 0;
+    bool started_ = false;
+    bool phaseOpen_ = false;
+    float phaseTime_ = 0;
+    bool tapped_ = false;
+    bool caughtSaid_ = false;
+    int stage_ = 1;
+    Ref<GameManager> level_;
+};
+
+} // namespace hs::app

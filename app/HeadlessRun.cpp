@@ -1,0 +1,113 @@
+#include "app/HeadlessRun.h"
+
+#include <filesystem>
+
+#include "app/Bot.h"
+#include "app/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/data/DataLoader.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+
+namespace hs::app {
+
+namespace {
+
+constexpr const char* kDefaultLevel = "Level1";
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Without --frames a level gets this long to reach its outcome.
+constexpr long kDefaultFrames = 60L * 120;
+// After the outcome: time for the vehicle to drive off or the result to settle.
+constexpr long kFramesAfterOutcome = 90;
+
+std::vector<BotChoice> PlanOf(Autoplay a) {
+    switch (a) {
+        case Autoplay::Right: return {BotChoice::Right};
+        case Autoplay::Wrong: return {BotChoice::Wrong};
+        case Autoplay::None: return {BotChoice::None};
+        case Autoplay::Random: return {BotChoice::Random};
+        case Autoplay::Off: break;
+    }
+    return {};
+}
+
+const char* AutoplayName(Autoplay a) {
+    switch (a) {
+        case Autoplay::Right: return "right";
+        case Autoplay::Wrong: return "wrong";
+        case Autoplay::None: return "none";
+        case Autoplay::Random: return "random";
+        case Autoplay::Off: break;
+    }
+    return "off";
+}
+
+// The scene name or data-relative path of the level; empty with `error` set when there is no
+// such file under the data folder.
+std::string LevelOf(const Options& o, const std::filesystem::path& dataDir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::string level = o.level.empty() ? kDefaultLevel : o.level;
+    // A path given on the command line may name the file from where the program was started.
+    std::error_code ec;
+    if (fs::is_regular_file(level, ec)) {
+        fs::path rel = fs::relative(fs::weakly_canonical(level, ec), fs::weakly_canonical(dataDir, ec), ec);
+        if (ec || rel.empty() || *rel.begin() == "..") {
+            error = "--level " + level + ": the scene file must lie under the data folder " + dataDir.string();
+            return {};
+        }
+        level = rel.generic_string();
+    }
+    DataLoader loader(dataDir.string());
+    std::string relative;
+    if (!loader.Resolve(level, DataLoader::Kind::Scene, relative, error)) {
+        error = "--level " + level + ": " + error;
+        return {};
+    }
+    if (!fs::is_regular_file(loader.FullPath(relative), ec)) {
+        error = "--level " + level + ": no such level (" + loader.FullPath(relative) + ")";
+        return {};
+    }
+    return level;
+}
+
+} // namespace
+
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+    std::string error;
+    std::filesystem::path dataDir = FindDataDir(options.dataDir, error);
+    if (dataDir.empty()) {
+        err << "hideseek: " << error << "\n";
+        return 2;
+    }
+    std::string level = LevelOf(options, dataDir, error);
+    if (level.empty()) {
+        err << "hideseek: " << error << "\n";
+        return 2;
+    }
+    uint64_t seed = options.seed.value_or(1);
+    Random::Seed(seed);
+
+    World world;
+    Resources::Of(world).SetDataDir(dataDir.string());
+    SceneLoader::Install(world, dataDir.string());
+    if (!world.LoadSceneNow(level)) {
+        err << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
+        return 2;
+    }
+    out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
+    Bot bot(world, PlanOf(options.autoplay), &out);
+    long frames = options.frames.value_or(kDefaultFrames);
+    long afterOutcome = -1;
+    for (long f = 0; f < frames; ++f) {
+        bot.BeforeFrame();
+        world.Step(kFrameTime);
+        bot.AfterFrame();
+        if (!options.frames && !bot.Outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
+    }
+    out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount
+        << " frames\n";
+    return 0;
+}
+
+} // namespace hs::app

@@ -1,0 +1,18 @@
+#pragma once
+// Gives its scene object a look made from a template: when created it builds the template's
+// objects as its children. Scenes use it to place the same composed prop (a tree, a disguise
+// object, a character's body) many times while references stay on the placing object. The new
+// children belong to this object's subtree and go with it.
+#include "engine/core/Component.h"
+#include "engine/data/TemplateRef.h"
+
+namespace hs {
+
+class PropInstance : public Component {
+public:
+    TemplateRef prop;
+
+    void OnCreate() override;
+};
+
+} // namespace hs
