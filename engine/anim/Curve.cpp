@@ -146,7 +146,9 @@ bool FieldCodec<Curve>::Read(const Json& j, Curve& out, ReadContext& ctx) {
 Json FieldCodec<Curve>::Write(const Curve& v, WriteContext&) {
     Json a = Json::array();
     for (const CurveKey& k : v.Keys()) {
-        Json o = {{"time", k.time}, {"value", k.value}};
+        Json o = Json::object();
+        o["time"] = k.time;
+        o["value"] = k.value;
         if (k.inTangent) o["inTangent"] = *k.inTangent;
         if (k.outTangent) o["outTangent"] = *k.outTangent;
         a.push_back(std::move(o));
