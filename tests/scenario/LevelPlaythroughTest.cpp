@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Bot.h"
+#include "app/HeadlessRun.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/data/SceneLoader.h"
+#include "game/core/EventCenter.h"
+#include "game/core/GameManager.h"
+
+using namespace hs;
+using app::BotChoice;
+
+namespace {
+
+// The shipped level, loaded headless and played by the bot.
+class Playthrough {
+public:
+    explicit Playthrough(std::vector<BotChoice> plan, uint64_t seed = 1) {
+        Random::Seed(seed);
+        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        loaded = world.LoadSceneNow("Level1");
+        bot = std::make_unique<app::Bot>(world, std::move(plan));
+    }
+    void Frame() {
+        bot->BeforeFrame();
+        world.Step(1.0f / 60.0f);
+        bot->AfterFrame();
+    }
+    // Plays until the outcome (or the time runs out), then `after` seconds more.
+    void PlayOut(float after = 1.5f, float limit = 120) {
+        int n = 0;
+        while (bot->Outcome().empty() && n++ < limit * 60) Frame();
+        for (int i = 0; i < after * 60; ++i) Frame();
+    }
+    SceneObject& Get(const std::string& path) {
+        SceneObject* o = world.Find(path);
+        if (!o) throw std::runtime_error("no " + path);
+        return *o;
+    }
+    GameManager& gm() { return *GameManager::_instance; }
+
+    World world;
+    bool loaded = false;
+    std::unique_ptr<app::Bot> bot;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& text) {
+    size_t n = 0;
+    for (const auto& l : lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+std::vector<BotChoice> RightThen(int stage, BotChoice last) {
+    std::vector<BotChoice> plan(static_cast<size_t>(stage - 1), BotChoice::Right);
+    plan.push_back(last);
+    return plan;
+}
+
+TEST(Playthrough, RightCardAtEveryStage_Escapes) {
+    Playthrough p({BotChoice::Right});
+    ASSERT_TRUE(p.loaded);
+    Transform& car = p.Get("Vehicle").GetTransform();
+    float parkedX = car.Position().x;
+    p.PlayOut(1.0f);
+    ASSERT_EQ(p.bot->Outcome(), "escaped") << Joined(p.bot->Lines());
+    EXPECT_TRUE(p.gm().isGameSucceeded);
+    EXPECT_FALSE(p.gm().isGameFailed);
+    EXPECT_EQ(p.gm().currentSceneIndex, 4);
+    EXPECT_EQ(CountContaining(p.bot->Lines(), "the seeker walks past"), 3u);
+    EXPECT_EQ(CountContaining(p.bot->Lines(), "(right)"), 3u);
+    EXPECT_FALSE(p.Get("Runner").ActiveSelf());
+    EXPECT_GT(car.Position().x, parkedX + 5);  // driving off along +X
+}
+
+class WrongCardAtStage : public ::testing::TestWithParam<int> {};
+
+TEST_P(WrongCardAtStage, IsFoundWalkedUpToAndCaughtAtTheStagesCaughtPlace) {
+    const int k = GetParam();
+    Playthrough p(RightThen(k, BotChoice::Wrong));
+    ASSERT_TRUE(p.loaded);
+    p.PlayOut();
+    const auto& lines = p.bot->Lines();
+    ASSERT_EQ(p.bot->Outcome(), "caught") << Joined(lines);
+    EXPECT_TRUE(p.gm().isGameFailed);
+    EXPECT_EQ(p.gm().currentSceneIndex, k);
+    EXPECT_EQ(CountContaining(lines, "stage " + std::to_string(k) + ": the seeker finds the hiding spot"), 1u) << Joined(lines);
+    EXPECT_EQ(CountContaining(lines, "the seeker walks past"), static_cast<size_t>(k - 1));
+
+    SceneObject& runner = p.Get("Runner");
+    EXPECT_TRUE(runner.ActiveSelf());
+    EXPECT_EQ(runner.GetComponent<Animator>()->CurrentStateName(0), "Catched");
+    Vec3 caught = p.gm().hidePositons[static_cast<size_t>(k - 1)]->Position();
+    EXPECT_LT(Vec3::Distance(runner.GetTransform().Position(), caught), 1e-3f);
+    const float yaw[] = {135, 225, 315};
+    EXPECT_NEAR(runner.GetTransform().EulerAngles().y, yaw[k - 1], 0.05f);
+    // The seeker walked up to the spot and stands there.
+    Vec3 spot = p.Get("HideSpot" + std::to_string(k)).GetTransform().Position();
+    EXPECT_LT(Vec3::Distance(p.Get("Seeker").GetTransform().Position(), spot), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, WrongCardAtStage, ::testing::Values(1, 2, 3));
+
+class NoCardAtStage : public ::testing::TestWithParam<int> {};
+
+TEST_P(NoCardAtStage, IsCaughtWhereItStands) {
+    const int k = GetParam();
+    Playthrough p(RightThen(k, BotChoice::None));
+    ASSERT_TRUE(p.loaded);
+    SceneObject& ui = p.Get("GameUI");
+    int n = 0;
+    // To the stop of stage k.
+    while (n++ < 60 * 60 && !(ui.ActiveSelf() && p.gm().currentSceneIndex == k)) p.Frame();
+    ASSERT_TRUE(ui.ActiveSelf());
+    p.Frame();
+    Vec3 stop = p.Get("Runner").GetTransform().Position();
+    p.PlayOut();
+    ASSERT_EQ(p.bot->Outcome(), "caught") << Joined(p.bot->Lines());
+    EXPECT_EQ(CountContaining(p.bot->Lines(), "no disguise chosen"), 1u);
+    SceneObject& runner = p.Get("Runner");
+    EXPECT_TRUE(runner.ActiveSelf());
+    EXPECT_LT(Vec3::Distance(runner.GetTransform().Position(), stop), 1e-3f);
+    EXPECT_EQ(runner.GetComponent<Animator>()->CurrentStateName(0), "Catched");
+    EXPECT_LE(Vec3::Distance(p.Get("Seeker").GetTransform().Position(), stop), 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, NoCardAtStage, ::testing::Values(1, 2, 3));
+
+std::vector<size_t> ListenerCounts() {
+    std::vector<size_t> c;
+    for (int e = 0; e < kEventDefineCount; ++e) c.push_back(EventCenter::ListenerCount(static_cast<EventDefine>(e)));
+    return c;
+}
+
+TEST(Playthrough, RDuringAHidePhase_ReloadsWithTheListenersOfOneLevel) {
+    Playthrough p({BotChoice::Right});
+    ASSERT_TRUE(p.loaded);
+    const std::vector<size_t> oneLevel = ListenerCounts();
+    // The hide UI's cards only register when the phase first opens.
+    SceneObject& ui = p.Get("GameUI");
+    int n = 0;
+    while (n++ < 60 * 60 && !ui.ActiveSelf()) p.Frame();
+    ASSERT_TRUE(ui.ActiveSelf());
+    const std::vector<size_t> inPhase = ListenerCounts();
+    EXPECT_EQ(inPhase[static_cast<size_t>(EventDefine::ShowMask)], oneLevel[static_cast<size_t>(EventDefine::ShowMask)] + 3);
+
+    uint64_t loads = p.world.SceneLoadCount();
+    p.world.GetInput().QueueKey(Key::R, true);
+    p.Frame();
+    p.world.GetInput().QueueKey(Key::R, false);
+    EXPECT_EQ(p.world.SceneLoadCount(), loads + 1);
+    EXPECT_EQ(ListenerCounts(), oneLevel);
+    EXPECT_EQ(p.gm().currentSceneIndex, 1);
+    EXPECT_FALSE(p.gm().isGameStart);
+    EXPECT_FALSE(p.Get("GameUI").ActiveSelf());
+
+    // The reloaded level plays to its end as the first would have.
+    p.PlayOut(0.2f);
+    EXPECT_EQ(p.bot->Outcome(), "escaped") << Joined(p.bot->Lines());
+}
+
+TEST(Playthrough, SameSeedAndChoices_GiveTheSamePlayByPlay) {
+    auto run = [](uint64_t seed) {
+        Playthrough p({BotChoice::Random}, seed);
+        p.PlayOut(0.5f);
+        return p.bot->Lines();
+    };
+    std::vector<std::string> a = run(7), b = run(7);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+}
+
+TEST(HeadlessRun, PlaysTheDefaultLevelAndPrintsThePlayByPlay) {
+    app::Options o;
+    o.dataDir = HS_TEST_DATA_DIR;
+    o.autoplay = app::Autoplay::Right;
+    o.seed = 3;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    std::string s = out.str();
+    EXPECT_NE(s.find("level Level1, seed 3, autoplay right"), std::string::npos) << s;
+    EXPECT_NE(s.find("start: the runner and the seeker set off"), std::string::npos);
+    EXPECT_NE(s.find("stage 3: tapped card"), std::string::npos);
+    EXPECT_NE(s.find("result: escaped"), std::string::npos) << s;
+}
+
+TEST(HeadlessRun, UnknownLevel_IsOneLineAndStatusTwo) {
+    app::Options o;
+    o.dataDir = HS_TEST_DATA_DIR;
+    o.level = "NoSuchLevel";
+    o.autoplay = app::Autoplay::Right;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunHeadless(o, out, err), 2);
+    std::string e = err.str();
+    EXPECT_NE(e.find("--level NoSuchLevel"), std::string::npos) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+    EXPECT_TRUE(out.str().empty());
+}
+
+} // namespace
