@@ -74,7 +74,7 @@ struct BadTape {
 class BadTapes : public ::testing::TestWithParam<BadTape> {};
 
 TEST_P(BadTapes, AreRefusedWithTheLineAndField) {
-    std::string path = TempPath("bad_tape.jsonl");
+    std::string path = TempPath((std::string("bad_tape_") + GetParam().name + ".jsonl").c_str());
     std::ofstream(path) << GetParam().text;
     std::string error;
     EXPECT_FALSE(ReadTape(path, error));
