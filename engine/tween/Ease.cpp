@@ -1,37 +1,10 @@
 #include "engine/tween/Ease.h"
 
-#include <cmath>
+#include "engine/tween/EaseCurves.h"
 
 namespace hs {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kBack = 1.70158f;
-constexpr float kBackInOut = kBack * 1.525f;
-constexpr float kElastic = 2 * kPi / 3;
-constexpr float kElasticInOut = 2 * kPi / 4.5f;
-
-float Pow(float t, int n) {
-    float r = 1;
-    for (int i = 0; i < n; ++i) r *= t;
-    return r;
-}
-
-float In(int n, float t) { return Pow(t, n); }
-float Out(int n, float t) { return 1 - Pow(1 - t, n); }
-float InOut(int n, float t) {
-    return t < 0.5f ? Pow(2.0f, n - 1) * Pow(t, n) : 1 - Pow(-2 * t + 2, n) / 2;
-}
-
-float OutBounce(float t) {
-    constexpr float n1 = 7.5625f, d1 = 2.75f;
-    if (t < 1 / d1) return n1 * t * t;
-    if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-    if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
-    t -= 2.625f / d1;
-    return n1 * t * t + 0.984375f;
-}
 
 constexpr std::string_view kNames[kEaseCount] = {
     "Linear",
@@ -50,53 +23,7 @@ constexpr std::string_view kNames[kEaseCount] = {
 } // namespace
 
 float EaseValue(Ease ease, float t) {
-    if (!(t > 0)) return 0;  // also NaN
-    if (t >= 1) return 1;
-    switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad: return In(2, t);
-    case Ease::OutQuad: return Out(2, t);
-    case Ease::InOutQuad: return InOut(2, t);
-    case Ease::InCubic: return In(3, t);
-    case Ease::OutCubic: { float u = 1 - t; return 1 - u * u * u; }
-    case Ease::InOutCubic: return InOut(3, t);
-    case Ease::InQuart: return In(4, t);
-    case Ease::OutQuart: return Out(4, t);
-    case Ease::InOutQuart: return InOut(4, t);
-    case Ease::InQuint: return In(5, t);
-    case Ease::OutQuint: return Out(5, t);
-    case Ease::InOutQuint: return InOut(5, t);
-    case Ease::InExpo: return std::exp2(10 * t - 10);
-    case Ease::OutExpo: return 1 - std::exp2(-10 * t);
-    case Ease::InOutExpo:
-        return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(-20 * t + 10)) / 2;
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
-    case Ease::InOutCirc:
-        return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
-                        : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
-    case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
-    case Ease::OutBack: {
-        float u = t - 1;
-        return 1 + (kBack + 1) * u * u * u + kBack * u * u;
-    }
-    case Ease::InOutBack:
-        return t < 0.5f ? (4 * t * t * ((kBackInOut + 1) * 2 * t - kBackInOut)) / 2
-                        : ((2 * t - 2) * (2 * t - 2) * ((kBackInOut + 1) * (2 * t - 2) + kBackInOut) + 2) / 2;
-    case Ease::InElastic: return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * kElastic);
-    case Ease::OutElastic: return std::exp2(-10 * t) * std::sin((10 * t - 0.75f) * kElastic) + 1;
-    case Ease::InOutElastic:
-        return t < 0.5f ? -(std::exp2(20 * t - 10) * std::sin((20 * t - 11.125f) * kElasticInOut)) / 2
-                        : (std::exp2(-20 * t + 10) * std::sin((20 * t - 11.125f) * kElasticInOut)) / 2 + 1;
-    case Ease::InBounce: return 1 - OutBounce(1 - t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce:
-        return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
-    }
-    return t;
+    return ease_detail::Curve(ease, t);
 }
 
 std::string_view EaseName(Ease ease) {

@@ -12,41 +12,45 @@ bool TweenHandle::IsActive() const {
 void TweenHandle::Kill() const {
     TweenSystem* sys = TweenSystem::FromId(system_);
     if (!sys) return;
-    if (auto* s = sys->Resolve(slot_, generation_)) sys->MarkKilled(*s);
+    if (auto* r = sys->Resolve(slot_, generation_)) sys->MarkOver(*r);
 }
 
 const TweenHandle& TweenHandle::SetEase(Ease ease) const {
     TweenSystem* sys = TweenSystem::FromId(system_);
-    if (auto* s = sys ? sys->Resolve(slot_, generation_) : nullptr) s->ease = ease;
+    if (auto* r = sys ? sys->Resolve(slot_, generation_) : nullptr) r->ease = ease;
     return *this;
 }
 
 const TweenHandle& TweenHandle::SetDelay(float seconds) const {
     TweenSystem* sys = TweenSystem::FromId(system_);
-    auto* s = sys ? sys->Resolve(slot_, generation_) : nullptr;
-    if (s && s->phase == TweenSystem::Phase::Waiting) s->delay = seconds > 0 ? seconds : 0;
+    auto* r = sys ? sys->Resolve(slot_, generation_) : nullptr;
+    if (r && r->phase == TweenSystem::Phase::Waiting) sys->SlotAt(r->slot).delay = seconds > 0 ? seconds : 0;
     return *this;
 }
 
 const TweenHandle& TweenHandle::SetLoops(int count, LoopType type) const {
     TweenSystem* sys = TweenSystem::FromId(system_);
-    if (auto* s = sys ? sys->Resolve(slot_, generation_) : nullptr) {
-        s->loops = count < 0 ? -1 : (count == 0 ? 1 : count);
-        s->loopType = type;
+    if (auto* r = sys ? sys->Resolve(slot_, generation_) : nullptr) {
+        auto& s = sys->SlotAt(r->slot);
+        s.loops = count < 0 ? -1 : (count == 0 ? 1 : count);
+        s.loopType = type;
+        TweenSystem::Orient(*r, s);
     }
     return *this;
 }
 
 const TweenHandle& TweenHandle::SetUnscaled(bool unscaled) const {
     TweenSystem* sys = TweenSystem::FromId(system_);
-    if (auto* s = sys ? sys->Resolve(slot_, generation_) : nullptr) s->unscaled = unscaled;
+    if (auto* r = sys ? sys->Resolve(slot_, generation_) : nullptr) {
+        r->unscaled = unscaled;
+        TweenSystem::PickRunner(*r, sys->SlotAt(r->slot));
+    }
     return *this;
 }
 
 TweenCallback* TweenHandle::CompletionSlot() const {
     TweenSystem* sys = TweenSystem::FromId(system_);
-    auto* s = sys ? sys->Resolve(slot_, generation_) : nullptr;
-    return s ? &s->onComplete : nullptr;
+    return sys && sys->Resolve(slot_, generation_) ? &sys->CallbackAt(slot_) : nullptr;
 }
 
 } // namespace hs

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -10,10 +11,6 @@
 namespace hs {
 
 namespace {
-
-// Durations and delays are reached by summing frame deltas; without some slack a one-second
-// tween stepped at 1/60 s could end a frame late on rounding alone.
-constexpr float kTolerance = 1e-5f;
 
 // Ids are never reused, so a handle that outlives its world finds nothing rather than another
 // world's pool.
@@ -32,10 +29,7 @@ TweenSystem::TweenSystem(World& world) : WorldSystem(world) {
 TweenSystem::~TweenSystem() {
     Registry()[id_ - 1] = nullptr;
     // Callbacks and drivers may hold anything; they go before the pool does.
-    for (uint32_t index : active_) {
-        Slot& s = SlotAt(index);
-        if (s.phase != Phase::Free) Release(s, index);
-    }
+    for (Record& r : records_) Release(r);
 }
 
 TweenSystem* TweenSystem::FromId(uint32_t id) {
@@ -43,19 +37,20 @@ TweenSystem* TweenSystem::FromId(uint32_t id) {
     return id > 0 && id <= r.size() ? r[id - 1] : nullptr;
 }
 
-TweenSystem::Slot* TweenSystem::Resolve(uint32_t index, uint32_t generation) {
-    if (index >= Capacity()) return nullptr;
-    Slot& s = SlotAt(index);
-    if (s.generation != generation || (s.phase != Phase::Waiting && s.phase != Phase::Running)) return nullptr;
-    return &s;
+TweenSystem::Record* TweenSystem::Resolve(uint32_t slot, uint32_t generation) {
+    if (slot >= Capacity()) return nullptr;
+    Slot& s = SlotAt(slot);
+    if (!s.live || s.generation != generation) return nullptr;
+    Record& r = records_[s.record];
+    return r.phase == Phase::Over ? nullptr : &r;
 }
 
 void TweenSystem::Grow() {
     uint32_t base = static_cast<uint32_t>(Capacity());
-    chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+    chunks_.push_back(std::make_unique<Chunk>());
     // The lists can hold every slot, so neither grows while the pool keeps its size.
     free_.reserve(Capacity());
-    active_.reserve(Capacity());
+    records_.reserve(Capacity());
     for (uint32_t i = kChunkSize; i-- > 0;) free_.push_back(base + i);
 }
 
@@ -70,49 +65,58 @@ uint32_t TweenSystem::Acquire() {
     return index;
 }
 
-void TweenSystem::MarkKilled(Slot& s) {
-    if (s.phase != Phase::Waiting && s.phase != Phase::Running) return;
-    s.phase = Phase::Killed;
-    ++s.generation;
+void TweenSystem::MarkOver(Record& r) {
+    if (r.phase == Phase::Over) return;
+    r.phase = Phase::Over;
+    r.limit = -std::numeric_limits<float>::infinity();
+    ++SlotAt(r.slot).generation;
     --live_;
+    ++over_;
 }
 
-void TweenSystem::Release(Slot& s, uint32_t index) {
-    if (s.driver) {
-        if (s.driverInSlot) s.driver->~TweenDriver();
-        else delete s.driver;
-        s.driver = nullptr;
+void TweenSystem::Release(Record& r) {
+    Slot& s = SlotAt(r.slot);
+    if (r.driver) {
+        if (s.driverInSlot) r.driver->~TweenDriver();
+        else delete r.driver;
+        r.driver = nullptr;
     }
-    s.onComplete.Reset();
-    s.target.Reset();
-    if (s.phase == Phase::Waiting || s.phase == Phase::Running) {
-        ++s.generation;
-        --live_;
+    CallbackAt(r.slot).Reset();
+    if (r.phase != Phase::Over) ++s.generation;
+    s.live = false;
+    free_.push_back(r.slot);
+}
+
+void TweenSystem::Compact() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].phase == Phase::Over) {
+            Release(records_[i]);
+            continue;
+        }
+        if (kept != i) {
+            records_[kept] = records_[i];
+            SlotAt(records_[kept].slot).record = static_cast<uint32_t>(kept);
+        }
+        ++kept;
     }
-    s.elapsed = s.delay = s.duration = 0;
-    s.loops = 1;
-    s.loop = 0;
-    s.ease = kDefaultEase;
-    s.phase = Phase::Free;
-    s.loopType = LoopType::Restart;
-    s.unscaled = s.bound = s.driverInSlot = false;
-    free_.push_back(index);
+    records_.resize(kept);
+    over_ = 0;
 }
 
 int TweenSystem::KillAll(const Object& target) {
     int killed = 0;
-    for (uint32_t index : active_) {
-        Slot& s = SlotAt(index);
-        if (s.bound && (s.phase == Phase::Waiting || s.phase == Phase::Running) && s.target.Get() == &target) {
-            MarkKilled(s);
+    for (Record& r : records_) {
+        if (r.phase != Phase::Over && r.target.IsSet() && r.target.Get() == &target) {
+            MarkOver(r);
             ++killed;
         }
     }
     return killed;
 }
 
-void TweenSystem::ReportError(Slot& s, const char* what) {
-    Object* target = s.target.Get();
+void TweenSystem::ReportError(const Record& r, const char* what) {
+    Object* target = r.target.Get();
     if (auto* c = dynamic_cast<Component*>(target))
         Log::Error("tween of '", c->Owner().Path(), "' ", c->TypeName(), ": ", what);
     else if (auto* o = dynamic_cast<SceneObject*>(target))
@@ -122,91 +126,91 @@ void TweenSystem::ReportError(Slot& s, const char* what) {
 }
 
 void TweenSystem::FrameUpdate(const Time& time) {
-    const std::size_t n = active_.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        uint32_t index = active_[i];
-        Slot& s = SlotAt(index);
-        bool keep = false;
-        if (s.phase == Phase::Waiting || s.phase == Phase::Running) {
-            try {
-                keep = StepSlot(s, s.unscaled ? time.unscaledDeltaTime : time.deltaTime);
-            } catch (const std::exception& e) {
-                ReportError(s, e.what());
-                MarkKilled(s);
-            } catch (...) {
-                ReportError(s, "unknown error");
-                MarkKilled(s);
+    const float scaled = time.deltaTime, unscaled = time.unscaledDeltaTime;
+    // Tweens started during the pass (by completion callbacks) are appended and wait for the
+    // next one.
+    const std::size_t n = records_.size();
+    std::size_t i = 0;
+    while (i < n) {
+        try {
+            while (i < n) {
+                Record& r = records_[i];
+                if (r.phase == Phase::Over) {
+                    ++i;
+                    continue;
+                }
+                std::size_t first = i;
+                r.run(*this, i, n, scaled, unscaled);
+                if (i == first) {
+                    StepSlow(i, records_[i].unscaled ? unscaled : scaled);
+                    ++i;
+                }
             }
+        } catch (const std::exception& e) {
+            ReportError(records_[i], e.what());
+            MarkOver(records_[i]);
+            ++i;
+        } catch (...) {
+            ReportError(records_[i], "unknown error");
+            MarkOver(records_[i]);
+            ++i;
         }
-        if (keep) active_[kept++] = index;
-        else Release(s, index);
     }
-    // Tweens started by completion callbacks wait for the next pass.
-    for (std::size_t i = n; i < active_.size(); ++i) active_[kept++] = active_[i];
-    active_.resize(kept);
+    if (over_ > 0) Compact();
 }
 
-bool TweenSystem::StepSlot(Slot& s, float dt) {
-    if (s.bound && !s.target) {
-        MarkKilled(s);
-        return false;
+void TweenSystem::StepSlow(std::size_t i, float dt) {
+    Record& r = records_[i];
+    Slot& s = SlotAt(r.slot);
+    if (r.target.IsSet() && !r.target) {
+        MarkOver(r);
+        return;
     }
-    if (s.phase == Phase::Waiting) {
+    if (r.phase == Phase::Waiting) {
         if (s.delay > dt + kTolerance) {
             s.delay -= dt;
-            return true;
+            return;
         }
         dt = dt > s.delay ? dt - s.delay : 0;
         s.delay = 0;
-        s.phase = Phase::Running;
-        s.driver->Begin();
+        r.phase = Phase::Running;
+        r.limit = s.duration - kTolerance;
+        r.driver->Begin();
     }
-    s.elapsed += dt;
-    if (s.elapsed + kTolerance < s.duration) {
-        float p = s.elapsed / s.duration;
-        if (s.loopType == LoopType::Yoyo && (s.loop & 1)) p = 1 - p;
-        s.driver->Apply(EaseValue(s.ease, p));
-        return true;
+    r.elapsed += dt;
+    if (!(r.elapsed < r.limit)) {
+        // One or more loop ends were reached in this step. A zero-length loop ends once per step.
+        double crossed = 1;
+        float rest = 0;
+        if (s.duration > 0) {
+            crossed = std::floor((static_cast<double>(r.elapsed) + kTolerance) / s.duration);
+            if (crossed < 1) crossed = 1;
+            rest = static_cast<float>(r.elapsed - crossed * s.duration);
+            if (rest < 0) rest = 0;
+        }
+        if (s.loops >= 0 && s.loop + crossed >= s.loops) {
+            r.driver->Finish(s.loopType == LoopType::Yoyo && ((s.loops - 1) & 1));
+            // The handle reads as inactive from here on, so a callback killing its own tween is
+            // a no-op; the slot and the callback are released only after the pass.
+            uint32_t slot = r.slot;
+            MarkOver(r);
+            TweenCallback& callback = CallbackAt(slot);
+            if (!callback) return;
+            try {
+                callback();
+            } catch (const std::exception& e) {
+                ReportError(records_[i], e.what());
+            } catch (...) {
+                ReportError(records_[i], "unknown error in the completion callback");
+            }
+            return;
+        }
+        // Endless loops only need the parity of the count.
+        s.loop = s.loops < 0 ? static_cast<int>(std::fmod(s.loop + crossed, 2.0)) : s.loop + static_cast<int>(crossed);
+        r.elapsed = rest;
+        Orient(r, s);
     }
-    // One or more loop ends were reached in this step. A zero-length loop ends once per step.
-    double crossed = 1;
-    float rest = 0;
-    if (s.duration > 0) {
-        crossed = std::floor((static_cast<double>(s.elapsed) + kTolerance) / s.duration);
-        if (crossed < 1) crossed = 1;
-        rest = static_cast<float>(s.elapsed - crossed * s.duration);
-        if (rest < 0) rest = 0;
-    }
-    if (s.loops >= 0 && s.loop + crossed >= s.loops) {
-        Complete(s);
-        return false;
-    }
-    // Endless loops only need the parity of the count.
-    s.loop = s.loops < 0 ? static_cast<int>(std::fmod(s.loop + crossed, 2.0)) : s.loop + static_cast<int>(crossed);
-    s.elapsed = rest;
-    float p = s.duration > 0 ? rest / s.duration : 0;
-    if (s.loopType == LoopType::Yoyo && (s.loop & 1)) p = 1 - p;
-    s.driver->Apply(EaseValue(s.ease, p));
-    return true;
-}
-
-void TweenSystem::Complete(Slot& s) {
-    bool atStart = s.loopType == LoopType::Yoyo && ((s.loops - 1) & 1);
-    s.driver->Finish(atStart);
-    // The handle reads as inactive from here on, so the callback killing its own tween is a
-    // no-op; the slot itself is released only after the callback returns.
-    s.phase = Phase::Killed;
-    ++s.generation;
-    --live_;
-    if (!s.onComplete) return;
-    try {
-        s.onComplete();
-    } catch (const std::exception& e) {
-        ReportError(s, e.what());
-    } catch (...) {
-        ReportError(s, "unknown error in the completion callback");
-    }
+    r.driver->Apply(EaseValue(r.ease, r.base + r.elapsed * r.slope));
 }
 
 } // namespace hs
