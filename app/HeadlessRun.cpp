@@ -73,7 +73,7 @@ std::string LevelOf(const Options& o, const std::filesystem::path& dataDir, std:
 
 } // namespace
 
-int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks) {
     std::string error;
     std::filesystem::path dataDir = FindDataDir(options.dataDir, error);
     if (dataDir.empty()) {
@@ -97,12 +97,14 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     }
     out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, PlanOf(options.autoplay), &out);
+    if (hooks.ready) hooks.ready(world);
     long frames = options.frames.value_or(kDefaultFrames);
     long afterOutcome = -1;
     for (long f = 0; f < frames; ++f) {
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();
+        if (hooks.afterFrame) hooks.afterFrame(world, f + 1);
         if (!options.frames && !bot.Outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
     }
     out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount

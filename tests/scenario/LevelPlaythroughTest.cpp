@@ -194,6 +194,23 @@ TEST(HeadlessRun, PlaysTheDefaultLevelAndPrintsThePlayByPlay) {
     EXPECT_NE(s.find("result: escaped"), std::string::npos) << s;
 }
 
+TEST(HeadlessRun, Frames_StopsAfterExactlyThatManyFramesWhateverTheOutcome) {
+    app::Options o;
+    o.dataDir = HS_TEST_DATA_DIR;
+    o.autoplay = app::Autoplay::None;
+    o.frames = 30;
+    long seen = 0;
+    bool ready = false;
+    app::HeadlessHooks hooks;
+    hooks.ready = [&](World& w) { ready = w.ActiveSceneName() == "Level1"; };
+    hooks.afterFrame = [&](World&, long frame) { seen = frame; };
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunHeadless(o, out, err, hooks), 0) << err.str();
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(seen, 30);
+    EXPECT_NE(out.str().find("result: none after 30 frames"), std::string::npos) << out.str();
+}
+
 TEST(HeadlessRun, UnknownLevel_IsOneLineAndStatusTwo) {
     app::Options o;
     o.dataDir = HS_TEST_DATA_DIR;

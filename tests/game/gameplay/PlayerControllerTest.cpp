@@ -116,6 +116,23 @@ TEST_F(PlayerControllerTest, Run_TurnsTowardsItsTargetAndTheMotionFollowsAStepLa
     EXPECT_GT(Vec3::Dot(fwd, toTarget), 0.999f);
 }
 
+TEST_F(PlayerControllerTest, RunFlagWithoutAnyClip_LeavesTheVelocityAsItWas) {
+    auto c = std::make_shared<AnimatorController>();
+    c->parameters = {{"IsRun", false}};
+    AnimatorLayer l;
+    l.states = {{"Empty", "", 1, true}};
+    c->layers = {l};
+    anim->SetController(c);
+    anim->SetBool("IsRun", true);
+    auto* body = runner->GetComponent<RigidBody>();
+    body->SetVelocity(Vec3{1, 0, 0});
+    f.w.Run(0.1f, 0.02f);
+    EXPECT_NEAR(body->Velocity().x, 1, 1e-4f);
+    anim->SetBool("IsRun", false);
+    f.w.Step(0.02f);
+    EXPECT_NEAR(body->Velocity().x, 0, 1e-4f);
+}
+
 TEST_F(PlayerControllerTest, EnemyLeaveBeforeTheFirstStage_DoesNothing) {
     EventCenter::Broadcast(EventDefine::EnemyLeave);
     EXPECT_EQ(f.gm->currentSceneIndex, 1);
