@@ -15,6 +15,9 @@
 //   HS_RECORD(StepInfo) { ... }             // plain value records used as field values
 //   HS_ENUM(HapticTypes) { type.Value("Selection", HapticTypes::Selection); }
 //
+// A class whose registration names private members says HS_REFLECT_FRIEND(PlayerController);
+// in its body (its header then includes this one).
+//
 // Use the macros in the namespace of the class, with its plain name. The registry is filled by
 // static initialisers and only read afterwards; it owns every TypeInfo for the process's life.
 #include <functional>
@@ -309,10 +312,14 @@ bool RegisterType(const char* name, TypeKind kind, bool asBase, void (*describe)
 
 } // namespace hs
 
+// The body is a function of the class's namespace, so that a class registering private members
+// (a sequence started only by name) can befriend it with HS_REFLECT_FRIEND(T) in its body.
 #define HS_DETAIL_REGISTER(T, kind, asBase)                                                                     \
-    static void HsDescribe_##T(::hs::TypeBuilder<T>& type);                                                    \
+    void HsDescribe_##T(::hs::TypeBuilder<T>& type);                                                           \
     [[maybe_unused]] static const bool hsRegistered_##T = ::hs::RegisterType<T>(#T, kind, asBase, &HsDescribe_##T); \
-    static void HsDescribe_##T([[maybe_unused]] ::hs::TypeBuilder<T>& type)
+    void HsDescribe_##T([[maybe_unused]] ::hs::TypeBuilder<T>& type)
+
+#define HS_REFLECT_FRIEND(T) friend void HsDescribe_##T(::hs::TypeBuilder<T>& type)
 
 #define HS_COMPONENT(T) HS_DETAIL_REGISTER(T, ::hs::TypeKind::Component, false)
 #define HS_COMPONENT_BASE(T) HS_DETAIL_REGISTER(T, ::hs::TypeKind::Component, true)

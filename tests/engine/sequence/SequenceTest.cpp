@@ -31,11 +31,20 @@ public:
     }
     void Ping() { log.push_back("ping"); }
     void Pong() { log.push_back("pong"); }
+
+private:
+    HS_REFLECT_FRIEND(Stepper);
+    // Started only by name.
+    Sequence Hidden() {
+        log.push_back("hidden");
+        co_return;
+    }
 };
 
 HS_COMPONENT(Stepper) {
     type.Sequence("Run", &Stepper::Run);
     type.Sequence("Forever", &Stepper::Forever);
+    type.Sequence("Hidden", &Stepper::Hidden);
     type.Method("Ping", &Stepper::Ping);
     type.Method("Pong", &Stepper::Pong);
 }
@@ -143,6 +152,9 @@ TEST_F(Sequences, StartByNameAndStopAll) {
     StopAllSequences(s);
     w.Step(0.1f, 3);
     EXPECT_EQ(s.log.size(), 4u);
+
+    EXPECT_EQ(StartSequence(s, "Hidden"), 0u);  // ended inside the call
+    EXPECT_EQ(s.log.back(), "hidden");
 
     LogCapture log;
     EXPECT_EQ(StartSequence(s, "Missing"), 0u);
