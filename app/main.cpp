@@ -5,6 +5,7 @@
 #include "app/Check.h"
 #include "app/Options.h"
 #include "app/Paths.h"
+#include "app/Session.h"
 
 int main(int argc, char** argv) {
     using namespace hs::app;
@@ -32,10 +33,5 @@ int main(int argc, char** argv) {
         }
         return RunCheck(o.check, dataDir.string());
     }
-    if (dataDir.empty()) {
-        std::cerr << "hideseek: " << dataError << "\n";
-        return 2;
-    }
-    std::cerr << "hideseek: nothing to run yet\n";
-    return 1;
+    return RunGame(o);
 }

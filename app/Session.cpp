@@ -1,0 +1,288 @@
+#include "app/Session.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "app/Bot.h"
+#include "app/HeadlessRun.h"
+#include "app/InputTape.h"
+#include "app/Paths.h"
+#include "app/Screenshot.h"
+#include "app/WindowRun.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/data/DataLoader.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/platform/Display.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Localisation.h"
+#include "engine/services/Social.h"
+#include "game/core/GameManager.h"
+
+namespace hs::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultLevel = "Level1";
+constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+constexpr long kHeadlessFrameLimit = 60L * 180;
+constexpr long kFramesAfterOutcome = 90;
+
+std::vector<BotChoice> PlanOf(Autoplay a) {
+    switch (a) {
+        case Autoplay::Right: return {BotChoice::Right};
+        case Autoplay::Wrong: return {BotChoice::Wrong};
+        case Autoplay::None: return {BotChoice::None};
+        case Autoplay::Random: return {BotChoice::Random};
+        case Autoplay::Off: break;
+    }
+    return {};
+}
+
+// Runs several taps in order; the bot is driven through one too, so every loop (window,
+// offscreen, headless) plays the same way.
+class TapChain : public FrameTap {
+public:
+    void Add(FrameTap* t) {
+        if (t) taps_.push_back(t);
+    }
+    bool Empty() const { return taps_.empty(); }
+    float BeforeFrame(World& w, float dt) override {
+        for (FrameTap* t : taps_) dt = t->BeforeFrame(w, dt);
+        return dt;
+    }
+    void FrameBegun(World& w) override {
+        for (FrameTap* t : taps_) t->FrameBegun(w);
+    }
+
+private:
+    std::vector<FrameTap*> taps_;
+};
+
+// The bot looks at a frame's results at the start of the next one, then queues its input.
+class BotTap : public FrameTap {
+public:
+    explicit BotTap(Bot& bot) : bot_(bot) {}
+    float BeforeFrame(World&, float dt) override {
+        if (stepped_) bot_.AfterFrame();
+        stepped_ = true;
+        bot_.BeforeFrame();
+        return dt;
+    }
+    void Finish() {
+        if (stepped_) bot_.AfterFrame();
+        stepped_ = false;
+    }
+
+private:
+    Bot& bot_;
+    bool stepped_ = false;
+};
+
+// Log lines go to the terminal and to a log file under the state directory.
+class LogFile {
+public:
+    explicit LogFile(const fs::path& dir) {
+        if (dir.empty()) return;
+        file_.open(dir / "hideseek.log", std::ios::trunc);
+        if (!file_) return;
+        Log::SetSink([this](LogLevel level, std::string_view line) {
+            static const char* names[] = {"verbose", "info", "warning", "error"};
+            file_ << names[static_cast<int>(level)] << ": " << line << '\n';
+            file_.flush();
+            if (level >= LogLevel::Info || Log::IsVerbose()) std::cerr << line << '\n';
+        });
+    }
+    ~LogFile() {
+        if (file_.is_open()) Log::SetSink({});
+    }
+
+private:
+    std::ofstream file_;
+};
+
+// A scene name or a data-relative path for --level; empty with `error` set when it names no
+// scene file under the data folder.
+std::string ResolveLevel(const std::string& asked, const fs::path& dataDir, std::string& error) {
+    std::string level = asked.empty() ? kDefaultLevel : asked;
+    std::error_code ec;
+    if (fs::is_regular_file(level, ec)) {
+        fs::path rel = fs::relative(fs::weakly_canonical(level, ec), fs::weakly_canonical(dataDir, ec), ec);
+        if (ec || rel.empty() || *rel.begin() == "..") {
+            error = "--level " + level + ": the scene file must lie under the data folder " + dataDir.string();
+            return {};
+        }
+        level = rel.generic_string();
+    }
+    DataLoader loader(dataDir.string());
+    std::string relative;
+    if (!loader.Resolve(level, DataLoader::Kind::Scene, relative, error)) {
+        error = "--level " + level + ": " + error;
+        return {};
+    }
+    if (!fs::is_regular_file(loader.FullPath(relative), ec)) {
+        error = "--level " + level + ": no such level (" + loader.FullPath(relative) + ")";
+        return {};
+    }
+    return level;
+}
+
+bool InHidePhase(World& world) {
+    GameManager* gm = GameManager::_instance.Get();
+    return gm && gm->gameUI && gm->gameUI->ActiveInHierarchy();
+}
+
+} // namespace
+
+int RunGame(const Options& given) {
+    Options o = given;
+    Log::SetVerbose(o.verbose);
+    std::string error;
+    fs::path dataDir = FindDataDir(o.dataDir, error);
+    if (dataDir.empty()) {
+        std::cerr << "hideseek: " << error << "\n";
+        return 2;
+    }
+    fs::path stateDir = StateDir(o.stateDir);
+    if (stateDir.empty() && !o.stateDir.empty()) {
+        std::cerr << "hideseek: --state-dir: '" << o.stateDir << "' cannot be created\n";
+        return 2;
+    }
+    std::optional<Tape> tape;
+    if (!o.replay.empty()) {
+        tape = ReadTape(o.replay, error);
+        if (!tape) {
+            std::cerr << "hideseek: --replay " << error << "\n";
+            return 2;
+        }
+        if (o.level.empty()) o.level = tape->level;
+        if (!o.seed) o.seed = tape->seed;
+    }
+
+    bool windowed = !o.headless && WindowAvailable();
+    bool fallback = !o.headless && !windowed;
+    if (fallback) {
+        // The play command must show the game anywhere: with no display the bot plays it and a
+        // screenshot of the hide phase shows what it looked like.
+        std::cerr << "hideseek: no display; playing the level headless with a bot instead\n";
+        o.headless = true;
+        if (o.autoplay == Autoplay::Off && !tape) o.autoplay = Autoplay::Random;
+        if (o.screenshot.empty() && !stateDir.empty()) {
+            std::error_code ec;
+            fs::create_directories(stateDir / "screenshots", ec);
+            o.screenshot = (stateDir / "screenshots" / "hide-phase.png").string();
+        }
+    }
+
+    // The plain headless bot run keeps its own loop (the scenario tests use it as well).
+    if (o.headless && o.screenshot.empty() && o.record.empty() && !tape) {
+        return RunHeadless(o, std::cout, std::cerr);
+    }
+
+    std::string level = ResolveLevel(o.level, dataDir, error);
+    if (level.empty()) {
+        std::cerr << "hideseek: " << error << "\n";
+        return 2;
+    }
+    uint64_t seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
+    Random::Seed(seed);
+    LogFile logFile(stateDir);
+    Localisation::SetDataDirectory(dataDir.string());
+    if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
+    if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
+
+    World world;
+    Resources::Of(world).SetDataDir(dataDir.string());
+    SceneLoader::Install(world, dataDir.string());
+    world.System<Display>().AddVisibilityListener([&world](bool shown) { Social::Of(world).SetGameShown(shown); });
+    if (o.size) world.System<Display>().SetSize(o.size->first, o.size->second);
+    if (!world.LoadSceneNow(level)) {
+        std::cerr << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
+        return 2;
+    }
+
+    TapChain taps;
+    std::unique_ptr<InputReplayer> replayer;
+    if (tape) {
+        replayer = std::make_unique<InputReplayer>(*tape);
+        taps.Add(replayer.get());
+    }
+    std::unique_ptr<Bot> bot;
+    std::unique_ptr<BotTap> botTap;
+    if (o.autoplay != Autoplay::Off && !tape) {
+        bot = std::make_unique<Bot>(world, PlanOf(o.autoplay), &std::cout);
+        botTap = std::make_unique<BotTap>(*bot);
+        taps.Add(botTap.get());
+    }
+    std::unique_ptr<InputRecorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<InputRecorder>(o.record, seed, level);
+        if (!recorder->Ok()) {
+            std::cerr << "hideseek: --record " << recorder->Error() << "\n";
+            return 2;
+        }
+        taps.Add(recorder.get());
+    }
+    if (!taps.Empty()) world.SetFrameTap(&taps);
+    auto outcome = [&] { return bot ? bot->Outcome() : std::string(); };
+    int status = 0;
+
+    if (windowed) {
+        WindowRunOptions wo;
+        wo.frames = o.frames ? *o.frames : (replayer ? static_cast<long>(replayer->FrameCount()) : -1);
+        wo.screenshotPath = o.screenshot;
+        wo.screenshotFrame = o.screenshotFrame.value_or(-1);
+        if (o.size) {
+            wo.width = o.size->first;
+            wo.height = o.size->second;
+        }
+        wo.fullscreen = o.fullscreen;
+        status = RunWindow(world, wo);
+    } else {
+        // Headless: fixed frame time; stop at --frames, at the end of a replay, or once the
+        // bot's level has settled after its outcome.
+        std::cout << "level " << level << ", seed " << seed << "\n";
+        int width = o.size ? o.size->first : Display::kDefaultWidth;
+        int height = o.size ? o.size->second : Display::kDefaultHeight;
+        world.System<Display>().SetSize(width, height);
+        long limit = o.frames ? *o.frames : (replayer ? static_cast<long>(replayer->FrameCount()) : kHeadlessFrameLimit);
+        long shotAt = o.screenshotFrame.value_or(-1);
+        bool shot = o.screenshot.empty();
+        long afterOutcome = -1, hideFrames = 0;
+        for (long f = 1; f <= limit; ++f) {
+            world.Step(kHeadlessFrameTime);
+            // Without a frame given, the shot is of the first hide phase, half a second in.
+            bool due = shotAt > 0 ? f == shotAt : (InHidePhase(world) && ++hideFrames == 30);
+            if (!shot && due) {
+                if (!RenderScreenshot(world, width, height, o.screenshot, error)) {
+                    std::cerr << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
+                    status = 1;
+                } else {
+                    std::cout << "screenshot: " << o.screenshot << "\n";
+                }
+                shot = true;
+            }
+            if (!o.frames && !replayer && !outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
+        }
+        if (!shot) {
+            if (RenderScreenshot(world, width, height, o.screenshot, error)) std::cout << "screenshot: " << o.screenshot << "\n";
+            else {
+                std::cerr << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
+                status = 1;
+            }
+        }
+        if (botTap) botTap->Finish();
+        std::cout << "result: " << (outcome().empty() ? "none" : outcome()) << " after " << world.GetTime().frameCount
+                  << " frames\n";
+    }
+    world.SetFrameTap(nullptr);
+    return status;
+}
+
+} // namespace hs::app

@@ -1,0 +1,13 @@
+#pragma once
+// One run of the game as the command line asks for it: the data folder, the services, the
+// level, the seed and input taps (a bot, a recording, a replay) set up around one world, then
+// the window, an offscreen run or a headless run. main hands everything but --check to it.
+#include "app/Options.h"
+
+namespace hs::app {
+
+// The process exit status: 0 when the run ended normally, 1 when a window or offscreen
+// context could not be made, 2 for bad input (options, data folder, level, recorded input).
+int RunGame(const Options& options);
+
+} // namespace hs::app
