@@ -197,7 +197,9 @@ TEST_P(Catch, ShowsTheCaughtPoseOnceAtTheStagesCaughtPlace) {
     EXPECT_EQ(anim->CurrentStateName(0), "Catched");
     EXPECT_NEAR(runner->GetTransform().EulerAngles().y, c.yaw, 1e-2f);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"PlayerCatched", "ShowTransform(-1)"}));
-    if (c.stage <= 3) EXPECT_EQ(Pos(), f.gm->hidePositons[c.stage - 1]->Position());
+    if (c.stage <= 3) {
+        EXPECT_EQ(Pos(), f.gm->hidePositons[c.stage - 1]->Position());
+    }
     EXPECT_TRUE(f.gm->showEffect->IsPlaying());
 
     runner->GetTransform().SetPosition(Vec3{7, 0, 7});
