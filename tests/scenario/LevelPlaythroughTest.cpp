@@ -211,17 +211,46 @@ TEST(HeadlessRun, Frames_StopsAfterExactlyThatManyFramesWhateverTheOutcome) {
     EXPECT_NE(out.str().find("result: none after 30 frames"), std::string::npos) << out.str();
 }
 
-TEST(HeadlessRun, UnknownLevel_IsOneLineAndStatusTwo) {
+struct LevelArg {
+    const char* name;
+    std::string level;
+    int status;
+    const char* message;  // in the one error line, or in the output when the level plays
+};
+void PrintTo(const LevelArg& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessLevelArg : public ::testing::TestWithParam<LevelArg> {};
+
+TEST_P(HeadlessLevelArg, NamesTheLevelByNameOrPathAndRefusesUnknownOnesInOneLine) {
+    const LevelArg& c = GetParam();
     app::Options o;
     o.dataDir = HS_TEST_DATA_DIR;
-    o.level = "NoSuchLevel";
+    o.level = c.level;
     o.autoplay = app::Autoplay::Right;
+    o.frames = 5;
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunHeadless(o, out, err), 2);
-    std::string e = err.str();
-    EXPECT_NE(e.find("--level NoSuchLevel"), std::string::npos) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
-    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(app::RunHeadless(o, out, err), c.status);
+    if (c.status == 0) {
+        EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+        EXPECT_TRUE(err.str().empty()) << err.str();
+    } else {
+        std::string e = err.str();
+        EXPECT_NE(e.find(c.message), std::string::npos) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+        EXPECT_TRUE(out.str().empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadlessLevelArg,
+    ::testing::Values(LevelArg{"SceneName", "Level1", 0, "level Level1,"},
+                      LevelArg{"PathInTheDataFolder", "scenes/Level1.json", 0, "level scenes/Level1.json,"},
+                      LevelArg{"FullPathOfAFileInTheDataFolder", std::string(HS_TEST_DATA_DIR) + "/scenes/Level1.json", 0,
+                               "level scenes/Level1.json,"},
+                      LevelArg{"UnknownName", "NoSuchLevel", 2, "--level NoSuchLevel"},
+                      LevelArg{"FileOutsideTheDataFolder", std::string(HS_TEST_FIXTURE_DIR) + "/../CMakeLists.txt", 2,
+                               "must lie under the data folder"},
+                      LevelArg{"EscapingName", "../CMakeLists", 2, "--level ../CMakeLists"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
