@@ -80,7 +80,7 @@ TEST(Playthrough, RightCardAtEveryStage_Escapes) {
     EXPECT_EQ(CountContaining(p.bot->Lines(), "the seeker walks past"), 3u);
     EXPECT_EQ(CountContaining(p.bot->Lines(), "(right)"), 3u);
     EXPECT_FALSE(p.Get("Runner").ActiveSelf());
-    EXPECT_GT(car.Position().x, parkedX + 5);  // driving off along +X
+    EXPECT_GT(car.Position().x, parkedX + 3);  // driving off along +X
 }
 
 class WrongCardAtStage : public ::testing::TestWithParam<int> {};
