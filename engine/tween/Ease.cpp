@@ -23,7 +23,9 @@ constexpr std::string_view kNames[kEaseCount] = {
 } // namespace
 
 float EaseValue(Ease ease, float t) {
-    return ease_detail::Curve(ease, t);
+    if (!(t > 0)) return 0;  // also NaN
+    if (t >= 1) return 1;
+    return ease_detail::Curve(ease_detail::IsCatalogued(ease) ? ease : Ease::Linear, t);
 }
 
 std::string_view EaseName(Ease ease) {

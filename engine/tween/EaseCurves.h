@@ -1,6 +1,5 @@
 #pragma once
 // The easing curves themselves, inline so that the tween pass evaluates them without a call.
-// t is clamped to [0, 1].
 #include <cmath>
 
 #include "engine/tween/Ease.h"
@@ -34,9 +33,9 @@ inline float OutBounce(float t) {
     return n1 * t * t + 0.984375f;
 }
 
+// `ease` must be one of the catalogue and t in [0, 1]; the curves that would miss their ends
+// there (expo, elastic) pin them, as their textbook definitions do.
 [[gnu::always_inline]] inline float Curve(Ease ease, float t) {
-    if (!(t > 0)) return 0;  // also NaN
-    if (t >= 1) return 1;
     switch (ease) {
     case Ease::Linear: return t;
     case Ease::InSine: return 1 - std::cos(t * kPi / 2);
@@ -54,9 +53,10 @@ inline float OutBounce(float t) {
     case Ease::InQuint: return In(5, t);
     case Ease::OutQuint: return Out(5, t);
     case Ease::InOutQuint: return InOut(5, t);
-    case Ease::InExpo: return std::exp2(10 * t - 10);
-    case Ease::OutExpo: return 1 - std::exp2(-10 * t);
+    case Ease::InExpo: return t <= 0 ? 0 : std::exp2(10 * t - 10);
+    case Ease::OutExpo: return t >= 1 ? 1 : 1 - std::exp2(-10 * t);
     case Ease::InOutExpo:
+        if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
         return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(-20 * t + 10)) / 2;
     case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
     case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
@@ -71,9 +71,14 @@ inline float OutBounce(float t) {
     case Ease::InOutBack:
         return t < 0.5f ? (4 * t * t * ((kBackInOut + 1) * 2 * t - kBackInOut)) / 2
                         : ((2 * t - 2) * (2 * t - 2) * ((kBackInOut + 1) * (2 * t - 2) + kBackInOut) + 2) / 2;
-    case Ease::InElastic: return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * kElastic);
-    case Ease::OutElastic: return std::exp2(-10 * t) * std::sin((10 * t - 0.75f) * kElastic) + 1;
+    case Ease::InElastic:
+        if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
+        return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * kElastic);
+    case Ease::OutElastic:
+        if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
+        return std::exp2(-10 * t) * std::sin((10 * t - 0.75f) * kElastic) + 1;
     case Ease::InOutElastic:
+        if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
         return t < 0.5f ? -(std::exp2(20 * t - 10) * std::sin((20 * t - 11.125f) * kElasticInOut)) / 2
                         : (std::exp2(-20 * t + 10) * std::sin((20 * t - 11.125f) * kElasticInOut)) / 2 + 1;
     case Ease::InBounce: return 1 - OutBounce(1 - t);
@@ -81,7 +86,9 @@ inline float OutBounce(float t) {
     case Ease::InOutBounce:
         return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
     }
-    return t;
+    __builtin_unreachable();
 }
+
+inline bool IsCatalogued(Ease ease) { return static_cast<unsigned>(ease) < static_cast<unsigned>(kEaseCount); }
 
 } // namespace hs::ease_detail

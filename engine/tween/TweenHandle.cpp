@@ -1,5 +1,6 @@
 #include "engine/tween/TweenHandle.h"
 
+#include "engine/tween/EaseCurves.h"
 #include "engine/tween/TweenSystem.h"
 
 namespace hs {
@@ -17,7 +18,9 @@ void TweenHandle::Kill() const {
 
 const TweenHandle& TweenHandle::SetEase(Ease ease) const {
     TweenSystem* sys = TweenSystem::FromId(system_);
-    if (auto* r = sys ? sys->Resolve(slot_, generation_) : nullptr) r->ease = ease;
+    // The frame pass trusts the identifier, so one from outside the catalogue eases linearly.
+    if (auto* r = sys ? sys->Resolve(slot_, generation_) : nullptr)
+        r->ease = ease_detail::IsCatalogued(ease) ? ease : Ease::Linear;
     return *this;
 }
 

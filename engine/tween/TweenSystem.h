@@ -28,9 +28,9 @@ namespace hs {
 
 class TweenSystem final : public WorldSystem {
 public:
-    // Drivers up to this size (a value, its getter and setter capturing a few pointers) are
-    // built inside the slot.
-    static constexpr std::size_t kDriverCapacity = 96;
+    // Drivers up to this size (a value, its getter and setter capturing a pointer or two) are
+    // built inside the pool, one cache line each; larger ones are allocated when started.
+    static constexpr std::size_t kDriverCapacity = 64;
     static constexpr std::size_t kChunkSize = 256;
     // Durations and delays are reached by summing frame deltas; without some slack a one-second
     // tween stepped at 1/60 s could end a frame late on rounding alone.
@@ -52,7 +52,7 @@ public:
         TweenDriver* driver;
         try {
             if constexpr (sizeof(D) <= kDriverCapacity && alignof(D) <= alignof(std::max_align_t)) {
-                driver = ::new (static_cast<void*>(s.storage)) D(std::forward<A>(args)...);
+                driver = ::new (static_cast<void*>(StorageAt(index))) D(std::forward<A>(args)...);
                 s.driverInSlot = true;
             } else {
                 driver = new D(std::forward<A>(args)...);
@@ -115,10 +115,9 @@ private:
         bool unscaled = false;
     };
 
-    // Where a handle points: stays put while its tween lives, holds the driver's storage and
-    // what the pass needs only now and then.
+    // Where a handle points: stays put while its tween lives, and holds what the pass needs only
+    // now and then.
     struct Slot {
-        alignas(std::max_align_t) unsigned char storage[kDriverCapacity];
         const Runner* runners = nullptr;  // the driver type's four RunMoving variants
         uint32_t generation = 1;
         uint32_t record = 0;  // index into records_
@@ -130,15 +129,19 @@ private:
         bool live = false;
         bool driverInSlot = false;
     };
+    struct alignas(kDriverCapacity) DriverStorage {
+        unsigned char bytes[kDriverCapacity];
+    };
     struct Chunk {
+        DriverStorage drivers[kChunkSize];  // read by the pass, each tween's in one line
         Slot slots[kChunkSize];
         TweenCallback onComplete[kChunkSize];  // apart from the slots: touched once per tween
     };
 
-    // Steps records from `i` on, up to `end`, while they are moved by a D and simply move along
-    // (no delay to wait, no loop end, no dead target); leaves `i` at the first one it did not
-    // step. Runs of tweens of one kind, the common case, thus cost one indirect call in all, and
-    // D's setter is called directly.
+    // Steps records from `next` on, up to `end`, while they are moved by a D and simply move
+    // along (no delay to wait, no loop end, no dead target); leaves `next` at the first one it
+    // did not step. Runs of tweens of one kind, the common case, thus cost one indirect call in
+    // all, and D's setter is called directly.
     template <class D, bool Bound, bool Unscaled>
     static void RunMoving(TweenSystem& sys, std::size_t& next, std::size_t end, float scaled, float unscaled) {
         const float dt = Unscaled ? unscaled : scaled;
@@ -176,6 +179,7 @@ private:
     // The record of a started tween that is neither complete nor killed, or null.
     Record* Resolve(uint32_t slot, uint32_t generation);
     Slot& SlotAt(uint32_t index) { return chunks_[index / kChunkSize]->slots[index % kChunkSize]; }
+    void* StorageAt(uint32_t index) { return chunks_[index / kChunkSize]->drivers[index % kChunkSize].bytes; }
     TweenCallback& CallbackAt(uint32_t index) { return chunks_[index / kChunkSize]->onComplete[index % kChunkSize]; }
     uint32_t Acquire();
     void Grow();
