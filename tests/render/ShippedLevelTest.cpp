@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/Bot.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UIRect.h"
+#include "game/core/GameManager.h"
+#include "game/gameplay/GameUIManager.h"
+#include "game/gameplay/HidePosition.h"
+
+using namespace hs;
+using app::BotChoice;
+
+namespace {
+
+// A quarter of the phone's reference screen: big enough to tell the props apart, small enough
+// for software GL to draw quickly.
+constexpr int kW = 270, kH = 480;
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Rgb {
+    float r, g, b;
+};
+
+// One drawn frame; pixels addressed as the screen's (origin bottom left, as UI rects and the
+// camera's viewport).
+struct Shot {
+    std::string name;
+    std::vector<uint8_t> rgba;
+
+    Rgb At(int x, int y) const {
+        x = std::clamp(x, 0, kW - 1);
+        y = std::clamp(y, 0, kH - 1);
+        const uint8_t* p = &rgba[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+    }
+};
+
+float Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
+
+// A lit surface shows its base colour scaled by the light it gets, from the ambient alone
+// (in shadow, facing away) to the ambient plus the full sun, clipped by the framebuffer.
+bool LitShadeOf(Rgb p, Color base) {
+    for (float light = 0.3f; light <= 1.7f; light += 0.02f) {
+        Rgb shade{std::min(base.r * light, 1.0f), std::min(base.g * light, 1.0f), std::min(base.b * light, 1.0f)};
+        if (Distance(p, shade) < 0.07f) return true;
+    }
+    return false;
+}
+
+struct Box {
+    int x0, y0, x1, y1;  // inclusive pixel bounds
+};
+
+Box Around(Vec3 viewport, int halfWidth, int halfHeight) {
+    int cx = static_cast<int>(viewport.x * kW), cy = static_cast<int>(viewport.y * kH);
+    return {cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight};
+}
+
+Box Whole() { return {0, 0, kW - 1, kH - 1}; }
+
+Box PixelsOf(const Rect& r) {
+    return {static_cast<int>(std::ceil(r.x)), static_cast<int>(std::ceil(r.y)), static_cast<int>(r.x + r.width) - 1,
+            static_cast<int>(r.y + r.height) - 1};
+}
+
+// The pixels of `box` that `match`, with the bounds of those found.
+struct Found {
+    int count = 0;
+    int minX = kW, minY = kH, maxX = -1, maxY = -1;
+    int Width() const { return count ? maxX - minX + 1 : 0; }
+    int Height() const { return count ? maxY - minY + 1 : 0; }
+};
+
+Found Count(const Shot& s, Box box, const std::function<bool(Rgb)>& match) {
+    Found f;
+    for (int y = std::max(box.y0, 0); y <= std::min(box.y1, kH - 1); ++y)
+        for (int x = std::max(box.x0, 0); x <= std::min(box.x1, kW - 1); ++x)
+            if (match(s.At(x, y))) {
+                ++f.count;
+                f.minX = std::min(f.minX, x);
+                f.maxX = std::max(f.maxX, x);
+                f.minY = std::min(f.minY, y);
+                f.maxY = std::max(f.maxY, y);
+            }
+    return f;
+}
+
+// The colour of the first mesh under `o`, as its material file gives it.
+Color MaterialColourOf(SceneObject& o) {
+    std::vector<MeshRenderer*> rs;
+    o.GetComponentsInChildren<MeshRenderer>(rs, true);
+    if (rs.empty() || !rs.front()->GetMaterial()) throw std::runtime_error("no material under " + o.Name());
+    return rs.front()->GetMaterial()->color;
+}
+
+// The shipped level played by the bot, stepped headless; only the frames a test looks at are
+// drawn, offscreen, by one context and renderer shared by the whole program.
+class ShippedLevel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WindowOptions o;
+        o.offscreen = true;
+        o.hidden = true;
+        o.width = kW;
+        o.height = kH;
+        window_ = Window::Create(o, error_).release();
+        if (window_) renderer_ = new GLRenderer();
+        if (renderer_ && renderer_->Ready()) target_ = new RenderTarget(kW, kH);
+    }
+    static void TearDownTestSuite() {
+        delete target_;
+        delete renderer_;
+        delete window_;
+        target_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!target_ || !target_->Valid()) GTEST_SKIP() << "no offscreen GL context: " << error_;
+    }
+    // False, with a failure, when the level does not load.
+    bool Play(std::vector<BotChoice> plan) {
+        Random::Seed(1);
+        Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        world.System<Display>().SetSize(kW, kH);
+        if (!world.LoadSceneNow("Level1")) {
+            ADD_FAILURE() << "the shipped level does not load";
+            return false;
+        }
+        bot = std::make_unique<app::Bot>(world, std::move(plan));
+        return true;
+    }
+    void Frame() {
+        bot->BeforeFrame();
+        world.Step(kDt);
+        bot->AfterFrame();
+    }
+    // Steps until `done` holds; false when `seconds` pass first.
+    bool StepUntil(const std::function<bool()>& done, float seconds = 90) {
+        for (int i = 0; i < seconds / kDt; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    void StepFor(float seconds) {
+        for (int i = 0; i < seconds / kDt; ++i) Frame();
+    }
+
+    const Shot& Draw(const std::string& name) {
+        renderer_->Render(world, kW, kH, target_->Framebuffer());
+        shots_.push_back({name, target_->ReadPixels()});
+        return shots_.back();
+    }
+    void TearDown() override {
+        if (!HasFailure()) return;
+        for (const Shot& s : shots_) {
+            std::string path = std::string(HS_TEST_BINARY_DIR) + "/" + s.name + ".actual.png";
+            std::string err;
+            if (RenderTarget::WritePng(path, s.rgba, kW, kH, err)) std::cerr << "actual image: " << path << "\n";
+        }
+    }
+
+    SceneObject& Get(const std::string& path) {
+        SceneObject* o = world.Find(path);
+        if (!o) throw std::runtime_error("no " + path + " in the level");
+        return *o;
+    }
+    Vec3 OnScreen(Vec3 worldPoint) { return Camera::Main(world)->WorldToViewportPoint(worldPoint); }
+    bool HidePhaseOpen() {
+        GameManager* gm = GameManager::_instance.Get();
+        return gm && gm->gameUI && gm->gameUI->ActiveInHierarchy();
+    }
+    // Pixels of the runner's or the seeker's body colour around where the character stands.
+    Found CharacterPixels(const Shot& s, const std::string& name) {
+        SceneObject& c = Get(name);
+        Color body = MaterialColourOf(c);
+        Vec3 at = OnScreen(c.GetTransform().Position() + Vec3{0, 0.8f, 0});
+        return Count(s, Around(at, 70, 90), [&](Rgb p) { return LitShadeOf(p, body); });
+    }
+
+    World world;
+    std::unique_ptr<app::Bot> bot;
+    std::vector<Shot> shots_;
+    static inline Window* window_ = nullptr;
+    static inline GLRenderer* renderer_ = nullptr;
+    static inline RenderTarget* target_ = nullptr;
+    static inline std::string error_;
+};
+
+TEST_F(ShippedLevel, StartView_ShowsTheRunnerOnTheStreetUnderTheSky_WithNoHidePhaseUI) {
+    if (!Play({BotChoice::Right})) return;
+    Frame();
+    const Shot& s = Draw("start");
+
+    Found runner = CharacterPixels(s, "Runner");
+    EXPECT_GT(runner.count, 300) << "the runner's blue around its feet";
+    // Upright: the body is taller than it is wide.
+    EXPECT_GT(runner.Height(), runner.Width());
+    Color sky = Camera::Main(world)->backgroundColor;
+    Found top = Count(s, {0, kH - 8, kW - 1, kH - 1}, [&](Rgb p) { return Distance(p, {sky.r, sky.g, sky.b}) < 0.03f; });
+    EXPECT_GT(top.count, kW * 8 * 3 / 4) << "the top rows are sky";
+    // No card yet: where the cards will be, the street shows (its white stripes at most).
+    for (int i = 1; i <= 3; ++i) {
+        SceneObject& card = Get("GameUI/Card" + std::to_string(i));
+        Color plain = card.GetComponent<Image>()->color;
+        Box frame = PixelsOf(card.GetComponent<UIRect>()->ScreenRect());
+        int area = (frame.x1 - frame.x0 + 1) * (frame.y1 - frame.y0 + 1);
+        Found white = Count(s, frame, [&](Rgb p) { return Distance(p, {plain.r, plain.g, plain.b}) < 0.08f; });
+        EXPECT_LT(white.count, area / 4) << "card " << i;
+    }
+}
+
+// The hide phase of stage 1 with the right card: the cards and the countdown while it runs,
+// then, once the card is tapped, the runner gone and the tapped card's object at the spot.
+TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheRunner) {
+    if (!Play({BotChoice::Right})) return;
+    ASSERT_TRUE(StepUntil([&] { return HidePhaseOpen(); })) << "no hide phase";
+    StepFor(0.5f);
+    GameUIManager& ui = *GameUIManager::_instance;
+    const Shot& early = Draw("hide-phase");
+
+    for (int i = 1; i <= 3; ++i) {
+        SceneObject& card = Get("GameUI/Card" + std::to_string(i));
+        Color plain = card.GetComponent<Image>()->color;
+        Box frame = PixelsOf(card.GetComponent<UIRect>()->ScreenRect());
+        Box picture = PixelsOf(Get("GameUI/Card" + std::to_string(i) + "/Picture").GetComponent<UIRect>()->ScreenRect());
+        int area = (frame.x1 - frame.x0 + 1) * (frame.y1 - frame.y0 + 1);
+        int pictureArea = (picture.x1 - picture.x0 + 1) * (picture.y1 - picture.y0 + 1);
+        auto isCard = [&](Rgb p) { return Distance(p, {plain.r, plain.g, plain.b}) < 0.08f; };
+        Found cardColoured = Count(early, frame, isCard);
+        Found pictureCardColoured = Count(early, picture, isCard);
+        // The card's own colour fills the frame round the picture; the picture shows the prop.
+        EXPECT_GT(cardColoured.count - pictureCardColoured.count, (area - pictureArea) * 6 / 10) << "card " << i;
+        EXPECT_LT(pictureCardColoured.count, pictureArea * 9 / 10) << "card " << i << "'s picture is blank";
+    }
+
+    // The bar's fill reaches as far as the time left.
+    Box bar = PixelsOf(Get("GameUI/TimeBar").GetComponent<UIRect>()->ScreenRect());
+    Color fill = Get("GameUI/TimeBar/Fill").GetComponent<Image>()->color;
+    auto fillExtent = [&](const Shot& s) {
+        Box row{bar.x0, (bar.y0 + bar.y1) / 2, bar.x1, (bar.y0 + bar.y1) / 2};
+        Found f = Count(s, row, [&](Rgb p) { return Distance(p, {fill.r, fill.g, fill.b}) < 0.08f; });
+        return static_cast<float>(f.maxX + 1 - bar.x0) / static_cast<float>(bar.x1 - bar.x0 + 1);
+    };
+    float earlyLeft = ui.HideTimer() / ui.hideTime;
+    EXPECT_NEAR(fillExtent(early), earlyLeft, 0.03f);
+
+    // The runner stands by the spot before the tap.
+    SceneObject& runner = Get("Runner");
+    EXPECT_GT(CharacterPixels(early, "Runner").count, 200);
+    HidePosition& spot = *Get("HideSpot1").GetComponent<HidePosition>();
+    Box atSpot = Around(OnScreen(spot.GetTransform().Position() + Vec3{0, 0.5f, 0}), 40, 50);
+
+    ASSERT_TRUE(StepUntil([&] { return !runner.ActiveSelf(); }, 3)) << "the bot did not tap a card";
+    StepFor(1.5f);
+    ASSERT_TRUE(HidePhaseOpen());
+    const Shot& late = Draw("disguised");
+    float lateLeft = ui.HideTimer() / ui.hideTime;
+    ASSERT_LT(lateLeft, earlyLeft - 0.3f);
+    EXPECT_NEAR(fillExtent(late), lateLeft, 0.03f);
+    EXPECT_LT(CharacterPixels(late, "Runner").count, 10) << "the runner is still drawn";
+    // The disguise's parts are made when it is first shown, so its colour is read only now.
+    int right = GameManager::_instance->correctShifter[0];
+    SceneObject& disguise = *spot.transforms[static_cast<size_t>(right - 1)];
+    ASSERT_TRUE(disguise.ActiveSelf());
+    Color prop = MaterialColourOf(disguise);
+    auto isProp = [&](Rgb p) { return LitShadeOf(p, prop); };
+    int propBefore = Count(early, atSpot, isProp).count;
+    int propAfter = Count(late, atSpot, isProp).count;
+    EXPECT_GT(propAfter - propBefore, 150) << disguise.Name() << " at the hiding spot: " << propBefore << " -> " << propAfter;
+}
+
+TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerAtTheSpotWithTheSeekerBesideIt) {
+    if (!Play({BotChoice::Wrong})) return;
+    ASSERT_TRUE(StepUntil([&] { return bot->Outcome() == "caught"; })) << "not caught";
+    StepFor(1.0f);
+    const Shot& s = Draw("caught");
+    SceneObject& runner = Get("Runner");
+    ASSERT_EQ(runner.GetComponent<Animator>()->CurrentStateName(), "Catched");
+    Found down = CharacterPixels(s, "Runner");
+    EXPECT_GT(down.count, 150) << "the caught runner is not in view";
+    EXPECT_GT(CharacterPixels(s, "Seeker").count, 150) << "the seeker is not beside the runner";
+}
+
+TEST_F(ShippedLevel, Escape_RunnerGone_TheCarDrivesOffInView) {
+    if (!Play({BotChoice::Right})) return;
+    SceneObject& car = Get("Vehicle");
+    Vec3 parked = car.GetTransform().Position();
+    ASSERT_TRUE(StepUntil([&] { return bot->Outcome() == "escaped"; }, 120)) << "no escape";
+    StepFor(1.0f);
+    const Shot& s = Draw("escape");
+    ASSERT_GT(car.GetTransform().Position().x, parked.x + 1) << "the car has not moved";
+    Color runnerBody = MaterialColourOf(Get("Runner"));
+    EXPECT_LT(Count(s, Whole(), [&](Rgb p) { return LitShadeOf(p, runnerBody); }).count, 10) << "the runner is still drawn";
+    Color paint = MaterialColourOf(car);
+    Found carPixels = Count(s, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), 60, 50),
+                            [&](Rgb p) { return LitShadeOf(p, paint); });
+    EXPECT_GT(carPixels.count, 150) << "the car is not where the camera shows it";
+}
+
+} // namespace
