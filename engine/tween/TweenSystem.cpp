@@ -160,23 +160,26 @@ void TweenSystem::FrameUpdate(const Time& time) {
 }
 
 void TweenSystem::StepSlow(std::size_t i, float dt) {
-    Record& r = records_[i];
-    Slot& s = SlotAt(r.slot);
-    if (r.target.IsSet() && !r.target) {
-        MarkOver(r);
+    // Getters and setters are user code: they may start tweens (records_ may move, so the record
+    // is looked up again after each call) or kill this one.
+    Slot& s = SlotAt(records_[i].slot);
+    if (records_[i].target.IsSet() && !records_[i].target) {
+        MarkOver(records_[i]);
         return;
     }
-    if (r.phase == Phase::Waiting) {
+    if (records_[i].phase == Phase::Waiting) {
         if (s.delay > dt + kTolerance) {
             s.delay -= dt;
             return;
         }
         dt = dt > s.delay ? dt - s.delay : 0;
         s.delay = 0;
-        r.phase = Phase::Running;
-        r.limit = s.duration - kTolerance;
-        r.driver->Begin();
+        records_[i].phase = Phase::Running;
+        records_[i].limit = s.duration - kTolerance;
+        records_[i].driver->Begin();
+        if (records_[i].phase == Phase::Over) return;
     }
+    Record& r = records_[i];
     r.elapsed += dt;
     if (!(r.elapsed < r.limit)) {
         // One or more loop ends were reached in this step. A zero-length loop ends once per step.
@@ -190,11 +193,11 @@ void TweenSystem::StepSlow(std::size_t i, float dt) {
         }
         if (s.loops >= 0 && s.loop + crossed >= s.loops) {
             r.driver->Finish(s.loopType == LoopType::Yoyo && ((s.loops - 1) & 1));
+            if (records_[i].phase == Phase::Over) return;  // killed by its own setter
             // The handle reads as inactive from here on, so a callback killing its own tween is
             // a no-op; the slot and the callback are released only after the pass.
-            uint32_t slot = r.slot;
-            MarkOver(r);
-            TweenCallback& callback = CallbackAt(slot);
+            MarkOver(records_[i]);
+            TweenCallback& callback = CallbackAt(records_[i].slot);
             if (!callback) return;
             try {
                 callback();

@@ -1,8 +1,9 @@
 #pragma once
 // The world's pool of running tweens and their per-frame pass (at FrameStage::Tweens). Owns
-// every tween's slot: its timing, its driver (built in the slot) and its completion callback.
-// Slots live in fixed chunks and are reused, so once the pool has grown to its busiest size a
-// frame allocates nothing.
+// every tween: its record (the timing the pass reads, in one dense array in start order), its
+// driver, its slot (where handles point) and its completion callback. Drivers, slots and
+// callbacks live in fixed chunks and are reused, so once the pool has grown to its busiest size
+// a frame allocates nothing.
 //
 // When a tween moves: a tween started before this frame's pass (in a frame hook, or between
 // frames) is first stepped by that pass with the frame's whole delta; one started during the

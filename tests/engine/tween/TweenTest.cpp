@@ -172,6 +172,44 @@ TEST_F(TweenTest, CompletionCallbackMayKillItsOwnTweenAndStartAnother) {
     EXPECT_EQ(value, 0);
 }
 
+TEST_F(TweenTest, GettersAndSettersMayStartAndKillTweensMidPass) {
+    // Hundreds of tweens started from inside the pass grow the pool while it is being walked.
+    std::vector<float> extra(600, 0);
+    auto startBatch = [&](size_t from) {
+        for (size_t k = from; k < from + 300; ++k)
+            Tween::To(w.world(), [&extra, k] { return extra[k]; }, [&extra, k](float v) { extra[k] = v; }, 1.0f, 1)
+                .SetEase(Ease::Linear);
+    };
+    TweenHandle victim;
+    int setterCalls = 0;
+    float a = 0;
+    Tween::To(
+        w.world(),
+        [&] {
+            startBatch(0);
+            victim.Kill();
+            return a;
+        },
+        [&](float v) {
+            a = v;
+            if (++setterCalls == 2) startBatch(300);
+        },
+        1.0f, 1)
+        .SetEase(Ease::Linear);
+    victim = FloatTo(1, 1);
+    w.Step(0.25f);
+    EXPECT_FLOAT_EQ(a, 0.25f);
+    EXPECT_TRUE(writes.empty());  // killed by the getter before its turn
+    EXPECT_EQ(extra[0], 0);       // started during the pass: not moved in it
+    w.Step(0.25f);
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    EXPECT_FLOAT_EQ(extra[0], 0.25f);
+    EXPECT_EQ(extra[300], 0);
+    w.Step(0.25f);
+    EXPECT_FLOAT_EQ(extra[599], 0.25f);
+    EXPECT_EQ(w->System<TweenSystem>().ActiveCount(), 601u);
+}
+
 TEST_F(TweenTest, EndlessRestartLoopsNeverComplete) {
     FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(-1).OnComplete([&] { ++completions; });
     w.Step(0.25f, 4 * 50 + 2);
