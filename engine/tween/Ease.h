@@ -32,4 +32,10 @@ std::string_view EaseName(Ease ease);
 // Exact names only, so a typo in scene data is reported rather than guessed at.
 std::optional<Ease> EaseFromName(std::string_view name);
 
+// Reading an Ease field from scene data needs "engine/tween/EaseCodec.h". Declared here so that
+// registering such a field without it fails to compile instead of reading the field as a
+// registered enum.
+template <class T> struct FieldCodec;
+template <> struct FieldCodec<Ease>;
+
 } // namespace hs
