@@ -7,10 +7,12 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CharacterPose.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -340,6 +342,38 @@ unsigned GLRenderer::TextureFor(const std::string& path) {
     return textures_[path] = tex;
 }
 
+void GLRenderer::CollectPoses(World& world) {
+    poses_.clear();
+    for (Animator* a : world.FindComponents<Animator>()) {
+        if (!CharacterPose::Applies(*a)) continue;
+        const Transform& root = a->GetTransform();
+        Mat4 w = root.LocalToWorldMatrix();
+        poses_[&root] = w * CharacterPose::Body(*a) * w.Inverse();
+        std::vector<const Transform*> open(root.Children().begin(), root.Children().end());
+        while (!open.empty()) {
+            const Transform* t = open.back();
+            open.pop_back();
+            Mat4 limb;
+            if (CharacterPose::Limb(*a, t->Owner().Name(), limb)) {
+                Mat4 lw = t->LocalToWorldMatrix();
+                poses_[t] = lw * limb * lw.Inverse();
+            }
+            open.insert(open.end(), t->Children().begin(), t->Children().end());
+        }
+    }
+}
+
+Mat4 GLRenderer::ModelOf(const Transform& t) const {
+    Mat4 m = t.LocalToWorldMatrix();
+    if (poses_.empty()) return m;
+    // Innermost first: a limb swings within the body, then the body takes its pose.
+    for (const Transform* p = &t; p; p = p->Parent()) {
+        auto it = poses_.find(p);
+        if (it != poses_.end()) m = it->second * m;
+    }
+    return m;
+}
+
 void GLRenderer::EnsureSceneTarget(int width, int height) {
     if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return;
     if (!sceneFbo_) {
@@ -395,6 +429,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
     if (cam) {
         float aspect = static_cast<float>(width) / height;
         Mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+        CollectPoses(world);
         ShadowPass(world, *cam, lights);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
         glViewport(0, 0, width, height);
@@ -449,7 +484,7 @@ void GLRenderer::ShadowPass(World& world, const Camera& cam, SceneLights& lights
     for (MeshRenderer* r : world.FindComponents<MeshRenderer>()) {
         if (!r->Enabled() || !r->castShadows) continue;
         const GpuMesh& g = MeshFor(r->mesh);
-        Mat4 model = r->GetTransform().LocalToWorldMatrix();
+        Mat4 model = ModelOf(r->GetTransform());
         glUniformMatrix4fv(u_->sModel, 1, GL_FALSE, model.m);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -510,7 +545,7 @@ void GLRenderer::DrawMeshes(World& world, const Mat4& viewProj, const Camera& ca
             return a.r->sortingOrder != b.r->sortingOrder ? a.r->sortingOrder < b.r->sortingOrder : a.depth > b.depth;
         });
     for (const Draw& d : draws) {
-        Mat4 model = d.r->GetTransform().LocalToWorldMatrix();
+        Mat4 model = ModelOf(d.r->GetTransform());
         float nm[9];
         NormalMatrix(model, nm);
         glUniformMatrix4fv(u_->model, 1, GL_FALSE, model.m);
@@ -540,7 +575,7 @@ void GLRenderer::DrawOutlines(World& world, const Mat4& viewProj, int width, int
         glUniform4f(u_->color, o->color.r, o->color.g, o->color.b, 1);
         for (MeshRenderer* r : rs) {
             if (!r->Enabled()) continue;
-            Mat4 model = r->GetTransform().LocalToWorldMatrix();
+            Mat4 model = ModelOf(r->GetTransform());
             float nm[9];
             NormalMatrix(model, nm);
             glUniformMatrix4fv(u_->model, 1, GL_FALSE, model.m);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -17,6 +18,7 @@ namespace hs {
 
 class World;
 class Camera;
+class Transform;
 
 struct DrawVertex {
     Vec3 position;
@@ -43,6 +45,9 @@ private:
     struct SceneLights;
 
     const GpuMesh& MeshFor(MeshKind kind);
+    void CollectPoses(World& world);
+    // The drawn placement of a mesh: its transform's, moved by the poses of its character.
+    Mat4 ModelOf(const Transform& t) const;
     unsigned TextureFor(const std::string& path);
     void EnsureSceneTarget(int width, int height);
     void ShadowPass(World& world, const Camera& cam, SceneLights& lights);
@@ -67,6 +72,8 @@ private:
     unsigned whiteTex_ = 0, fontTex_ = 0;
     std::map<MeshKind, GpuMesh> meshes_;
     std::map<std::string, unsigned> textures_;
+    // This frame's world-space pose offsets of posed characters and their limbs.
+    std::unordered_map<const Transform*, Mat4> poses_;
     std::unique_ptr<Uniforms> u_;
     FontAtlas font_;
     bool fontTried_ = false;

@@ -294,7 +294,7 @@ TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheR
     EXPECT_GT(propAfter - propBefore, 150) << disguise.Name() << " at the hiding spot: " << propBefore << " -> " << propAfter;
 }
 
-TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerAtTheSpotWithTheSeekerBesideIt) {
+TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerDownAtTheSpotWithTheSeekerBesideIt) {
     if (!Play({BotChoice::Wrong})) return;
     ASSERT_TRUE(StepUntil([&] { return bot->Outcome() == "caught"; })) << "not caught";
     StepFor(1.0f);
@@ -303,6 +303,8 @@ TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerAtTheSpotWithTheSeekerBesideIt)
     ASSERT_EQ(runner.GetComponent<Animator>()->CurrentStateName(), "Catched");
     Found down = CharacterPixels(s, "Runner");
     EXPECT_GT(down.count, 150) << "the caught runner is not in view";
+    // Lying on the ground: wider on screen than tall.
+    EXPECT_GT(down.Width(), down.Height());
     EXPECT_GT(CharacterPixels(s, "Seeker").count, 150) << "the seeker is not beside the runner";
 }
 
