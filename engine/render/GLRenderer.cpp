@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kShadowSize = 2048;
 constexpr int kMaxPointLights = 8;
+constexpr int kSceneSamples = 4;
 
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -285,8 +286,9 @@ GLRenderer::~GLRenderer() {
     unsigned texs[] = {whiteTex_, fontTex_, shadowTex_, sceneColor_};
     glDeleteTextures(4, texs);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
-    unsigned fbos[] = {shadowFbo_, sceneFbo_};
-    glDeleteFramebuffers(2, fbos);
+    if (msColor_) glDeleteRenderbuffers(1, &msColor_);
+    unsigned fbos[] = {shadowFbo_, sceneFbo_, msFbo_};
+    glDeleteFramebuffers(3, fbos);
     glDeleteBuffers(1, &dynVbo_);
     glDeleteVertexArrays(1, &dynVao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -380,6 +382,15 @@ void GLRenderer::EnsureSceneTarget(int width, int height) {
         glGenFramebuffers(1, &sceneFbo_);
         glGenTextures(1, &sceneColor_);
         glGenRenderbuffers(1, &sceneDepth_);
+        int most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::min(kSceneSamples, most);
+        if (samples_ > 1) {
+            glGenFramebuffers(1, &msFbo_);
+            glGenRenderbuffers(1, &msColor_);
+        } else {
+            samples_ = 0;
+        }
     }
     sceneW_ = width;
     sceneH_ = height;
@@ -389,6 +400,26 @@ void GLRenderer::EnsureSceneTarget(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (samples_ > 0) {
+        // The scene is drawn multisampled, so the edges of the props and the characters are
+        // smooth, and resolved into the texture the grading pass reads.
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return;
+        Log::Warning("renderer: no multisampled target of ", width, "x", height, "; drawing without smoothing");
+        glDeleteFramebuffers(1, &msFbo_);
+        glDeleteRenderbuffers(1, &msColor_);
+        msFbo_ = msColor_ = 0;
+        samples_ = 0;
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -419,7 +450,8 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         }
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    unsigned drawFbo = samples_ > 0 ? msFbo_ : sceneFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
     glViewport(0, 0, width, height);
     Color bg = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -431,7 +463,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         Mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
         CollectPoses(world);
         ShadowPass(world, *cam, lights);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
         glViewport(0, 0, width, height);
         glUseProgram(program_);
         SetLights(lights);
@@ -452,6 +484,11 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         DrawSpritesLinesParticles(world, viewProj, *cam);
         DrawWorldText(world, viewProj, *cam);
         glDepthMask(GL_TRUE);
+    }
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     Grade(world, target, width, height);
     DrawUI(world, width, height);

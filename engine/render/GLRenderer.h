@@ -68,6 +68,8 @@ private:
     unsigned dynVao_ = 0, dynVbo_ = 0, emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    unsigned msFbo_ = 0, msColor_ = 0;
+    int samples_ = 0;  // 0: the scene is drawn straight into sceneFbo_
     int sceneW_ = 0, sceneH_ = 0;
     unsigned whiteTex_ = 0, fontTex_ = 0;
     std::map<MeshKind, GpuMesh> meshes_;
