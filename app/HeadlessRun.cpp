@@ -21,17 +21,6 @@ constexpr long kDefaultFrames = 60L * 120;
 // After the outcome: time for the vehicle to drive off or the result to settle.
 constexpr long kFramesAfterOutcome = 90;
 
-std::vector<BotChoice> PlanOf(Autoplay a) {
-    switch (a) {
-        case Autoplay::Right: return {BotChoice::Right};
-        case Autoplay::Wrong: return {BotChoice::Wrong};
-        case Autoplay::None: return {BotChoice::None};
-        case Autoplay::Random: return {BotChoice::Random};
-        case Autoplay::Off: break;
-    }
-    return {};
-}
-
 const char* AutoplayName(Autoplay a) {
     switch (a) {
         case Autoplay::Right: return "right";
@@ -43,11 +32,22 @@ const char* AutoplayName(Autoplay a) {
     return "off";
 }
 
-// The scene name or data-relative path of the level; empty with `error` set when there is no
-// such file under the data folder.
-std::string LevelOf(const Options& o, const std::filesystem::path& dataDir, std::string& error) {
+} // namespace
+
+std::vector<BotChoice> BotPlanFor(Autoplay a) {
+    switch (a) {
+        case Autoplay::Right: return {BotChoice::Right};
+        case Autoplay::Wrong: return {BotChoice::Wrong};
+        case Autoplay::None: return {BotChoice::None};
+        case Autoplay::Random: return {BotChoice::Random};
+        case Autoplay::Off: break;
+    }
+    return {};
+}
+
+std::string LevelFromOption(const std::string& asked, const std::filesystem::path& dataDir, std::string& error) {
     namespace fs = std::filesystem;
-    std::string level = o.level.empty() ? kDefaultLevel : o.level;
+    std::string level = asked.empty() ? kDefaultLevel : asked;
     // A path given on the command line may name the file from where the program was started.
     std::error_code ec;
     if (fs::is_regular_file(level, ec)) {
@@ -71,8 +71,6 @@ std::string LevelOf(const Options& o, const std::filesystem::path& dataDir, std:
     return level;
 }
 
-} // namespace
-
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks) {
     std::string error;
     std::filesystem::path dataDir = FindDataDir(options.dataDir, error);
@@ -80,7 +78,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
         err << "hideseek: " << error << "\n";
         return 2;
     }
-    std::string level = LevelOf(options, dataDir, error);
+    std::string level = LevelFromOption(options.level, dataDir, error);
     if (level.empty()) {
         err << "hideseek: " << error << "\n";
         return 2;
@@ -96,7 +94,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
         return 2;
     }
     out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
-    Bot bot(world, PlanOf(options.autoplay), &out);
+    Bot bot(world, BotPlanFor(options.autoplay), &out);
     if (hooks.ready) hooks.ready(world);
     long frames = options.frames.value_or(kDefaultFrames);
     long afterOutcome = -1;

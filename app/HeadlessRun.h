@@ -3,9 +3,13 @@
 // folder, the bot plays it as the autoplay option says, and the play-by-play goes to `out`.
 // Problems (no data folder, an unknown or broken level) are one line on `err` and exit
 // status 2; a level that played, whatever its outcome, returns 0.
+#include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "app/Bot.h"
 #include "app/Options.h"
 
 namespace hs {
@@ -20,6 +24,14 @@ struct HeadlessHooks {
     std::function<void(World&)> ready;                    // after the load, before frame 1
     std::function<void(World&, long frame)> afterFrame;  // after each frame, counted from 1
 };
+
+// The bot's plan for an --autoplay mode: the same choice at every stage; none for Off.
+std::vector<BotChoice> BotPlanFor(Autoplay autoplay);
+
+// The level a --level value names: a scene name or a data-relative path (a file given by its
+// path on disk must lie under the data folder); the built-in level when `asked` is empty.
+// Empty, with `error` set to one line, when it names no scene file under the data folder.
+std::string LevelFromOption(const std::string& asked, const std::filesystem::path& dataDir, std::string& error);
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks = {});
 
