@@ -10,28 +10,31 @@
 
 namespace hs {
 
+namespace {
+template <class... A> void Toggle(bool add, EventDefine e, CallBack<A...> callBack) {
+    add ? EventCenter::AddListener(e, callBack) : EventCenter::RemoveListener(e, callBack);
+}
+} // namespace
+
+// One list for adding and removing, so the destruction removes exactly what the creation added.
+void EnemyController::Listen(bool add) {
+    Toggle(add, EventDefine::EnemyRunToNextPoint, CallBack<>::Connect<&EnemyController::RunToNextPoint>(this));
+    Toggle(add, EventDefine::ChaseStart, CallBack<>::Connect<&EnemyController::GameStart>(this));
+    Toggle(add, EventDefine::PlayerFind, CallBack<Transform*>::Connect<&EnemyController::PlayerFind>(this));
+    Toggle(add, EventDefine::PlayerCatched, CallBack<>::Connect<&EnemyController::PlayerCatched>(this));
+    Toggle(add, EventDefine::WrongHide, CallBack<>::Connect<&EnemyController::WrongHide>(this));
+    Toggle(add, EventDefine::Back, CallBack<>::Connect<&EnemyController::PlayerEscape>(this));
+    Toggle(add, EventDefine::NotHide, CallBack<>::Connect<&EnemyController::PlayerNotHide>(this));
+}
+
 void EnemyController::OnCreate() {
     navMesh = GetComponent<NavAgent>();
     anim = GetComponent<Animator>();
     radar = GetComponent<SphereCollider>();
-    EventCenter::AddListener(EventDefine::EnemyRunToNextPoint, CallBack<>::Connect<&EnemyController::RunToNextPoint>(this));
-    EventCenter::AddListener(EventDefine::ChaseStart, CallBack<>::Connect<&EnemyController::GameStart>(this));
-    EventCenter::AddListener(EventDefine::PlayerFind, CallBack<Transform*>::Connect<&EnemyController::PlayerFind>(this));
-    EventCenter::AddListener(EventDefine::PlayerCatched, CallBack<>::Connect<&EnemyController::PlayerCatched>(this));
-    EventCenter::AddListener(EventDefine::WrongHide, CallBack<>::Connect<&EnemyController::WrongHide>(this));
-    EventCenter::AddListener(EventDefine::Back, CallBack<>::Connect<&EnemyController::PlayerEscape>(this));
-    EventCenter::AddListener(EventDefine::NotHide, CallBack<>::Connect<&EnemyController::PlayerNotHide>(this));
+    Listen(true);
 }
 
-void EnemyController::OnDestroy() {
-    EventCenter::RemoveListener(EventDefine::EnemyRunToNextPoint, CallBack<>::Connect<&EnemyController::RunToNextPoint>(this));
-    EventCenter::RemoveListener(EventDefine::ChaseStart, CallBack<>::Connect<&EnemyController::GameStart>(this));
-    EventCenter::RemoveListener(EventDefine::PlayerFind, CallBack<Transform*>::Connect<&EnemyController::PlayerFind>(this));
-    EventCenter::RemoveListener(EventDefine::PlayerCatched, CallBack<>::Connect<&EnemyController::PlayerCatched>(this));
-    EventCenter::RemoveListener(EventDefine::WrongHide, CallBack<>::Connect<&EnemyController::WrongHide>(this));
-    EventCenter::RemoveListener(EventDefine::Back, CallBack<>::Connect<&EnemyController::PlayerEscape>(this));
-    EventCenter::RemoveListener(EventDefine::NotHide, CallBack<>::Connect<&EnemyController::PlayerNotHide>(this));
-}
+void EnemyController::OnDestroy() { Listen(false); }
 
 void EnemyController::OnStart() {
     if (navMesh) {

@@ -38,6 +38,7 @@ public:
     bool IsCatchingPlayer() const { return isCatchPlayer; }
 
 private:
+    void Listen(bool add);
     void RunToNextPoint();
     void GameStart();
     void PlayerFind(Transform* playerPos);

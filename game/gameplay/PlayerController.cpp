@@ -14,6 +14,10 @@ namespace hs {
 
 namespace {
 
+template <class... A> void Toggle(bool add, EventDefine e, CallBack<A...> callBack) {
+    add ? EventCenter::AddListener(e, callBack) : EventCenter::RemoveListener(e, callBack);
+}
+
 void PlayAt(const Ref<ParticleEmitter>& effect, Vec3 position) {
     if (!effect) return;
     effect->GetTransform().SetPosition(position);
@@ -26,23 +30,22 @@ void AttachCamera() {
 
 } // namespace
 
+// One list for adding and removing, so the destruction removes exactly what the creation added.
+void PlayerController::Listen(bool add) {
+    Toggle(add, EventDefine::ChaseStart, CallBack<>::Connect<&PlayerController::StartRun>(this));
+    Toggle(add, EventDefine::ShowTransform, CallBack<int>::Connect<&PlayerController::Hide>(this));
+    Toggle(add, EventDefine::EnemyLeave, CallBack<>::Connect<&PlayerController::EnemyLeave>(this));
+    Toggle(add, EventDefine::PlayerCatched, CallBack<>::Connect<&PlayerController::BeCatched>(this));
+    Toggle(add, EventDefine::NotHide, CallBack<>::Connect<&PlayerController::NotHide>(this));
+}
+
 void PlayerController::OnCreate() {
     rigid = GetComponent<RigidBody>();
     anim = GetComponent<Animator>();
-    EventCenter::AddListener(EventDefine::ChaseStart, CallBack<>::Connect<&PlayerController::StartRun>(this));
-    EventCenter::AddListener(EventDefine::ShowTransform, CallBack<int>::Connect<&PlayerController::Hide>(this));
-    EventCenter::AddListener(EventDefine::EnemyLeave, CallBack<>::Connect<&PlayerController::EnemyLeave>(this));
-    EventCenter::AddListener(EventDefine::PlayerCatched, CallBack<>::Connect<&PlayerController::BeCatched>(this));
-    EventCenter::AddListener(EventDefine::NotHide, CallBack<>::Connect<&PlayerController::NotHide>(this));
+    Listen(true);
 }
 
-void PlayerController::OnDestroy() {
-    EventCenter::RemoveListener(EventDefine::ChaseStart, CallBack<>::Connect<&PlayerController::StartRun>(this));
-    EventCenter::RemoveListener(EventDefine::ShowTransform, CallBack<int>::Connect<&PlayerController::Hide>(this));
-    EventCenter::RemoveListener(EventDefine::EnemyLeave, CallBack<>::Connect<&PlayerController::EnemyLeave>(this));
-    EventCenter::RemoveListener(EventDefine::PlayerCatched, CallBack<>::Connect<&PlayerController::BeCatched>(this));
-    EventCenter::RemoveListener(EventDefine::NotHide, CallBack<>::Connect<&PlayerController::NotHide>(this));
-}
+void PlayerController::OnDestroy() { Listen(false); }
 
 void PlayerController::OnStart() { target = PointOfStage(1); }
 

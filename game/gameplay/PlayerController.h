@@ -32,6 +32,7 @@ public:
     bool IsNotHide() const { return isNotHide; }
 
 private:
+    void Listen(bool add);
     void StartRun();
     void Hide(int dummy);
     void EnemyLeave();
