@@ -15,7 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/platform/Display.h"
@@ -29,21 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDefaultLevel = "Level1";
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr long kHeadlessFrameLimit = 60L * 180;
 constexpr long kFramesAfterOutcome = 90;
-
-std::vector<BotChoice> PlanOf(Autoplay a) {
-    switch (a) {
-        case Autoplay::Right: return {BotChoice::Right};
-        case Autoplay::Wrong: return {BotChoice::Wrong};
-        case Autoplay::None: return {BotChoice::None};
-        case Autoplay::Random: return {BotChoice::Random};
-        case Autoplay::Off: break;
-    }
-    return {};
-}
 
 // Runs several taps in order; the bot is driven through one too, so every loop (window,
 // offscreen, headless) plays the same way.
@@ -107,32 +94,6 @@ private:
     std::ofstream file_;
 };
 
-// A scene name or a data-relative path for --level; empty with `error` set when it names no
-// scene file under the data folder.
-std::string ResolveLevel(const std::string& asked, const fs::path& dataDir, std::string& error) {
-    std::string level = asked.empty() ? kDefaultLevel : asked;
-    std::error_code ec;
-    if (fs::is_regular_file(level, ec)) {
-        fs::path rel = fs::relative(fs::weakly_canonical(level, ec), fs::weakly_canonical(dataDir, ec), ec);
-        if (ec || rel.empty() || *rel.begin() == "..") {
-            error = "--level " + level + ": the scene file must lie under the data folder " + dataDir.string();
-            return {};
-        }
-        level = rel.generic_string();
-    }
-    DataLoader loader(dataDir.string());
-    std::string relative;
-    if (!loader.Resolve(level, DataLoader::Kind::Scene, relative, error)) {
-        error = "--level " + level + ": " + error;
-        return {};
-    }
-    if (!fs::is_regular_file(loader.FullPath(relative), ec)) {
-        error = "--level " + level + ": no such level (" + loader.FullPath(relative) + ")";
-        return {};
-    }
-    return level;
-}
-
 bool InHidePhase(World& world) {
     GameManager* gm = GameManager::_instance.Get();
     return gm && gm->gameUI && gm->gameUI->ActiveInHierarchy();
@@ -185,7 +146,7 @@ int RunGame(const Options& given) {
         return RunHeadless(o, std::cout, std::cerr);
     }
 
-    std::string level = ResolveLevel(o.level, dataDir, error);
+    std::string level = LevelFromOption(o.level, dataDir, error);
     if (level.empty()) {
         std::cerr << "hideseek: " << error << "\n";
         return 2;
@@ -216,7 +177,7 @@ int RunGame(const Options& given) {
     std::unique_ptr<Bot> bot;
     std::unique_ptr<BotTap> botTap;
     if (o.autoplay != Autoplay::Off && !tape) {
-        bot = std::make_unique<Bot>(world, PlanOf(o.autoplay), &std::cout);
+        bot = std::make_unique<Bot>(world, BotPlanFor(o.autoplay), &std::cout);
         botTap = std::make_unique<BotTap>(*bot);
         taps.Add(botTap.get());
     }
