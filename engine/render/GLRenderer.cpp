@@ -210,6 +210,12 @@ void NormalMatrix(const Mat4& model, float out[9]) {
 
 Color Premul(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
+// Light text gets a soft dark copy just below and to the right of it, so it still reads over
+// the bright sky, pavement and cards it is often set on; dark text needs none.
+bool NeedsShadow(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f; }
+Color ShadowOf(Color c) { return {0.05f, 0.06f, 0.1f, 0.45f * c.a}; }
+constexpr float kShadowOffset = 0.06f;  // of a line's height
+
 } // namespace
 
 struct GLRenderer::Uniforms {
@@ -766,8 +772,12 @@ void GLRenderer::DrawWorldText(World& world, const Mat4& viewProj, const Camera&
         float width = 0;
         std::istringstream lines(t->text);
         for (std::string line; std::getline(lines, line);) width = std::max(width, font_.MeasureLine(line) * scale);
-        AppendText(v, t->text, tr.Position() - right * (width * align) + up * (t->characterSize * 0.5f), right, up,
-                   scale, t->color, align, width);
+        Vec3 origin = tr.Position() - right * (width * align) + up * (t->characterSize * 0.5f);
+        if (NeedsShadow(t->color)) {
+            Vec3 offset = (right - up) * (t->characterSize * kShadowOffset);
+            AppendText(v, t->text, origin + offset, right, up, scale, ShadowOf(t->color), align, width);
+        }
+        AppendText(v, t->text, origin, right, up, scale, t->color, align, width);
     }
     DrawDynamic(v, fontTex_, true);
 }
@@ -871,7 +881,12 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
                 int lines = 1 + static_cast<int>(std::count(label->text.begin(), label->text.end(), '\n'));
                 float textH = font_.LineHeight() * scale * lines;
                 float top = row == 0 ? boxH : row == 1 ? (boxH + textH) / 2 : textH;
-                AppendText(v, label->text, corners[0] + uy * top, rx, uy, scale, col, alignX, boxW);
+                Vec3 origin = corners[0] + uy * top;
+                if (NeedsShadow(col)) {
+                    Vec3 offset = (rx - uy) * (font_.LineHeight() * scale * kShadowOffset);
+                    AppendText(v, label->text, origin + offset, rx, uy, scale, ShadowOf(col), alignX, boxW);
+                }
+                AppendText(v, label->text, origin, rx, uy, scale, col, alignX, boxW);
                 DrawDynamic(v, fontTex_, true);
             }
         }
