@@ -127,9 +127,10 @@ void Bot::AfterFrame() {
         phaseTime_ = 0;
         GameUIManager* ui = GameUIManager::_instance.Get();
         char buf[96];
-        std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s, bot plays %s", stage_,
-                      static_cast<double>(ui ? ui->hideTime : 0), ChoiceName(ChoiceFor(stage_)));
-        Say(buf);
+        std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s", stage_,
+                      static_cast<double>(ui ? ui->hideTime : 0));
+        // A bot that only watches (a replay, a person playing) has no plan to announce.
+        Say(plan_.empty() ? std::string(buf) : std::string(buf) + ", bot plays " + ChoiceName(ChoiceFor(stage_)));
     }
     if (open) phaseTime_ += world_.GetTime().deltaTime;
     phaseOpen_ = open;

@@ -176,8 +176,9 @@ int RunGame(const Options& given) {
     }
     std::unique_ptr<Bot> bot;
     std::unique_ptr<BotTap> botTap;
-    if (o.autoplay != Autoplay::Off && !tape) {
-        bot = std::make_unique<Bot>(world, BotPlanFor(o.autoplay), &std::cout);
+    // A replay's bot only watches, so the replay prints the play-by-play of the recorded run.
+    if (o.autoplay != Autoplay::Off || tape) {
+        bot = std::make_unique<Bot>(world, tape ? std::vector<BotChoice>{} : BotPlanFor(o.autoplay), &std::cout);
         botTap = std::make_unique<BotTap>(*bot);
         taps.Add(botTap.get());
     }
