@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/WindowRun.h"
+#include "engine/core/Component.h"
+#include "engine/platform/FrameClock.h"
+#include "support/TestWorld.h"
+
+using namespace hs;
+
+namespace {
+
+// A private X server for the test's life, when Xvfb is installed.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+        display_ = ":" + std::to_string(150 + getpid() % 50);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "400x400x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        int status;
+        if (pid_ < 0 || waitpid(pid_, &status, WNOHANG) != 0) pid_ = -1;
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running() const { return pid_ > 0; }
+    const std::string& Name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Stalls the loop twice for the same long wall-clock time: once while the window is shown (the
+// next frame may take a long-frame step) and once right after the restore is queued, so the
+// frame that sees the restore has a long real gap behind it and only the resume clamp keeps
+// scaled time from jumping.
+class Stalls : public Component {
+public:
+    static constexpr auto kStall = std::chrono::milliseconds(300);
+    int frame = 0;
+    float stepAfterPlainStall = -1;
+    float stepAfterRestore = -1;
+    float timeBefore = 0;
+
+    void OnUpdate() override {
+        ++frame;
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        if (frame == 6) stepAfterPlainStall = GetTime().time - timeBefore;
+        if (frame == 12) {
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            SDL_PushEvent(&e);
+        }
+        if (frame == 15) {
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            SDL_PushEvent(&e);
+        }
+        if (frame == 16) stepAfterRestore = GetTime().time - timeBefore;
+        timeBefore = GetTime().time;
+        if (frame == 5 || frame == 15) std::this_thread::sleep_for(kStall);
+    }
+};
+
+TEST(WindowRun, FirstFrameAfterARestore_AdvancesScaledTimeByOneResumeStepDespiteALongGap) {
+    PrivateXServer x;
+    if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
+    setenv("DISPLAY", x.Name().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    test::TestWorld w;
+    auto& stalls = w.Create("Stalls").AddComponent<Stalls>();
+    app::WindowRunOptions o;
+    o.frames = 20;
+    o.width = 120;
+    o.height = 160;
+    int rc = app::RunWindow(w.world(), o);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(stalls.frame, 20);
+    // The stall is long enough to matter: without a pause it costs a full long-frame step.
+    EXPECT_NEAR(stalls.stepAfterPlainStall, FrameClock::kMaxDelta, 1e-5f);
+    EXPECT_GT(stalls.stepAfterRestore, 0.0f);
+    EXPECT_LE(stalls.stepAfterRestore, FrameClock::kResumeDelta + 1e-6f);
+}
+
+} // namespace
