@@ -15,17 +15,6 @@
 
 namespace hs::app {
 
-namespace {
-const char* ChoiceName(BotChoice c) {
-    switch (c) {
-        case BotChoice::Right: return "right";
-        case BotChoice::Wrong: return "wrong";
-        case BotChoice::None: return "none";
-        case BotChoice::Random: return "random";
-    }
-    return "?";
-}
-} // namespace
 
 Bot::Bot(World& world, std::vector<BotChoice> plan, std::ostream* out)
     : world_(world), plan_(std::move(plan)), out_(out) {
@@ -129,8 +118,9 @@ void Bot::AfterFrame() {
         char buf[96];
         std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s", stage_,
                       static_cast<double>(ui ? ui->hideTime : 0));
-        // A bot that only watches (a replay, a person playing) has no plan to announce.
-        Say(plan_.empty() ? std::string(buf) : std::string(buf) + ", bot plays " + ChoiceName(ChoiceFor(stage_)));
+        // Only what happens is said, never the plan: a replay's watching bot must tell the
+        // recorded run's story word for word.
+        Say(buf);
     }
     if (open) phaseTime_ += world_.GetTime().deltaTime;
     phaseOpen_ = open;

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "support/RunApp.h"
+
+using hs::test::RunApp;
+
+namespace {
+
+// The executable's play-by-play: every line it prints but the screenshot's path.
+std::vector<std::string> PlayByPlay(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("screenshot:", 0) != 0) lines.push_back(l);
+    return lines;
+}
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+std::vector<std::string> Headless(std::vector<std::string> more) {
+    std::vector<std::string> args{"--headless", "--data-dir", HS_TEST_DATA_DIR};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(PlayByPlay, SameSeedAndChoicesTwice_GiveTheSameLines) {
+    auto a = RunApp(Headless({"--autoplay", "random", "--seed", "5"}));
+    auto b = RunApp(Headless({"--autoplay", "random", "--seed", "5"}));
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    std::vector<std::string> lines = PlayByPlay(a.out);
+    ASSERT_TRUE(Mentions(lines, "tapped card")) << a.out;
+    ASSERT_TRUE(Mentions(lines, "result: ")) << a.out;
+    EXPECT_EQ(lines, PlayByPlay(b.out));
+}
+
+// A replay must tell the same story from the tape alone: the bot's taps are pointer events in
+// the world's input, so they are on the tape and play the level the same way again.
+TEST(PlayByPlay, RecordThenReplay_GiveTheSameLines) {
+    const std::string tape = std::string(HS_TEST_BINARY_DIR) + "/play_by_play_seed5.jsonl";
+    std::remove(tape.c_str());
+    auto recorded = RunApp(Headless({"--autoplay", "random", "--seed", "5", "--record", tape}));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    auto replayed = RunApp(Headless({"--replay", tape}));
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    std::vector<std::string> lines = PlayByPlay(recorded.out);
+    ASSERT_TRUE(Mentions(lines, "tapped card")) << recorded.out;
+    ASSERT_TRUE(Mentions(lines, "outcome: ")) << recorded.out;
+    EXPECT_EQ(PlayByPlay(replayed.out), lines);
+}
+
+struct UnknownLevelCase {
+    const char* name;
+    std::vector<std::string> more;  // besides --level
+};
+void PrintTo(const UnknownLevelCase& c, std::ostream* os) { *os << c.name; }
+
+class UnknownLevel : public ::testing::TestWithParam<UnknownLevelCase> {};
+
+TEST_P(UnknownLevel, ExitsTwoWithOneLineNamingIt) {
+    std::vector<std::string> more = GetParam().more;
+    more.insert(more.end(), {"--level", "nowhere/NoSuchLevel.json"});
+    auto r = RunApp(Headless(more));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--level nowhere/NoSuchLevel.json"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnknownLevel,
+    ::testing::Values(UnknownLevelCase{"Bot", {"--autoplay", "right", "--seed", "1"}},
+                      UnknownLevelCase{"BotWhileRecording",
+                                       {"--autoplay", "wrong", "--record", std::string(HS_TEST_BINARY_DIR) + "/unknown_level.jsonl"}},
+                      UnknownLevelCase{"BotWithAScreenshot",
+                                       {"--autoplay", "none", "--screenshot", std::string(HS_TEST_BINARY_DIR) + "/unknown_level.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
