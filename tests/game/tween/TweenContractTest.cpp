@@ -1,0 +1,257 @@
+// The contract every tween component shares, as one table over the members.
+#include <gtest/gtest.h>
+
+#include "engine/ui/CanvasGroup.h"
+#include "game/tween/TweenAlpha.h"
+#include "TweenFixture.h"
+
+using namespace hs;
+using namespace hs::test;
+
+namespace {
+
+template <class T> void Linear(T& t) {
+    t.timeIn = t.timeOut = 1;
+    t.easeIn = t.easeOut = Ease::Linear;
+}
+
+const std::vector<TweenMember>& Members() {
+    static const std::vector<TweenMember> members = {
+        {"TweenAlpha",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<CanvasGroup>();
+             auto& t = o.AddComponent<TweenAlpha>();
+             Linear(t);
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<CanvasGroup>()->alpha; }, StartKind::FirstFrame,
+         ActivationKind::EnterOnly, true, true, true, true, true, false},
+    };
+    return members;
+}
+
+class TweenContract : public ::testing::TestWithParam<TweenMember> {
+protected:
+    TweenBase& Make(const std::function<void(TweenBase&)>& config = {}) {
+        TweenBase& t = MakeTween(w, GetParam(), config, &object);
+        log.Watch(t);
+        return t;
+    }
+    // Made, first frame run, resting in the given state.
+    TweenBase& Resting(bool in, const std::function<void(TweenBase&)>& config = {}) {
+        TweenBase& t = Make(config);
+        w.Step(0.25f);
+        t.ForceSetState(in);
+        return t;
+    }
+    float Value() { return GetParam().read(*object); }
+
+    TestWorld w;
+    SceneObject* object = nullptr;
+    EventLog log;
+};
+
+TEST_P(TweenContract, InFromOut_TweensFromTheOutValueAndCompletesOnce) {
+    TweenBase& t = Resting(false);
+    t.In();
+    EXPECT_TRUE(t.State());
+    EXPECT_FLOAT_EQ(Value(), 0);  // nothing moves inside the call
+    w.Step(0.25f, 2);
+    EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+    w.Step(0.25f, 2);
+    EXPECT_NEAR(Value(), 1, 1e-4f);
+    EXPECT_EQ(log.in, 1);
+    w.Step(0.25f, 4);
+    EXPECT_EQ(log.in, 1);
+    EXPECT_EQ(log.out, 0);
+}
+
+TEST_P(TweenContract, InWhileIn_DoesNothing_ForceInRestartsFromTheOutValue) {
+    TweenBase& t = Resting(false);
+    t.In();
+    w.Step(0.25f, 2);
+    t.In();
+    w.Step(0.25f);
+    EXPECT_NEAR(Value(), 0.75f, 1e-4f);
+    t.ForceIn();
+    EXPECT_FLOAT_EQ(Value(), 0);
+    w.Step(0.25f);
+    EXPECT_NEAR(Value(), 0.25f, 1e-4f);
+    w.Step(0.25f, 4);
+    EXPECT_EQ(log.in, 1);  // the first in tween was killed, not completed
+}
+
+TEST_P(TweenContract, OutDuringIn_JumpsToTheInValueAndNeverCompletesTheIn) {
+    TweenBase& t = Resting(false);
+    t.In();
+    w.Step(0.25f);
+    t.Out();
+    EXPECT_FALSE(t.State());
+    EXPECT_FLOAT_EQ(Value(), 1);
+    w.Step(0.25f, 2);
+    EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+    w.Step(0.25f, 4);
+    EXPECT_FLOAT_EQ(Value(), 0);
+    EXPECT_EQ(log.in, 0);
+    EXPECT_EQ(log.out, 1);
+}
+
+TEST_P(TweenContract, InDuringOut_KillsTheOutWithNoOutReactions) {
+    TweenBase& t = Resting(true, [](TweenBase& t) {
+        t.disactiveWhenOut = true;
+        t.destroyWhenOut = true;
+    });
+    t.Out();
+    w.Step(0.25f);
+    t.In();
+    EXPECT_FLOAT_EQ(Value(), 0);
+    w.Step(0.25f, 6);
+    EXPECT_EQ(log.out, 0);
+    EXPECT_EQ(log.in, 1);
+    EXPECT_TRUE(object->ActiveSelf());
+    EXPECT_FALSE(object->IsDestroyRequested());
+}
+
+TEST_P(TweenContract, AssigningStateMidTween_StartsFromTheValueReached) {
+    TweenBase& t = Resting(false);
+    t.SetState(true);
+    w.Step(0.25f, 2);
+    t.SetState(false);
+    EXPECT_NEAR(Value(), 0.5f, 1e-4f);  // no jump
+    w.Step(0.25f);
+    EXPECT_NEAR(Value(), 0.375f, 1e-4f);  // half of the way down after a quarter second
+    EXPECT_EQ(log.in, 0);
+}
+
+TEST_P(TweenContract, ForceSetStateMidTween_JumpsButTheTweenGoesOnAndCompletes) {
+    TweenBase& t = Resting(false);
+    t.In();
+    w.Step(0.25f);
+    t.ForceSetState(false);
+    EXPECT_FALSE(t.State());
+    EXPECT_FLOAT_EQ(Value(), 0);
+    w.Step(0.25f);
+    EXPECT_NEAR(Value(), 0.5f, 1e-4f);  // overwritten by the running tween
+    w.Step(0.25f, 3);
+    EXPECT_EQ(log.in, 1);
+    EXPECT_EQ(t.State(), GetParam().writesStateOnComplete);
+}
+
+TEST_P(TweenContract, ChainedOut_FiresTheInEventThenPlaysOutAndIsDestroyed) {
+    if (!GetParam().hasChain || !GetParam().hasDestroy) GTEST_SKIP() << "no chaining or destruction";
+    TweenBase& t = Resting(false, [](TweenBase& t) {
+        t.triggerOutWhenInComplete = true;
+        t.destroyWhenOut = true;
+    });
+    t.In();
+    w.Step(0.25f, 4);
+    EXPECT_EQ(log.in, 1);
+    EXPECT_FALSE(t.State());
+    EXPECT_FLOAT_EQ(Value(), 1);
+    w.Step(0.25f, 2);
+    EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+    Ref<SceneObject> ref(object);
+    w.Step(0.25f, 2);
+    EXPECT_EQ(log.out, 1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_P(TweenContract, DestroyAndDeactivate_BothHappenAndTheEventSeesThemInTheMembersOrder) {
+    const TweenMember& m = GetParam();
+    if (!m.hasDestroy || !m.hasDeactivate) GTEST_SKIP() << "no destruction or deactivation";
+    TweenBase& t = Resting(true, [](TweenBase& t) {
+        t.disactiveWhenOut = true;
+        t.destroyWhenOut = true;
+    });
+    Ref<SceneObject> ref(object);
+    t.Out();
+    w.Step(0.25f, 4);
+    ASSERT_EQ(log.out, 1);
+    EXPECT_EQ(log.notes.back(), m.eventAfterOutReactions ? "out:inactive" : "out:active");
+    EXPECT_FALSE(ref);  // the destruction requested in the frame took effect at its end
+}
+
+TEST_P(TweenContract, UnscaledByDefault_MovesWhileTheTimeScaleIsZero_ScaledStandsStill) {
+    TweenBase& t = Resting(false);
+    w->SetTimeScale(0);
+    t.In();
+    w.Step(0.25f, 2);
+    if (GetParam().scaledOnly) {
+        EXPECT_FLOAT_EQ(Value(), 0);
+    } else {
+        EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+        t.ignoreTimeScale = false;
+        t.ForceOut();
+        w.Step(0.25f, 2);
+        EXPECT_FLOAT_EQ(Value(), 1);
+    }
+    w->SetTimeScale(1);
+    w.Step(0.25f);
+    EXPECT_LT(Value(), 1);
+}
+
+TEST_P(TweenContract, DelayHoldsTheStartValueUntilItIsOver) {
+    TweenBase& t = Resting(false, [](TweenBase& t) { t.delayIn = 0.5f; });
+    t.In();
+    w.Step(0.25f, 2);
+    EXPECT_FLOAT_EQ(Value(), 0);
+    w.Step(0.25f, 2);
+    EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+}
+
+TEST_P(TweenContract, ComponentDestroyedMidTween_WritesAndCompletesNoMore) {
+    TweenBase& t = Resting(false);
+    t.In();
+    w.Step(0.25f);
+    float reached = Value();
+    w->DestroyImmediate(t);
+    w.Step(0.25f, 6);
+    EXPECT_FLOAT_EQ(Value(), reached);
+    EXPECT_EQ(log.in, 0);
+}
+
+TEST_P(TweenContract, ActiveWhenIn_OutOnAnInactiveObjectActivatesItOnlyForEveryChangeMembers) {
+    const TweenMember& m = GetParam();
+    if (m.activation == ActivationKind::None) GTEST_SKIP() << "no activation";
+    TweenBase& t = Resting(true, [](TweenBase& t) { t.activeWhenIn = true; });
+    object->SetActive(false);
+    t.Out();
+    EXPECT_EQ(object->ActiveSelf(), m.activation == ActivationKind::EveryChange);
+    t.In();
+    EXPECT_TRUE(object->ActiveSelf());
+}
+
+TEST_P(TweenContract, StartState_AppliedByTheMembersRuleAroundAnEarlyIn) {
+    const TweenMember& m = GetParam();
+    TweenBase& t = Make([](TweenBase& t) { t.startState = false; });
+    if (m.start == StartKind::OnCreation) {
+        EXPECT_FALSE(t.State());
+        EXPECT_FLOAT_EQ(Value(), 0);
+    }
+    t.In();  // before the first frame
+    w.Step(0.25f);
+    if (m.start == StartKind::FirstFrame) {
+        // The start state is written over the early In; the in tween goes on from there.
+        EXPECT_FALSE(t.State());
+        EXPECT_NEAR(Value(), 0.25f, 1e-4f);
+    } else {
+        EXPECT_TRUE(t.State());
+        EXPECT_NEAR(Value(), 0.25f, 1e-4f);
+    }
+    w.Step(0.25f, 3);
+    EXPECT_EQ(log.in, 1);
+}
+
+TEST_P(TweenContract, StartState_WithoutAnyCallShowsThatStatesValue) {
+    TweenBase& t = Make([](TweenBase& t) { t.startState = true; });
+    w.Step(0.25f);
+    EXPECT_TRUE(t.State());
+    EXPECT_FLOAT_EQ(Value(), 1);
+    w.Step(0.25f, 4);
+    EXPECT_EQ(log.in + log.out, 0);  // no tween, no event
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, TweenContract, ::testing::ValuesIn(Members()),
+                         [](const ::testing::TestParamInfo<TweenMember>& i) { return i.param.name; });
+
+} // namespace
