@@ -1,0 +1,48 @@
+#pragma once
+// A sound file under the data folder (WAV, OGG, FLAC… whatever libsndfile reads). Loading the
+// asset reads only the header, so a missing or broken file is refused at load time while the
+// samples stay on disk until the first playback or an explicit LoadAudioData (a preload).
+// The resource cache owns clips; sound sources and descriptors share them.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/Asset.h"
+
+namespace hs {
+
+class AudioClip : public Asset {
+public:
+    // A clip made in code from interleaved 16-bit samples (generated tones, tests).
+    static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<int16_t> interleaved, int channels,
+                                                  int frequency);
+
+    bool LoadFile(const std::string& fullPath, std::string& error) override;
+
+    // Sample frames per channel.
+    int64_t Samples() const { return frames_; }
+    int Channels() const { return channels_; }
+    int Frequency() const { return frequency_; }
+    // Seconds at pitch 1.
+    float Length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(frames_) / frequency_) : 0.0f; }
+    const std::string& Name() const { return name_; }
+
+    // Reads the samples into memory once; false (logged once) when the file went bad since.
+    bool LoadAudioData();
+    bool IsAudioDataLoaded() const { return loaded_; }
+    // Interleaved; empty until loaded.
+    const std::vector<int16_t>& Data() const { return data_; }
+
+private:
+    std::string fullPath_;
+    std::string name_;
+    std::vector<int16_t> data_;
+    int64_t frames_ = 0;
+    int channels_ = 0;
+    int frequency_ = 0;
+    bool loaded_ = false;
+    bool failed_ = false;
+};
+
+} // namespace hs

@@ -1,0 +1,247 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace hs {
+
+namespace {
+
+AudioOutput gOutput = AudioOutput::Loopback;
+
+struct LoopbackApi {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    bool Ready() const { return open && supported && render; }
+};
+
+const LoopbackApi& Loopback() {
+    static const LoopbackApi api = [] {
+        LoopbackApi a;
+        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            a.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            a.supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+                alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+            a.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        }
+        return a;
+    }();
+    return api;
+}
+
+// One warning per process for each way the output can fall short.
+void WarnOnce(bool& said, const char* line) {
+    if (said) return;
+    said = true;
+    Log::Warning(line);
+}
+bool gSaidNoDevice = false, gSaidNoLoopback = false;
+
+ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+} // namespace
+
+void AudioSystem::SetOutput(AudioOutput output) { gOutput = output; }
+
+AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
+    if (gOutput == AudioOutput::Device) {
+        if (ALCdevice* d = alcOpenDevice(nullptr)) {
+            if (ALCcontext* c = alcCreateContext(d, nullptr)) {
+                device_ = d;
+                context_ = c;
+                return;
+            }
+            alcCloseDevice(d);
+        }
+        WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
+    }
+    const LoopbackApi& api = Loopback();
+    if (!api.Ready()) {
+        WarnOnce(gSaidNoLoopback, "audio: OpenAL has no loopback rendering (ALC_SOFT_loopback); running without sound");
+        return;
+    }
+    ALCdevice* d = api.open(nullptr);
+    if (!d) {
+        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device could not be opened; running without sound");
+        return;
+    }
+    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY, kFrequency, 0};
+    ALCcontext* c = api.supported(d, kFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) ? alcCreateContext(d, attrs) : nullptr;
+    if (!c) {
+        alcCloseDevice(d);
+        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device refused 48 kHz stereo float; running without sound");
+        return;
+    }
+    device_ = d;
+    context_ = c;
+    loopback_ = true;
+}
+
+AudioSystem::~AudioSystem() {
+    if (!context_) return;
+    MakeCurrent();
+    for (auto& [s, v] : voices_) Release(v);
+    for (auto& [c, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(Ctx(context_));
+    alcCloseDevice(Dev(device_));
+}
+
+void AudioSystem::MakeCurrent() const {
+    // Several worlds (tests) may each hold a context; the one being worked on is made current.
+    if (alcGetCurrentContext() != Ctx(context_)) alcMakeContextCurrent(Ctx(context_));
+}
+
+void AudioSystem::Register(SoundSource& s) {
+    if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) sources_.push_back(&s);
+}
+
+void AudioSystem::Unregister(SoundSource& s) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
+    if (auto it = voices_.find(&s); it != voices_.end()) {
+        if (context_) {
+            MakeCurrent();
+            Release(it->second);
+        }
+        voices_.erase(it);
+    }
+}
+
+void AudioSystem::Register(AudioListener& l) {
+    if (std::find(listeners_.begin(), listeners_.end(), &l) == listeners_.end()) listeners_.push_back(&l);
+}
+
+void AudioSystem::Unregister(AudioListener& l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &l), listeners_.end());
+}
+
+void AudioSystem::ComponentDestroyed(Component& c) {
+    if (auto* s = dynamic_cast<SoundSource*>(&c)) Unregister(*s);
+    else if (auto* l = dynamic_cast<AudioListener*>(&c)) Unregister(*l);
+}
+
+void AudioSystem::Release(Voice& v) {
+    if (v.source) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        alDeleteSources(1, &v.source);
+    }
+    v = Voice{};
+}
+
+unsigned int AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
+    if (auto it = buffers_.find(clip.get()); it != buffers_.end()) return it->second.buffer;
+    if (!clip->LoadAudioData() || clip->Data().empty()) return 0;
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    if (!b) return 0;
+    const auto& data = clip->Data();
+    alBufferData(b, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, data.data(),
+                 static_cast<ALsizei>(data.size() * sizeof(int16_t)), clip->Frequency());
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &b);
+        Log::Error(clip->Path().empty() ? clip->Name() : clip->Path(), ": OpenAL refused the sound's samples");
+        buffers_[clip.get()] = Buffer{clip, 0};
+        return 0;
+    }
+    buffers_[clip.get()] = Buffer{clip, b};
+    return b;
+}
+
+void AudioSystem::Sync(SoundSource& s, Voice& v, double start) {
+    if (start < 0) {
+        if (v.playing) alSourceStop(v.source);
+        v.playing = false;
+        return;
+    }
+    if (!v.source) {
+        alGenSources(1, &v.source);
+        if (!v.source) return;
+        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    }
+    const std::shared_ptr<AudioClip>& clip = s.clip.Shared();
+    bool restart = s.StartedThisFrame() || !v.playing;
+    if (v.clip != clip.get()) {
+        ALuint b = BufferFor(clip);
+        if (!b) return;
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(b));
+        v.clip = clip.get();
+        restart = true;
+    }
+    float gain = s.Volume();
+    if (s.outputAudioMixerGroup) gain *= s.outputAudioMixerGroup->EffectiveGain();
+    if (!(s.pitch > 0)) gain = 0;
+    alSourcef(v.source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+    alSourcef(v.source, AL_PITCH, std::clamp(s.pitch, 0.01f, 16.0f));
+    alSourcei(v.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(v.source, AL_REFERENCE_DISTANCE, std::max(s.minDistance, 0.001f));
+    alSourcef(v.source, AL_MAX_DISTANCE, std::max(s.maxDistance, s.minDistance));
+
+    // The listener stays at OpenAL's origin; each source is placed relative to it, pulled
+    // towards the listener by (1 - spatialBlend) so that a blend of 0 sounds centred.
+    Vec3 rel;
+    const float blend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
+    if (blend > 0) {
+        Vec3 p = s.GetTransform().Position();
+        Vec3 lp;
+        Quat lr;
+        if (!listeners_.empty()) {
+            lp = listeners_.front()->GetTransform().Position();
+            lr = listeners_.front()->GetTransform().Rotation();
+        }
+        rel = lr.Inverse() * (p - lp) * blend;
+    }
+    // Ours is left-handed with +Z ahead; OpenAL's is right-handed with -Z ahead.
+    alSource3f(v.source, AL_POSITION, rel.x, rel.y, -rel.z);
+
+    if (restart) {
+        alSourceRewind(v.source);
+        alSourcei(v.source, AL_SAMPLE_OFFSET, static_cast<ALint>(start));
+        alSourcePlay(v.source);
+    }
+    v.playing = true;
+}
+
+void AudioSystem::FrameUpdate(const Time& time) {
+    const float dt = time.unscaledDeltaTime;
+    if (context_) MakeCurrent();
+    // Copied: a source's advance never calls back, but stay safe against registration changes.
+    std::vector<SoundSource*> sources = sources_;
+    for (SoundSource* s : sources) {
+        double start = s->Advance(dt);
+        if (context_) Sync(*s, voices_[s], start);
+        s->ClearRestart();
+    }
+    if (!context_ || !loopback_) return;
+    pendingFrames_ += static_cast<double>(dt) * kFrequency;
+    const auto frames = static_cast<ALCsizei>(std::floor(pendingFrames_));
+    pendingFrames_ -= frames;
+    mix_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    if (frames > 0) Loopback().render(Dev(device_), mix_.data(), frames);
+    renderedFrames_ += static_cast<uint64_t>(frames);
+}
+
+float AudioSystem::LastMixRms() const {
+    if (mix_.empty()) return 0;
+    double sum = 0;
+    for (float f : mix_) sum += static_cast<double>(f) * f;
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(mix_.size())));
+}
+
+} // namespace hs

@@ -1,0 +1,78 @@
+#pragma once
+// Mixes a world's sound sources through OpenAL Soft at the sound stage of each frame. With a
+// real output device (windowed runs that ask for one) OpenAL plays in real time; otherwise —
+// headless, in tests, or when no device opens — a loopback device renders exactly the
+// frame's share of samples into a buffer, so the mix is deterministic and can be measured.
+// A machine without the loopback extension gets one warning and silence, never a crash.
+// The world owns the system; the system owns its OpenAL device, context, sources and buffers.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/WorldSystem.h"
+
+namespace hs {
+
+class AudioClip;
+class AudioListener;
+class SoundSource;
+
+enum class AudioOutput { Loopback, Device };
+
+class AudioSystem final : public WorldSystem {
+public:
+    static constexpr int kFrequency = 48000;
+
+    // For worlds made after the call. Loopback is the default (headless and tests).
+    static void SetOutput(AudioOutput output);
+
+    explicit AudioSystem(World& world);
+    ~AudioSystem() override;
+    FrameStage Stage() const override { return FrameStage::Sound; }
+    void FrameUpdate(const Time& time) override;
+    void ComponentDestroyed(Component& c) override;
+
+    void Register(SoundSource& s);
+    void Unregister(SoundSource& s);
+    void Register(AudioListener& l);
+    void Unregister(AudioListener& l);
+
+    // Whether sound is produced at all, and whether it goes to the loopback buffer.
+    bool HasOutput() const { return context_ != nullptr; }
+    bool IsLoopback() const { return loopback_; }
+    // The last frame's loopback mix, stereo interleaved floats at kFrequency.
+    const std::vector<float>& LastMix() const { return mix_; }
+    float LastMixRms() const;
+    uint64_t RenderedFrames() const { return renderedFrames_; }
+    // Sources being mixed (enabled ones on active objects).
+    size_t SourceCount() const { return sources_.size(); }
+
+private:
+    struct Voice {
+        unsigned int source = 0;
+        const AudioClip* clip = nullptr;
+        bool playing = false;
+    };
+    struct Buffer {
+        std::shared_ptr<AudioClip> clip;
+        unsigned int buffer = 0;
+    };
+    void MakeCurrent() const;
+    unsigned int BufferFor(const std::shared_ptr<AudioClip>& clip);
+    void Sync(SoundSource& s, Voice& v, double start);
+    void Release(Voice& v);
+
+    void* device_ = nullptr;
+    void* context_ = nullptr;
+    bool loopback_ = false;
+    std::vector<SoundSource*> sources_;
+    std::vector<AudioListener*> listeners_;
+    std::unordered_map<const SoundSource*, Voice> voices_;
+    std::unordered_map<const AudioClip*, Buffer> buffers_;
+    std::vector<float> mix_;
+    double pendingFrames_ = 0;
+    uint64_t renderedFrames_ = 0;
+};
+
+} // namespace hs
