@@ -3,6 +3,9 @@
 
 #include "engine/ui/CanvasGroup.h"
 #include "game/tween/TweenAlpha.h"
+#include "game/tween/TweenPosition.h"
+#include "game/tween/TweenRotation.h"
+#include "game/tween/TweenScale.h"
 #include "TweenFixture.h"
 
 using namespace hs;
@@ -26,6 +29,36 @@ const std::vector<TweenMember>& Members() {
          },
          [](SceneObject& o) { return o.GetComponent<CanvasGroup>()->alpha; }, StartKind::FirstFrame,
          ActivationKind::EnterOnly, true, true, true, true, true, false},
+        {"TweenPosition",
+         [](SceneObject& o) -> TweenBase& {
+             auto& t = o.AddComponent<TweenPosition>();
+             Linear(t);
+             t.valueIn = Vec3{1, 0, 0};
+             return t;
+         },
+         [](SceneObject& o) { return o.GetTransform().LocalPosition().x; }, StartKind::FirstFrameUnlessAssigned,
+         ActivationKind::EveryChange, true, true, true, true, false, false},
+        {"TweenRotation",
+         [](SceneObject& o) -> TweenBase& {
+             auto& t = o.AddComponent<TweenRotation>();
+             Linear(t);
+             t.valueIn = Vec3{0, 0, 90};
+             return t;
+         },
+         [](SceneObject& o) {
+             float z = o.GetTransform().LocalEulerAngles().z;
+             return (z > 180 ? z - 360 : z) / 90;
+         },
+         StartKind::FirstFrame, ActivationKind::None, false, false, false, false, false, false},
+        {"TweenScale",
+         [](SceneObject& o) -> TweenBase& {
+             auto& t = o.AddComponent<TweenScale>();
+             Linear(t);
+             t.valueIn = Vec3{1, 1, 1};
+             return t;
+         },
+         [](SceneObject& o) { return o.GetTransform().LocalScale().x; }, StartKind::OnCreation,
+         ActivationKind::EnterOnly, false, true, true, true, false, false},
     };
     return members;
 }
