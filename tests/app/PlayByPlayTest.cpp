@@ -40,12 +40,22 @@ TEST(PlayByPlay, SameSeedAndChoicesTwice_GiveTheSameLines) {
     EXPECT_EQ(lines, PlayByPlay(b.out));
 }
 
+struct TapeCase {
+    const char* name;
+    const char* autoplay;
+    const char* seed;
+};
+void PrintTo(const TapeCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordThenReplay : public ::testing::TestWithParam<TapeCase> {};
+
 // A replay must tell the same story from the tape alone: the bot's taps are pointer events in
 // the world's input, so they are on the tape and play the level the same way again.
-TEST(PlayByPlay, RecordThenReplay_GiveTheSameLines) {
-    const std::string tape = std::string(HS_TEST_BINARY_DIR) + "/play_by_play_seed5.jsonl";
+TEST_P(RecordThenReplay, GiveTheSameLines) {
+    const TapeCase& c = GetParam();
+    const std::string tape = std::string(HS_TEST_BINARY_DIR) + "/play_by_play_" + c.name + ".jsonl";
     std::remove(tape.c_str());
-    auto recorded = RunApp(Headless({"--autoplay", "random", "--seed", "5", "--record", tape}));
+    auto recorded = RunApp(Headless({"--autoplay", c.autoplay, "--seed", c.seed, "--record", tape}));
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     auto replayed = RunApp(Headless({"--replay", tape}));
     ASSERT_EQ(replayed.status, 0) << replayed.err;
@@ -54,6 +64,11 @@ TEST(PlayByPlay, RecordThenReplay_GiveTheSameLines) {
     ASSERT_TRUE(Mentions(lines, "outcome: ")) << recorded.out;
     EXPECT_EQ(PlayByPlay(replayed.out), lines);
 }
+
+// A random pick caught early, and a whole run through the three stages to the escape.
+INSTANTIATE_TEST_SUITE_P(Table, RecordThenReplay,
+                         ::testing::Values(TapeCase{"RandomSeed5", "random", "5"}, TapeCase{"RightToTheEscape", "right", "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnknownLevelCase {
     const char* name;
