@@ -131,7 +131,6 @@ int RunGame(const Options& given) {
     if (fallback) {
         // The play command must show the game anywhere: with no display the bot plays it and a
         // screenshot of the hide phase shows what it looked like.
-        std::cerr << "hideseek: no display; playing the level headless with a bot instead\n";
         o.headless = true;
         if (o.autoplay == Autoplay::Off && !tape) o.autoplay = Autoplay::Random;
         if (o.screenshot.empty() && !stateDir.empty()) {
@@ -151,6 +150,8 @@ int RunGame(const Options& given) {
         std::cerr << "hideseek: " << error << "\n";
         return 2;
     }
+    // Said once the level is known to be good, so a bad --level stays a one-line error.
+    if (fallback) std::cerr << "hideseek: no display; playing the level headless with a bot instead\n";
     uint64_t seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
     Random::Seed(seed);
     LogFile logFile(stateDir);

@@ -34,7 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--level"}, "--level needs a value"},
                       BadCase{{"--fullscreen", "--windowed"}, "exclude each other"},
                       BadCase{{"--at-frame", "3"}, "--at-frame needs --screenshot"},
-                      BadCase{{"--check"}, "--check needs at least one file"}));
+                      BadCase{{"--check"}, "--check needs at least one file"},
+                      // With no display the run falls back to the bot; a bad level is still one line.
+                      BadCase{{"--level", "Nope"}, "--level Nope: no such level"},
+                      BadCase{{"--replay", "/nonexistent.jsonl"}, "--replay /nonexistent.jsonl: cannot be read"},
+                      BadCase{{"--data-dir", "/nonexistent"}, "--data-dir: '/nonexistent' has no scenes folder"}));
 
 TEST(Options, GoodValuesAreReadInEitherSpelling) {
     auto r = ParseOptions({"--frames=120", "--seed", "42", "--autoplay", "wrong", "--size", "1280x720",
