@@ -1,7 +1,18 @@
 // The contract every tween component shares, as one table over the members.
 #include <gtest/gtest.h>
 
+#include "engine/audio/SoundSource.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/PostVolume.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "game/tween/TweenAudioPitch.h"
+#include "game/tween/TweenAudioVolume.h"
+#include "game/tween/TweenColor.h"
+#include "game/tween/TweenMPB.h"
+#include "game/tween/TweenOutlineWidth.h"
+#include "game/tween/TweenPPVWeight.h"
 #include "game/tween/TweenAlpha.h"
 #include "game/tween/TweenPosition.h"
 #include "game/tween/TweenRotation.h"
@@ -59,6 +70,67 @@ const std::vector<TweenMember>& Members() {
          },
          [](SceneObject& o) { return o.GetTransform().LocalScale().x; }, StartKind::OnCreation,
          ActivationKind::EnterOnly, false, true, true, true, false, false},
+        {"TweenColor",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<Image>();
+             auto& t = o.AddComponent<TweenColor>();
+             Linear(t);
+             t.valueOut = Color::Black();
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<Image>()->color.r; }, StartKind::FirstFrame,
+         ActivationKind::EveryChange, true, false, true, true, true, false},
+        {"TweenMPB",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<MeshRenderer>();
+             auto& t = o.AddComponent<TweenMPB>();
+             Linear(t);
+             t.valueName = "alpha";
+             t.valueIn = Vec4{1, 0, 0, 0};
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<MeshRenderer>()->PropertyBlock().GetFloat("alpha"); },
+         StartKind::FirstFrameUnlessAssigned, ActivationKind::EveryChange, true, true, true, true, false, false},
+        {"TweenPPVWeight",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<PostVolume>();
+             auto& t = o.AddComponent<TweenPPVWeight>();
+             Linear(t);
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<PostVolume>()->weight; }, StartKind::FirstFrameUnlessAssigned,
+         ActivationKind::EveryChange, true, false, true, true, false, false},
+        {"TweenOutlineWidth",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<Outline>();
+             auto& t = o.AddComponent<TweenOutlineWidth>();
+             Linear(t);
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<Outline>()->width; }, StartKind::FirstFrameUnlessAssigned,
+         ActivationKind::None, true, true, false, true, false, true},
+        {"TweenAudioPitch",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<SoundSource>();
+             auto& t = o.AddComponent<TweenAudioPitch>();
+             Linear(t);
+             t.valueIn = 1;
+             t.valueOut = 0;
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<SoundSource>()->pitch; }, StartKind::FirstFrameUnlessAssigned,
+         ActivationKind::EveryChange, true, false, true, true, false, false},
+        {"TweenAudioVolume",
+         [](SceneObject& o) -> TweenBase& {
+             o.AddComponent<SoundSource>();
+             auto& t = o.AddComponent<TweenAudioVolume>();
+             Linear(t);
+             t.valueIn = 1;
+             t.valueOut = 0;
+             return t;
+         },
+         [](SceneObject& o) { return o.GetComponent<SoundSource>()->Volume(); }, StartKind::FirstFrameUnlessAssigned,
+         ActivationKind::EveryChange, true, false, true, true, false, false},
     };
     return members;
 }

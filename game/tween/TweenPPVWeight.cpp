@@ -1,0 +1,52 @@
+#include "game/tween/TweenPPVWeight.h"
+
+#include "engine/render/PostVolume.h"
+#include "engine/tween/EaseCodec.h"
+
+namespace hs {
+
+namespace {
+using S = TweenBase::Step;
+}
+
+static const TweenBase::Rules kRules{
+    TweenBase::StartRule::FirstFrameUnlessAssigned, TweenBase::Activation::EveryChangeBefore, true, true,
+    {S::State, S::Event, S::End, S::End},
+    {S::State, S::Event, S::Destroy, S::Deactivate, S::End}};
+
+TweenPPVWeight::TweenPPVWeight() : TweenOriginFloat(kRules) {
+    valueIn = 1;
+    valueOut = 0;
+    timeIn = timeOut = 1;
+    startState = false;
+}
+
+void TweenPPVWeight::FindTargets() { postVolume = GetComponent<PostVolume>(); }
+
+bool TweenPPVWeight::ReadProperty(float& out) {
+    PostVolume* t = postVolume.Get();
+    if (t) out = t->weight;
+    return t != nullptr;
+}
+
+bool TweenPPVWeight::WriteProperty(float value) {
+    PostVolume* t = postVolume.Get();
+    if (t) t->weight = value;
+    return t != nullptr;
+}
+
+HS_COMPONENT(TweenPPVWeight) {
+    type.Base<TweenBase>();
+    type.Field("valueIn", &TweenPPVWeight::valueIn);
+    type.Field("valueOut", &TweenPPVWeight::valueOut);
+    type.Field("activeWhenIn", &TweenPPVWeight::activeWhenIn);
+    type.Field("destroyWhenOut", &TweenPPVWeight::destroyWhenOut);
+    type.Field("disactiveWhenOut", &TweenPPVWeight::disactiveWhenOut);
+    type.Field("relative", &TweenPPVWeight::relative);
+    type.Field("multiplier", &TweenPPVWeight::multiplier);
+    type.Field("ignoreTimeScale", &TweenPPVWeight::ignoreTimeScale);
+    type.Field("externalTimeIn", &TweenPPVWeight::externalTimeIn);
+    type.Field("externalTimeOut", &TweenPPVWeight::externalTimeOut);
+}
+
+} // namespace hs
