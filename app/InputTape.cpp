@@ -16,6 +16,22 @@ const char* PointerKindName(PointerEvent::Kind k) {
     return "move";
 }
 
+// g++ 12 at -O2 follows the inlined parent fix-up of the diagnostics build into the object
+// branch of a json that holds a string and reports a map header outside the 32-byte string
+// allocation (-Warray-bounds). That branch never runs for a string; every way of adding a
+// string element to an array trips it here, so the warning is silenced for this row only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+json PointerRow(const PointerEvent& p) {
+    json e = json::array();
+    e.push_back(PointerKindName(p.kind));
+    e.push_back(p.position.x);
+    e.push_back(p.position.y);
+    e.push_back(p.pointerId);
+    return e;
+}
+#pragma GCC diagnostic pop
+
 bool PointerKindFromName(const std::string& s, PointerEvent::Kind& k) {
     if (s == "down") k = PointerEvent::Kind::Down;
     else if (s == "up") k = PointerEvent::Kind::Up;
@@ -153,12 +169,7 @@ void InputRecorder::FrameBegun(World& world) {
     if (!in.PointerEvents().empty()) {
         json ps = json::array();
         for (const PointerEvent& p : in.PointerEvents()) {
-            json e = json::array();
-            e.push_back(PointerKindName(p.kind));
-            e.push_back(p.position.x);
-            e.push_back(p.position.y);
-            e.push_back(p.pointerId);
-            ps.push_back(std::move(e));
+            ps.push_back(PointerRow(p));
         }
         f["pointers"] = ps;
     }
