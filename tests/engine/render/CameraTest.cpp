@@ -77,7 +77,9 @@ TEST_P(Primitives, FaceOutwardWithUnitNormalsAndHaveTheDocumentedBounds) {
         EXPECT_GE(Vec3::Dot(n, a.normal + b.normal + d.normal), 0) << "triangle " << i / 3;
         // Outward: the normal points away from the centre.
         Vec3 centre = (a.position + b.position + d.position) / 3;
-        if (c.kind != MeshKind::Plane && c.kind != MeshKind::Quad) EXPECT_GT(Vec3::Dot(a.normal, centre), -1e-4f);
+        if (c.kind != MeshKind::Plane && c.kind != MeshKind::Quad) {
+            EXPECT_GT(Vec3::Dot(a.normal, centre), -1e-4f);
+        }
     }
     for (const MeshVertex& v : m.vertices) EXPECT_NEAR(v.normal.Length(), 1, 1e-4f);
     Vec3 lo = m.BoundsMin(), hi = m.BoundsMax();
