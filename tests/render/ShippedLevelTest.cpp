@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,9 @@ struct Rgb {
 
 // One drawn frame; pixels addressed as the screen's (origin bottom left, as UI rects and the
 // camera's viewport).
+// Average per-channel distance a shot may drift from its reference.
+constexpr double kReferenceTolerance = 6.0;
+
 struct Shot {
     std::string name;
     std::vector<uint8_t> rgba;
@@ -175,13 +179,54 @@ protected:
         shots_.push_back({name, target_->ReadPixels()});
         return shots_.back();
     }
+    // Each shot is also held against its committed reference, loosely: the checks above say
+    // what must be there, the reference catches a picture that changed as a whole (a lost
+    // light, a broken material). HS_UPDATE_REFERENCES=1 rewrites the references. On any
+    // failure the actual image is written beside its reference.
     void TearDown() override {
-        if (!HasFailure()) return;
+        bool update = std::getenv("HS_UPDATE_REFERENCES") != nullptr;
         for (const Shot& s : shots_) {
-            std::string path = std::string(HS_TEST_BINARY_DIR) + "/" + s.name + ".actual.png";
+            std::string ref = ReferencePath(s.name), err;
+            if (update) {
+                if (!RenderTarget::WritePng(ref, s.rgba, kW, kH, err)) ADD_FAILURE() << err;
+                continue;
+            }
+            double diff = MeanDifferenceFromReference(s);
+            if (diff < 0) {
+                std::cerr << "no reference image " << ref << " (HS_UPDATE_REFERENCES=1 writes it)\n";
+                continue;
+            }
+            EXPECT_LE(diff, kReferenceTolerance) << s.name << " differs from " << ref;
+        }
+        if (!HasFailure() || update) return;
+        for (const Shot& s : shots_) {
+            std::string path = ReferencePath(s.name);
+            path.replace(path.size() - 4, 4, ".actual.png");
             std::string err;
             if (RenderTarget::WritePng(path, s.rgba, kW, kH, err)) std::cerr << "actual image: " << path << "\n";
         }
+    }
+    static std::string ReferencePath(const std::string& name) {
+        return std::string(HS_TEST_FIXTURE_DIR) + "/../render/references/" + name + ".png";
+    }
+    // Mean absolute difference per channel (0..255) from the reference; -1 without one. Both
+    // pictures go through the same PNG writer and reader, so their row order agrees.
+    static double MeanDifferenceFromReference(const Shot& s) {
+        int rw = 0, rh = 0, rn = 0;
+        unsigned char* ref = stbi_load(ReferencePath(s.name).c_str(), &rw, &rh, &rn, 4);
+        if (!ref) return -1;
+        std::string tmp = std::string(HS_TEST_BINARY_DIR) + "/" + s.name + ".compare.png", err;
+        int aw = 0, ah = 0, an = 0;
+        unsigned char* act = RenderTarget::WritePng(tmp, s.rgba, kW, kH, err) ? stbi_load(tmp.c_str(), &aw, &ah, &an, 4) : nullptr;
+        double diff = 255;
+        if (act && aw == rw && ah == rh) {
+            double sum = 0;
+            for (int i = 0; i < rw * rh * 4; ++i) sum += std::abs(int(act[i]) - int(ref[i]));
+            diff = sum / (rw * rh * 4.0);
+        }
+        stbi_image_free(ref);
+        if (act) stbi_image_free(act);
+        return diff;
     }
 
     SceneObject& Get(const std::string& path) {
