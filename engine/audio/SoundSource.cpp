@@ -71,17 +71,22 @@ void SoundSource::OnDestroy() {
 
 double SoundSource::Advance(float dt) {
     if (!playing_ || paused_ || !clip || clip->Samples() <= 0) return -1;
+    float played = dt;
     if (delay_ > 0) {
         delay_ -= dt;
         if (delay_ > 0) return -1;
-        // The delay ran out inside this frame: the sound is heard from this frame's mix on.
+        // The delay ran out inside this frame: only what is left of the frame counts as
+        // played, and the mix starts the sound from this frame on (a delay ending exactly at
+        // the frame's end waits for the next one).
+        played = -delay_;
         delay_ = 0;
         restart_ = true;
+        if (played <= 0) return -1;
     }
     const double start = position_;
     const double n = static_cast<double>(clip->Samples());
     // A pitch of zero or below holds the sound where it is (OpenAL only plays forwards).
-    if (pitch > 0) position_ += static_cast<double>(dt) * pitch * clip->Frequency();
+    if (pitch > 0) position_ += static_cast<double>(played) * pitch * clip->Frequency();
     if (position_ >= n) {
         if (loop) {
             position_ = std::fmod(position_, n);

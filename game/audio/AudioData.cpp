@@ -1,0 +1,51 @@
+#include "game/audio/AudioData.h"
+
+#include <algorithm>
+
+#include "engine/core/Random.h"
+#include "engine/data/Reflect.h"
+#include "game/audio/AudioManager.h"
+
+namespace hs {
+
+AssetRef<AudioClip> AudioData::Clip() const {
+    if (clips.empty()) return {};
+    return clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))];
+}
+
+float AudioData::Volume() const { return std::clamp(volume + Random::Range(-volumeVariant, volumeVariant), 0.0f, 1.0f); }
+
+float AudioData::Pitch() const { return pitch + Random::Range(-pitchVariant, pitchVariant); }
+
+float AudioData::Delay() const { return Random::Range(delay.x, delay.y); }
+
+AudioUnit* AudioData::Play(World& world) const { return AudioManager::Instance(world).Play(this, Vec3(), 1.0f); }
+
+AudioUnit* AudioData::Play(World& world, Vec3 position) const {
+    return AudioManager::Instance(world).Play(this, position, 1.0f);
+}
+
+using MixerGroup = AudioData::MixerGroup;
+HS_ENUM(MixerGroup) {
+    type.Value("SoundFX", MixerGroup::SoundFX);
+    type.Value("Music", MixerGroup::Music);
+    type.Value("UI", MixerGroup::UI);
+    type.Value("Env", MixerGroup::Env);
+    type.Value("OverlayMusic", MixerGroup::OverlayMusic);
+}
+
+HS_ASSET(AudioData) {
+    type.Field("clips", &AudioData::clips);
+    type.Field("volume", &AudioData::volume);
+    type.Field("volumeVariant", &AudioData::volumeVariant);
+    type.Field("pitch", &AudioData::pitch);
+    type.Field("pitchVariant", &AudioData::pitchVariant);
+    type.Field("mixerGroup", &AudioData::mixerGroup);
+    type.Field("loop", &AudioData::loop);
+    type.Field("randomStartPos", &AudioData::randomStartPos);
+    type.Field("delay", &AudioData::delay);
+    type.Field("fade", &AudioData::fade);
+    type.Field("spatialBlend", &AudioData::spatialBlend);
+}
+
+} // namespace hs

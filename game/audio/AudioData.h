@@ -1,0 +1,46 @@
+#pragma once
+// A sound descriptor: the clip variants of one sound and how each playback varies (volume,
+// pitch, start delay), fades, loops, how fully it is positioned and which mixer bus it goes to.
+// A shared read-only asset: playing it never changes it; every random draw goes into the voice
+// that plays it. Owned by the resource cache.
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Vector.h"
+#include "engine/data/Asset.h"
+#include "engine/data/AssetRef.h"
+
+namespace hs {
+
+class AudioUnit;
+class World;
+
+class AudioData : public Asset {
+public:
+    enum class MixerGroup : int32_t { SoundFX = 0, Music = 1, UI = 2, Env = 3, OverlayMusic = 4 };
+
+    std::vector<AssetRef<AudioClip>> clips;
+    float volume = 1;
+    float volumeVariant = 0;
+    float pitch = 1;
+    float pitchVariant = 0;
+    MixerGroup mixerGroup = MixerGroup::SoundFX;
+    bool loop = false;
+    bool randomStartPos = false;
+    Vec2 delay;  // x shortest, y longest start delay
+    Vec2 fade;   // x fade-in, y fade-out seconds
+    float spatialBlend = 1;
+
+    // Each read is a fresh draw. Clip is empty when there are no clips.
+    AssetRef<AudioClip> Clip() const;
+    float Volume() const;
+    float Pitch() const;
+    float Delay() const;
+
+    // Through the world's sound manager, with caller volume 1; the voice or null.
+    AudioUnit* Play(World& world) const;
+    AudioUnit* Play(World& world, Vec3 position) const;
+};
+
+} // namespace hs

@@ -1,0 +1,90 @@
+#pragma once
+// The game's one sound service: plays sound descriptors on pooled voices (AudioUnit), routes
+// each to one of five mixer groups, drives the mixer's exposed volume parameters from three
+// settings, and spaces bursts of sounds out through a play queue. One instance per world, made
+// on the first Instance read from the resource "SYS Audio Manager" and kept across scene
+// loads; the last manager created is the instance. The world owns the manager's object and
+// every voice; the manager holds handles to them.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Vector.h"
+#include "engine/data/AssetRef.h"
+#include "engine/data/Reflect.h"
+#include "engine/data/TemplateRef.h"
+#include "game/audio/AudioCategory.h"
+#include "game/audio/AudioData.h"
+#include "game/audio/AudioUnit.h"
+
+namespace hs {
+
+class AudioManager : public Component {
+public:
+    static constexpr float AUDIO_RANGE_MAX = 40.0f;
+    static constexpr float AUDIO_RANGE_MAX_SQUARE = 1600.0f;
+
+    struct PlayQueueInfo {
+        Vec2 pos;
+        const AudioData* audioData = nullptr;
+        float volume = 1;
+    };
+
+    AssetRef<AudioCategory> category;
+    bool enableRecycle = true;
+    Ref<Transform> playingArea;
+    Ref<Transform> idleArea;
+    AssetRef<AudioMixer> audioMixer;
+    std::shared_ptr<AudioMixerGroup> soundFxMixerGroup;
+    std::shared_ptr<AudioMixerGroup> uiMixerGroup;
+    std::shared_ptr<AudioMixerGroup> bgmMixerGroup;
+    std::shared_ptr<AudioMixerGroup> overlayBgmMixerGroup;
+    std::shared_ptr<AudioMixerGroup> envMixerGroup;
+    TemplateRef audioUnitPrefab;
+    std::vector<Ref<AudioUnit>> audioUnits;
+    std::deque<Ref<AudioUnit>> idleAudioUnits;
+    float playQueueGap = 0;
+    int32_t playQueueMaxLength = 0;
+    std::deque<PlayQueueInfo> playQueue;
+
+    static AudioManager& Instance(World& world);
+
+    float MusicVolume() const { return musicVolume; }
+    void SetMusicVolume(float v);
+    float SfxVolume() const { return sfxVolume; }
+    void SetSfxVolume(float v);
+    float EnvVolume() const { return envVolume; }
+    void SetEnvVolume(float v);
+
+    // The voice that plays, or null for a missing descriptor (or a name not in the catalogue).
+    AudioUnit* Play(const AudioData* audioData, Vec3 position, float volume);
+    AudioUnit* Play(const AudioData* audioData, float volume) { return Play(audioData, Vec3(), volume); }
+    AudioUnit* Play(const AudioData* audioData) { return Play(audioData, Vec3(), 1.0f); }
+    AudioUnit* Play(const std::string& name);
+
+    void PlayQueued(Vec3 position, const AudioData* audioData, float volume);
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    HS_REFLECT_FRIEND(AudioManager);
+    AudioUnit* GetIdleAudioUnit();
+    int NextAudioID() { return ++audioID; }
+    void WriteVolume(const char* parameter, float v);
+
+    static Ref<AudioManager> instance;
+    float musicVolume = 1;
+    float sfxVolume = 1;
+    float envVolume = 1;
+    float playQueueTimer = 0;
+    int32_t audioID = 0;
+};
+
+} // namespace hs

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "game/audio/AudioCategory.h"
+#include "game/audio/AudioData.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/AudioUnit.h"
+#include "support/TestWorld.h"
+
+namespace hs {
+namespace {
+
+constexpr float kDt = 0.25f;
+
+AssetRef<AudioClip> Tone(float seconds, const char* name = "tone") {
+    return AssetRef<AudioClip>(AudioClip::FromSamples(name, std::vector<int16_t>(static_cast<size_t>(seconds * 1000), 6000), 1, 1000));
+}
+
+std::shared_ptr<AudioData> Descriptor(float seconds = 2.0f) {
+    auto d = std::make_shared<AudioData>();
+    d->clips = {Tone(seconds)};
+    return d;
+}
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR); }
+    AudioManager& Manager() { return AudioManager::Instance(w.world()); }
+    bool IsIdle(AudioUnit& u) {
+        return u.GetTransform().Parent() == Manager().idleArea.Get() && !u.AudioSource().Enabled();
+    }
+    test::TestWorld w;
+};
+
+TEST(SoundDescriptorTest, DrawsStayInTheirRanges) {
+    test::TestWorld w;
+    AudioData d;
+    d.clips = {Tone(1)};
+    d.volume = 0.9f;
+    d.volumeVariant = 0.3f;
+    d.pitch = 1;
+    d.pitchVariant = 2;
+    float minVolume = 1, maxVolume = 0, minPitch = 10;
+    for (int i = 0; i < 500; ++i) {
+        float v = d.Volume(), p = d.Pitch();
+        minVolume = std::min(minVolume, v);
+        maxVolume = std::max(maxVolume, v);
+        minPitch = std::min(minPitch, p);
+        EXPECT_EQ(d.Delay(), 0.0f);
+        EXPECT_EQ(d.Clip(), d.clips[0]);
+    }
+    EXPECT_GE(minVolume, 0.6f - 1e-6f);
+    EXPECT_EQ(maxVolume, 1.0f);  // clamped: draws above 1 are common with these numbers
+    EXPECT_LT(minPitch, 0.0f);   // nothing clamps the pitch
+    d.delay = {0.2f, 0.5f};
+    for (int i = 0; i < 50; ++i) {
+        float x = d.Delay();
+        EXPECT_TRUE(x >= 0.2f && x <= 0.5f) << x;
+    }
+    d.clips.clear();
+    EXPECT_FALSE(d.Clip());
+}
+
+TEST(SoundCategoryTest, IndexersAndLoadVisitTheListOnce) {
+    AudioCategory c;
+    auto a = Descriptor(), b = Descriptor(), named = Descriptor();
+    c.audioDataList = {AssetRef<AudioData>(a), AssetRef<AudioData>(b)};
+    c.audioDataDictionary["Click"] = AssetRef<AudioData>(named);
+    for (auto [id, want] : {std::pair{-1, (AudioData*)nullptr}, {0, a.get()}, {1, b.get()}, {2, nullptr}})
+        EXPECT_EQ(c[id], want) << id;
+    EXPECT_EQ(c["Click"], named.get());
+    EXPECT_EQ(c["click"], nullptr);
+
+    // Clips read from files load on demand; Load reads the list's, not the dictionary's.
+    test::TestWorld w;
+    Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
+    auto clip = [&](const char* p) { return Resources::Of(w.world()).Load<AudioClip>(p); };
+    a->clips = {clip("assets/sounds/click.wav")};
+    named->clips = {clip("assets/sounds/pop.wav")};
+    ASSERT_TRUE(a->clips[0] && named->clips[0]);
+    c.Load();
+    EXPECT_TRUE(c.IsAudioClipsLoaded());
+    EXPECT_TRUE(a->clips[0]->IsAudioDataLoaded());
+    EXPECT_FALSE(named->clips[0]->IsAudioDataLoaded());
+    b->clips = {clip("assets/sounds/whoosh.wav")};
+    c.Load();
+    EXPECT_FALSE(b->clips[0]->IsAudioDataLoaded());
+}
+
+TEST_F(SoundManagerTest, Instance_FromTheResource_KeptAndPlaysByName) {
+    AudioManager& m = Manager();
+    EXPECT_EQ(&AudioManager::Instance(w.world()), &m);
+    EXPECT_TRUE(m.Owner().IsKeptAcrossLoads());
+    ASSERT_TRUE(m.category && m.audioMixer && m.playingArea && m.idleArea);
+    AudioUnit* u = m.Play("click");
+    ASSERT_NE(u, nullptr);
+    EXPECT_TRUE(u->IsPlaying());
+    EXPECT_EQ(u->GetTransform().Parent(), m.playingArea.Get());
+    EXPECT_EQ(u->AudioSource().outputAudioMixerGroup, m.uiMixerGroup);
+    w.Step(1.0f / 60);
+    EXPECT_GT(w->System<AudioSystem>().LastMixRms(), 0.0f);  // really mixed
+
+    EXPECT_EQ(m.Play("Nope"), nullptr);
+    EXPECT_EQ(m.Play(nullptr), nullptr);
+    EXPECT_EQ(m.audioUnits.size(), 1u);
+    ASSERT_TRUE(m.category);
+    EXPECT_NE((*m.category)["jingle"]->Play(w.world(), {1, 2, 3}), nullptr);
+}
+
+TEST_F(SoundManagerTest, Pool_FinishedVoicesAreReusedOldestFirst) {
+    AudioManager& m = Manager();
+    auto d = Descriptor(0.5f);
+    AudioUnit* a = m.Play(d.get());
+    AudioUnit* b = m.Play(d.get());
+    AudioUnit* c = m.Play(d.get());
+    ASSERT_TRUE(a && b && c);
+    b->Stop();  // no fade-out: idle before the call returns
+    EXPECT_TRUE(IsIdle(*b));
+    EXPECT_FALSE(b->IsPlaying());
+    w.Step(kDt, 3);  // a and c finish by their delayed call
+    EXPECT_TRUE(IsIdle(*a) && IsIdle(*c));
+    EXPECT_EQ(m.Play(d.get()), b);
+    EXPECT_EQ(m.Play(d.get()), a);
+    EXPECT_EQ(m.Play(d.get()), c);
+    EXPECT_NE(m.Play(d.get()), nullptr);
+    EXPECT_EQ(m.audioUnits.size(), 4u);
+}
+
+TEST_F(SoundManagerTest, Pool_WithoutRecycling_EveryPlayMakesAVoiceAndEveryFinishDestroysIt) {
+    AudioManager& m = Manager();
+    m.enableRecycle = false;
+    auto d = Descriptor(0.5f);
+    Ref<AudioUnit> a = m.Play(d.get());
+    a->Stop();
+    Ref<AudioUnit> b = m.Play(d.get());
+    EXPECT_NE(a, b);
+    w.Step(kDt);
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);
+    w.Step(kDt, 2);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(m.audioUnits.size(), 2u);
+    EXPECT_TRUE(m.idleAudioUnits.empty());
+}
+
+TEST_F(SoundManagerTest, Finish_ComesWhenTheSoundEnds_DelayPlusLengthOverPitch) {
+    // A 2 s clip: 1.33 s at pitch 1.5, 4 s at pitch 0.5 (the voice is never cut off early).
+    struct Case { float pitch; float delay; int framesBefore; };  // finish due after framesBefore+1 frames
+    for (Case c : {Case{1.5f, 0, 4}, Case{0.5f, 0, 15}, Case{1.0f, 0.5f, 9}}) {
+        auto d = Descriptor(2.0f);
+        d->pitch = c.pitch;
+        d->delay = {c.delay, c.delay};
+        AudioUnit* u = Manager().Play(d.get());
+        w.Step(kDt, c.framesBefore);
+        EXPECT_FALSE(IsIdle(*u)) << c.pitch;
+        EXPECT_TRUE(u->IsPlaying()) << c.pitch;
+        w.Step(kDt, 2);
+        EXPECT_TRUE(IsIdle(*u)) << c.pitch;
+        EXPECT_FALSE(u->IsPlaying()) << c.pitch;
+    }
+}
+
+TEST_F(SoundManagerTest, Fade_InRampsByFrameAndHolds_OutOnStopRampsThenFinishes) {
+    auto d = Descriptor(10.0f);
+    d->fade = {1.0f, 1.0f};
+    AudioUnit* u = Manager().Play(d.get());
+    EXPECT_FLOAT_EQ(u->Volume(), 1.0f);  // the ramp takes over at the first frame step
+    for (float want : {0.25f, 0.5f, 0.75f, 0.75f, 0.75f}) {
+        w.Step(kDt);
+        EXPECT_NEAR(u->Volume(), want, 1e-5f);
+    }
+    u->SetVolume(0.5f);
+    EXPECT_NEAR(u->Volume(), 0.375f, 1e-5f);
+    u->SetVolume(1);
+    u->Stop();
+    EXPECT_TRUE(u->IsFadingOut());
+    EXPECT_TRUE(u->IsPlaying());
+    for (float want : {0.75f, 0.5f, 0.25f}) {
+        w.Step(kDt);
+        EXPECT_NEAR(u->Volume(), want, 1e-5f);
+        EXPECT_TRUE(u->IsPlaying());
+    }
+    w.Step(kDt);
+    EXPECT_TRUE(IsIdle(*u));
+    EXPECT_FALSE(u->IsPlaying());
+    EXPECT_FALSE(u->IsFadingOut());
+}
+
+TEST_F(SoundManagerTest, Fade_OutStartsByItselfNearTheClipsEnd) {
+    auto d = Descriptor(2.0f);
+    d->fade = {0, 0.5f};
+    AudioUnit* u = Manager().Play(d.get());
+    // The source's clock moves at the sound stage, after the voice's frame step.
+    w.Step(kDt, 6);  // the step saw 1.25 s played: 0.75 s left
+    EXPECT_FALSE(u->IsFadingOut());
+    EXPECT_FLOAT_EQ(u->Volume(), 1.0f);
+    w.Step(kDt);  // it sees 0.5 s left: the fade begins
+    EXPECT_TRUE(u->IsFadingOut());
+    EXPECT_NEAR(u->Volume(), 0.5f, 1e-5f);
+}
+
+TEST_F(SoundManagerTest, Voice_FollowsItsTargetAndKeepsItsPlaceWhenTheTargetDies) {
+    auto d = Descriptor(5.0f);
+    AudioUnit* u = Manager().Play(d.get(), {1, 0, 0}, 1);
+    EXPECT_EQ(u->Position(), Vec3(1, 0, 0));
+    SceneObject& t = w.Create("Target");
+    t.GetTransform().SetPosition({4, 5, 6});
+    u->SetTarget(&t.GetTransform());
+    w.Step(kDt);
+    EXPECT_EQ(u->Position(), Vec3(4, 5, 6));
+    t.GetTransform().SetPosition({7, 8, 9});
+    w->Destroy(t);  // outside a frame: at once
+    w.Step(kDt, 2);
+    EXPECT_EQ(u->Position(), Vec3(4, 5, 6));
+    EXPECT_TRUE(u->IsPlaying());
+}
+
+TEST_F(SoundManagerTest, Routing_FollowsTheDescriptorsGroup_UnknownValueKeepsTheLastOne) {
+    AudioManager& m = Manager();
+    m.enableRecycle = true;
+    auto d = Descriptor(0.5f);
+    using G = AudioData::MixerGroup;
+    struct Case { G group; std::shared_ptr<AudioMixerGroup> want; };
+    AudioUnit* u = m.Play(d.get());
+    for (Case c : {Case{G::Music, m.bgmMixerGroup}, Case{G::UI, m.uiMixerGroup}, Case{G::Env, m.envMixerGroup},
+                   Case{G::OverlayMusic, m.overlayBgmMixerGroup}, Case{G::SoundFX, m.soundFxMixerGroup},
+                   Case{static_cast<G>(7), m.soundFxMixerGroup}}) {
+        d->mixerGroup = c.group;
+        u->SetAudioData(d.get());
+        ASSERT_TRUE(c.want);
+        EXPECT_EQ(u->AudioSource().outputAudioMixerGroup, c.want) << static_cast<int>(c.group);
+    }
+}
+
+TEST_F(SoundManagerTest, Volumes_WriteTheExposedParametersInDecibels) {
+    AudioManager& m = Manager();
+    struct Case { void (AudioManager::*set)(float); float (AudioManager::*get)() const; float v; float db;
+                  std::vector<const char*> params; };
+    const std::vector<const char*> music{"Music Volume", "Overlay Music Volume"}, sfx{"Sound FX Volume", "UI Volume"},
+        env{"Env Volume"};
+    for (const Case& c : {Case{&AudioManager::SetMusicVolume, &AudioManager::MusicVolume, 0.5f, -35, music},
+                          Case{&AudioManager::SetMusicVolume, &AudioManager::MusicVolume, 1.5f, 0, music},
+                          Case{&AudioManager::SetMusicVolume, &AudioManager::MusicVolume, 1.0f, 0, music},
+                          Case{&AudioManager::SetMusicVolume, &AudioManager::MusicVolume, -1.0f, -70, music},
+                          Case{&AudioManager::SetMusicVolume, &AudioManager::MusicVolume, 0.0f, -70, music},
+                          Case{&AudioManager::SetSfxVolume, &AudioManager::SfxVolume, 0.25f, -52.5f, sfx},
+                          Case{&AudioManager::SetEnvVolume, &AudioManager::EnvVolume, 0.75f, -17.5f, env}}) {
+        (m.*c.set)(c.v);
+        EXPECT_EQ((m.*c.get)(), c.v);
+        for (const char* p : c.params) {
+            float db = 1;
+            EXPECT_TRUE(m.audioMixer->GetFloat(p, db)) << p;
+            EXPECT_NEAR(db, c.db, 1e-4f) << p << " at " << c.v;
+        }
+    }
+    float envDb = 0;
+    m.audioMixer->GetFloat("Env Volume", envDb);
+    EXPECT_NEAR(envDb, -17.5f, 1e-4f);  // music and effect settings leave it alone
+}
+
+TEST_F(SoundManagerTest, Queue_KeepsMaxPlusOne_PlaysOnePerGapAtXYZero) {
+    AudioManager& m = Manager();
+    m.playQueueMaxLength = 2;
+    m.playQueueGap = 0.1f;
+    auto d = Descriptor(5.0f);
+    for (int i = 0; i < 4; ++i) m.PlayQueued({3, 4, 5}, d.get(), 0.5f);
+    EXPECT_EQ(m.playQueue.size(), 3u);
+    w.Step(0.04f, 2);  // 0.08 s: not yet
+    EXPECT_TRUE(m.audioUnits.empty());
+    w.Step(0.04f);
+    ASSERT_EQ(m.audioUnits.size(), 1u);
+    EXPECT_EQ(m.audioUnits[0]->Position(), Vec3(3, 4, 0));
+    EXPECT_NEAR(m.audioUnits[0]->Volume(), 0.5f, 1e-6f);
+    w.Step(0.04f, 3);
+    EXPECT_EQ(m.audioUnits.size(), 2u);
+
+    // A missing descriptor still uses up its gap; an empty queue keeps the timer.
+    m.playQueue.clear();
+    m.PlayQueued({}, nullptr, 1);
+    w.Step(0.04f, 3);
+    EXPECT_TRUE(m.playQueue.empty());
+    EXPECT_EQ(m.audioUnits.size(), 2u);
+    m.PlayQueued({}, d.get(), 1);
+    w.Step(0.06f);  // the timer restarted when the empty entry was dequeued
+    EXPECT_EQ(m.audioUnits.size(), 2u);
+    w.Step(0.01f);
+    w.Step(0.06f);
+    EXPECT_EQ(m.audioUnits.size(), 3u);
+
+    m.playQueueGap = 0;
+    for (int i = 0; i < 3; ++i) m.PlayQueued({}, d.get(), 1);
+    for (size_t want : {4u, 5u, 6u}) {
+        w.Step(0.01f);
+        EXPECT_EQ(m.audioUnits.size(), want);
+    }
+}
+
+TEST_F(SoundManagerTest, Queue_TimerKeepsItsValueWhileTheQueueIsEmpty) {
+    AudioManager& m = Manager();
+    m.playQueueGap = 0.1f;
+    m.playQueueMaxLength = 5;
+    auto d = Descriptor(5.0f);
+    m.PlayQueued({}, d.get(), 1);
+    m.PlayQueued({}, d.get(), 1);
+    w.Step(0.1f);  // first plays, timer back to 0
+    w.Step(0.06f); // second waits with 0.06 accumulated
+    m.playQueue.clear();
+    w.Step(0.5f);  // empty: the timer does not advance
+    m.PlayQueued({}, d.get(), 1);
+    w.Step(0.03f);
+    EXPECT_EQ(m.audioUnits.size(), 1u);
+    w.Step(0.02f);  // 0.06 + 0.03 + 0.02 >= 0.1
+    EXPECT_EQ(m.audioUnits.size(), 2u);
+}
+
+} // namespace
+} // namespace hs
