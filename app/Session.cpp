@@ -14,6 +14,7 @@
 #include "app/WindowRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -159,6 +160,9 @@ int RunGame(const Options& given) {
     if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
     if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
 
+    // A window plays through the sound card when there is one; headless runs render each
+    // frame's samples on the loopback device, so they stay deterministic.
+    AudioSystem::SetOutput(windowed ? AudioOutput::Device : AudioOutput::Loopback);
     World world;
     Resources::Of(world).SetDataDir(dataDir.string());
     SceneLoader::Install(world, dataDir.string());
