@@ -39,7 +39,20 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> s) {
     systemIndex_[type] = s.get();
     auto pos = std::upper_bound(systems_.begin(), systems_.end(), s->Stage(),
                                 [](FrameStage st, const auto& e) { return st < e->Stage(); });
+    size_t at = static_cast<size_t>(pos - systems_.begin());
     systems_.insert(pos, std::move(s));
+    for (size_t* cursor : systemCursors_)
+        if (*cursor >= at) ++*cursor;
+}
+
+template <class F> void World::ForEachSystem(F&& f) {
+    size_t i = 0;
+    systemCursors_.push_back(&i);
+    struct Pop {
+        std::vector<size_t*>& cursors;
+        ~Pop() { cursors.pop_back(); }
+    } pop{systemCursors_};
+    for (; i < systems_.size(); ++i) f(*systems_[i]);
 }
 
 void World::ReportHookError(Component& c, const char* hook, const char* what) {
@@ -101,7 +114,7 @@ void World::RunDeactivation(SceneObject& o) {
         Component& c = *o.components_[i];
         if (c.live_ && !c.deleted_) MakeDead(c);
     }
-    for (auto& s : systems_) s->ObjectDeactivated(o);
+    ForEachSystem([&](WorldSystem& s) { s.ObjectDeactivated(o); });
     auto& children = o.transform_->children_;
     for (size_t i = 0; i < children.size(); ++i) RunDeactivation(children[i]->Owner());
 }
@@ -167,7 +180,7 @@ void World::DestroyComponentNow(Component& c) {
     if (c.live_) MakeDead(c);
     if (c.created_) InvokeHook(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.deleted_ = true;
-    for (auto& s : systems_) s->ComponentDestroyed(c);
+    ForEachSystem([&](WorldSystem& s) { s.ComponentDestroyed(c); });
     c.InvalidateHandle();
     auto drop = [&](std::vector<Component*>& v) { std::replace(v.begin(), v.end(), &c, static_cast<Component*>(nullptr)); };
     drop(startQueue_);
@@ -195,7 +208,7 @@ void World::DestroyObjectNow(SceneObject& o) {
             if (c.live_ && !c.deleted_) MakeDead(c);
         }
         r->activeInHierarchy_ = false;
-        for (auto& s : systems_) s->ObjectDeactivated(*r);
+        ForEachSystem([&](WorldSystem& s) { s.ObjectDeactivated(*r); });
     }
     for (auto& r : refs) {
         if (!r) continue;
@@ -335,7 +348,7 @@ void World::RunPhysics() {
             Component* c = physicsList_[i];
             if (c && c->live_ && c->started_) InvokeHook(*c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); });
         }
-        for (auto& s : systems_) s->PhysicsStep(time_.fixedDeltaTime);
+        ForEachSystem([&](WorldSystem& s) { s.PhysicsStep(time_.fixedDeltaTime); });
         time_.inPhysicsStep = false;
         time_.physicsAccumulator -= time_.fixedDeltaTime;
         ++steps;
@@ -354,15 +367,14 @@ void World::RunUpdate() {
 }
 
 void World::RunSystems(bool render) {
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        WorldSystem& s = *systems_[i];
-        if ((s.Stage() >= FrameStage::Render) != render) continue;
+    ForEachSystem([&](WorldSystem& s) {
+        if ((s.Stage() >= FrameStage::Render) != render) return;
         try {
             s.FrameUpdate(time_);
         } catch (const std::exception& e) {
             Log::Error("system ", DemangledTypeName(typeid(s)), ": ", e.what());
         }
-    }
+    });
 }
 
 // --- finding -------------------------------------------------------------------------------

@@ -159,6 +159,10 @@ public:
 
 private:
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> s);
+    // Calls f on every system in stage order. A system may be created while the pass runs (a
+    // trigger contact inside a physics step starting the first sequence, say): it is inserted
+    // in stage order, so the pass's place is moved with it and no system is visited twice.
+    template <class F> void ForEachSystem(F&& f);
     void ReportHookError(Component& c, const char* hook, const char* what);
     void RunStartPass();
     void RunPhysics();
@@ -181,6 +185,7 @@ private:
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // ordered by stage
+    std::vector<size_t*> systemCursors_;                  // places of the passes over systems_ under way
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
     std::unique_ptr<SceneSource> sceneSource_;
     FrameTap* tap_ = nullptr;
