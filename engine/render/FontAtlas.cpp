@@ -7,19 +7,23 @@
 namespace hs {
 
 std::string FontAtlas::FindFontFile(const std::string& family) {
+    // A configuration of our own, destroyed after the lookup: the library's process-wide one
+    // keeps blocks of its configuration parse that only a full library shutdown frees.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
     std::string result;
-    if (!FcInit()) return result;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pat) return result;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    if (FcPattern* match = FcFontMatch(nullptr, pat, &res)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) result = reinterpret_cast<char*>(file);
-        FcPatternDestroy(match);
+    if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()))) {
+        FcConfigSubstitute(config, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        if (FcPattern* match = FcFontMatch(config, pat, &res)) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) result = reinterpret_cast<char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
     }
-    FcPatternDestroy(pat);
+    FcConfigDestroy(config);
     return result;
 }
 
