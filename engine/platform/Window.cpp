@@ -9,9 +9,41 @@
 
 #include "engine/core/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace hs {
 
 namespace {
+
+// The desktop bus library that video start-up brings in keeps blocks for the life of the
+// process that only its own shutdown call frees, which is not ours to make. The leak checker
+// of sanitizer builds is told to ignore what is allocated while video starts.
+struct ForeignAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    ForeignAllocations() { __lsan_disable(); }
+    ~ForeignAllocations() { __lsan_enable(); }
+#endif
+};
+
+// The GL driver is unloaded when its display ends, and the blocks it still holds are then
+// reachable from nowhere the leak checker can see. Sanitizer builds keep the driver mapped to
+// the end so that the check sees what the driver really holds.
+void KeepGLDriverMapped() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 bool InitVideo(bool offscreen, std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -22,6 +54,7 @@ bool InitVideo(bool offscreen, std::string& error) {
     }
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    ForeignAllocations foreign;
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (rc != 0) {
         error = std::string("cannot start video: ") + SDL_GetError();
@@ -79,6 +112,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
         SDL_DestroyWindow(win);
         return nullptr;
     }
+    KeepGLDriverMapped();
     if (!offscreen) SDL_GL_SetSwapInterval(1);
     std::unique_ptr<Window> r(new Window());
     r->window_ = win;
