@@ -15,6 +15,8 @@ namespace hs {
 class ParticleEmitter;
 class SceneObject;
 class Transform;
+class UIPage;
+class World;
 
 class GameManager : public Component {
 public:
@@ -30,9 +32,12 @@ public:
     bool isGameSucceeded = false;
     bool isGameOver = false;
     Ref<SceneObject> gameUI;            // root of the hide-phase UI
+    Ref<UIPage> pageFailed;
+    Ref<UIPage> pageSucceeded;
     Ref<ParticleEmitter> hideEffect;
     Ref<ParticleEmitter> showEffect;
     std::vector<Ref<Transform>> hidePositons;  // per stage, where a caught runner is shown
+    Ref<SceneObject> fireworks;         // the celebration shown with the success page
 
     // Bound to buttons by the scene data.
     void BtnStart();
@@ -40,12 +45,19 @@ public:
     void BtnNext();
 
     void OnCreate() override;
+    void OnStart() override;
     void OnUpdate() override;
 
 private:
     void ReloadLevel();
     // Where the outcome flags become a result page; runs every frame until the level is over.
-    void ProcessOutcome() {}
+    void ProcessOutcome();
+    void GameFailed();
+    void GameSucceeded();
+    // The social service keeps its callbacks for the life of the world, across reloads, so
+    // they hold the world and never this component.
+    static void InitCallback(World& world);
+    static void OnGameShown(World& world, bool isGameShown);
 };
 
 } // namespace hs
