@@ -1,5 +1,8 @@
 #include "app/InputTape.h"
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace hs::app {
@@ -72,6 +75,13 @@ TapeFrame ParseFrame(const json& j) {
             PointerEvent e;
             if (!PointerKindFromName(p[0].get<std::string>(), e.kind))
                 throw std::runtime_error(at + "/0: must be down, up or move");
+            // Out of range a narrowing read would give an infinite position or a wrapped id.
+            for (size_t c : {size_t{1}, size_t{2}})
+                if (!(std::fabs(p[c].get<double>()) <= std::numeric_limits<float>::max()))
+                    throw std::runtime_error(at + "/" + std::to_string(c) + ": out of range");
+            double id = p[3].get<double>();
+            if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+                throw std::runtime_error(at + "/3: out of range");
             e.position = Vec2{p[1].get<float>(), p[2].get<float>()};
             e.pointerId = p[3].get<int>();
             f.pointers.push_back(e);

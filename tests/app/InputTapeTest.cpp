@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                 ":2: /keys/0/0: unknown key"},
         BadTape{"BadPointer", "{\"format\":\"hideseek-input\",\"version\":1}\n{\"dt\":0.1,\"pointers\":[[\"tap\",1,2,0]]}\n",
                 ":2: /pointers/0/0"},
+        BadTape{"PointerOffTheFloatRange",
+                "{\"format\":\"hideseek-input\",\"version\":1}\n{\"dt\":0.1,\"pointers\":[[\"down\",1e39,2,0]]}\n",
+                ":2: /pointers/0/1"},
+        BadTape{"PointerIdOffTheIntRange",
+                "{\"format\":\"hideseek-input\",\"version\":1}\n{\"dt\":0.1,\"pointers\":[[\"down\",1,2,99999999999]]}\n",
+                ":2: /pointers/0/3"},
         BadTape{"FutureVersion", "{\"format\":\"hideseek-input\",\"version\":9}\n", ":1: /version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
