@@ -68,6 +68,11 @@ bool InitVideo(bool offscreen, std::string& error) {
 bool Window::DisplayAvailable() {
     const char* env = std::getenv("SDL_VIDEODRIVER");
     if (env && (std::strcmp(env, "offscreen") == 0 || std::strcmp(env, "dummy") == 0)) return false;
+    // Without either variable no desktop session is there; probing anyway makes the Wayland
+    // client library print complaints about the session's runtime directory.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
     std::string error;
     if (!InitVideo(false, error)) return false;
     // With no X or Wayland display SDL may settle on its offscreen driver by itself.
