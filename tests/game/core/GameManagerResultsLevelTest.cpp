@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/services/Analytics.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
+#include "game/core/GameManager.h"
+#include "game/gameplay/Card.h"
+#include "game/ui/UIPage.h"
+
+using namespace hs;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// The shipped level played by taps alone: every press goes through the world's input and the
+// UI event system, as a finger's would.
+class ShippedLevelResults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Random::Seed(1);
+        Analytics::Reset();
+        Analytics::SetOutputPath(std::string(HS_TEST_BINARY_DIR) + "/level-results-analytics.jsonl");
+        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        ASSERT_TRUE(world.LoadSceneNow("Level1"));
+    }
+    void TearDown() override { Analytics::Reset(); }
+
+    SceneObject& Get(const std::string& path) {
+        SceneObject* o = world.Find(path);
+        if (!o) throw std::runtime_error("no " + path);
+        return *o;
+    }
+    GameManager& gm() { return *GameManager::_instance; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(kDt);
+    }
+    void Tap(SceneObject& element) {
+        world.System<UIEventSystem>().UpdateLayout();
+        Vec2 at = element.GetComponent<UIRect>()->ScreenRect().Center();
+        world.GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
+        world.GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
+        Frames(1);
+    }
+    // Plays each hide phase with the right card, or the wrong one at the first stage, until an
+    // outcome flag is set.
+    void PlayUntilTheOutcome(bool right) {
+        for (int n = 0; n < 120 * 60 && !gm().isGameFailed && !gm().isGameSucceeded; ++n) {
+            Frames(1);
+            if (!gm().gameUI->ActiveInHierarchy() || tapped_ == gm().currentSceneIndex) continue;
+            Frames(30);
+            int stage = gm().currentSceneIndex;
+            int card = gm().correctShifter[static_cast<size_t>(stage - 1)];
+            if (!right) card = card == 1 ? 2 : 1;
+            std::vector<Card*> cards;
+            gm().gameUI->GetComponentsInChildren<Card>(cards);
+            for (Card* c : cards)
+                if (c->itemIndex == card) Tap(c->Owner());
+            tapped_ = stage;
+        }
+    }
+    std::vector<std::string> Reported() const {
+        std::vector<std::string> r;
+        for (const auto& e : Analytics::Events()) r.push_back(std::string(Analytics::StatusName(e.status)) + " " + e.progression);
+        return r;
+    }
+
+    World world;
+    int tapped_ = 0;
+};
+
+struct ResultCase {
+    const char* name;
+    bool rightCards;
+    const char* page;
+    const char* otherPage;
+    const char* button;
+    const char* reported;
+    bool fireworks;
+};
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
+class LevelResult : public ShippedLevelResults, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(LevelResult, StartButtonTapped_OutcomePageOpens_ItsButtonReloadsTheLevel) {
+    const ResultCase& c = GetParam();
+    Frames(5);
+    EXPECT_FALSE(gm().isGameStart);
+    Tap(Get("StartUI/StartButton"));
+    EXPECT_TRUE(gm().isGameStart);
+    Frames(2);
+    EXPECT_FALSE(Get("StartUI").ActiveSelf()) << "the start page stays over the level";
+
+    PlayUntilTheOutcome(c.rightCards);
+    ASSERT_TRUE(c.rightCards ? gm().isGameSucceeded : gm().isGameFailed);
+    Frames(3);
+    UIPage& page = *Get(c.page).GetComponent<UIPage>();
+    EXPECT_TRUE(page.Owner().ActiveSelf());
+    EXPECT_TRUE(page.State());
+    EXPECT_FALSE(Get(c.otherPage).ActiveSelf());
+    EXPECT_EQ(Get("Fireworks").ActiveSelf(), c.fireworks);
+    Frames(60);
+    EXPECT_EQ(Reported(), std::vector<std::string>{c.reported});
+
+    const uint64_t loads = world.SceneLoadCount();
+    Ref<GameManager> played = GameManager::_instance;
+    Tap(Get(std::string(c.page) + "/" + c.button));
+    EXPECT_EQ(world.SceneLoadCount(), loads + 1);
+    EXPECT_FALSE(played);
+    ASSERT_TRUE(GameManager::_instance);
+    EXPECT_FALSE(gm().isGameStart || gm().isGameOver);
+    EXPECT_TRUE(Get("StartUI").ActiveSelf());
+    EXPECT_FALSE(Get(c.page).ActiveSelf());
+    EXPECT_FALSE(Get("Fireworks").ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, LevelResult,
+    ::testing::Values(
+        ResultCase{"Escape", true, "PageSucceeded", "PageFailed", "NextButton", "complete CPILevel", true},
+        ResultCase{"Catch", false, "PageFailed", "PageSucceeded", "RetryButton", "fail CPILevel", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShippedLevelResults, Space_StillStartsTheLevelAndClosesTheStartPage) {
+    Frames(5);
+    world.GetInput().QueueKey(Key::Space, true);
+    Frames(1);
+    EXPECT_TRUE(gm().isGameStart);
+    world.GetInput().QueueKey(Key::Space, false);
+    Frames(3);  // the release, the page's closing, its deactivation
+    EXPECT_FALSE(Get("StartUI").ActiveSelf());
+}
+
+} // namespace
