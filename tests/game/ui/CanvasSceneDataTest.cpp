@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIRect.h"
+#include "game/tween/TweenAlpha.h"
+#include "game/ui/UIHudArea.h"
+#include "game/ui/UIHudItem.h"
+#include "game/ui/UIPage.h"
+#include "game/ui/UIPopTip.h"
+#include "game/ui/UIPopTipItem.h"
+#include "UiFixture.h"
+
+using namespace hs;
+using namespace hs::test;
+
+namespace {
+
+// A canvas written as scene data, as a level would hold it: the camera registry, the canvas
+// root with its menu page, a pop-tip queue fed by an editor-bound call and a HUD area.
+const char* kCanvasScene = R"({ "objects": [
+    { "id": "main", "name": "Main Camera", "components": [ { "type": "Camera" } ] },
+    { "id": "shot", "name": "Shot", "components": [ { "type": "VirtualCamera" } ] },
+    { "name": "Cameras", "components": [
+        { "type": "CameraManager", "main": "#main/Camera", "curVCamName": "Start",
+          "vcams": [ { "name": "Start", "cam": "#shot/VirtualCamera" } ] } ] },
+    { "id": "canvas", "name": "Canvas", "components": [
+        { "type": "UIRect", "sizeDelta": [800, 600] },
+        { "type": "UIGame", "pageMenu": "#menu/UIPage", "popTipGeneral": "#tip/UIPopTip", "areaHud": "#hud/UIHudArea",
+          "adapterOffesetCommon": [0, 0], "adapterOffesetNotch": [0, -40] } ],
+      "children": [
+        { "id": "menu", "name": "Menu", "components": [ { "type": "UIPage" } ] },
+        { "id": "tip", "name": "Pop Tips", "components": [
+            { "type": "UIRect" },
+            { "type": "UIPopTip", "addTime": 0.25, "stayTime": 2, "timeStep": 0.25, "popTipItemPrefab": "PopTip Item",
+              "stepInfos": [ { "alpha": 0, "scale": 0.5, "offset": [0, -50], "stayTime": 3 },
+                             { "alpha": 1, "scale": 1, "offset": [0, 0], "stayTime": 3 },
+                             { "alpha": 0, "scale": 0.5, "offset": [0, 80], "stayTime": 3 } ] } ] },
+        { "id": "hud", "name": "Hud", "components": [
+            { "type": "UIRect" },
+            { "type": "UIHudArea", "prefabInfos": [ { "type": "AddPoint", "prefab": "Hud Item" } ] } ] } ] },
+    { "name": "Announce", "components": [
+        { "type": "TweenAlpha", "onInComplete": [ { "target": "#tip/UIPopTip", "call": "AddPureText", "arg": "LEVEL 1 STARTS" } ] } ] }
+] })";
+
+TEST(CanvasSceneData, ALevelCanvas_LoadsAndWorksFromItsData) {
+    JsonWorld w(UiDataDir());
+    ASSERT_TRUE(w.LoadText(kCanvasScene)) << (w.Problems().empty() ? "" : w.Problems()[0]);
+    bool menuOpened = false;
+    w.Get("Canvas/Menu").GetComponent<UIPage>()->onIn.AddListener([&] { menuOpened = true; });
+    w.Step(0.125f, 2);
+    EXPECT_TRUE(menuOpened);
+    ASSERT_NE(UIGame::instance.Get(), nullptr);
+    EXPECT_EQ(UIGame::instance->popTipGeneral.Get(), w.Get("Canvas/Pop Tips").GetComponent<UIPopTip>());
+
+    w.Get("Announce").GetComponent<TweenAlpha>()->onInComplete.Invoke();
+    w.Step(0.125f, 2);
+    UIPopTip& tip = *w.Get("Canvas/Pop Tips").GetComponent<UIPopTip>();
+    ASSERT_EQ(tip.activeItems.size(), 1u);
+    EXPECT_EQ(tip.activeItems.front()->text->Text(), "LEVEL 1 STARTS");
+
+    UIHudArea& hud = *UIGame::instance->areaHud;
+    hud.Add(10, Vec2{0, 0}, UIHudArea::Type::AddPoint);
+    ASSERT_EQ(hud.GetTransform().ChildCount(), 1u);
+    UIHudItem* item = hud.GetTransform().Child(0)->Owner().GetComponent<UIHudItem>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetComponent<TextLabel>()->Text(), "+ 10");
+}
+
+TEST(CanvasSceneData, AMisspeltFloaterKind_IsRefusedNamingTheField) {
+    JsonWorld w(UiDataDir());
+    EXPECT_FALSE(w.LoadText(R"({ "objects": [ { "name": "Hud", "components": [
+        { "type": "UIHudArea", "prefabInfos": [ { "type": "AddPoints", "prefab": "Hud Item" } ] } ] } ] })"));
+    ASSERT_FALSE(w.Problems().empty());
+    EXPECT_NE(w.Problems()[0].find("prefabInfos/0/type"), std::string::npos) << w.Problems()[0];
+}
+
+} // namespace
