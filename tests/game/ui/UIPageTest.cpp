@@ -165,6 +165,11 @@ TEST_F(UIPageTest, InactivePage_OpensOnlyWithActiveWhenIn) {
     EXPECT_EQ(ins, 0);
 
     page->activeWhenIn = true;
+    page->Out();  // Out never activates, whatever activeWhenIn says
+    Frames(4);
+    EXPECT_FALSE(page->Owner().ActiveSelf());
+    EXPECT_EQ(outs, 0);
+
     page->In();
     EXPECT_TRUE(page->Owner().ActiveSelf());
     Frames(1);
