@@ -19,8 +19,11 @@ float Joint::Separation() const { return Vec3::Distance(GetTransform().Transform
 void Joint::OnPhysicsStep() {
     RigidBody* self = GetComponent<RigidBody>();
     if (!self || !self->IsActiveAndEnabled()) return;
+    // A connected body that is gone leaves nothing to hold on to; one switched off still holds
+    // its end where it is, without being moved itself.
+    if (connectedBody.IsSet() && !connectedBody) return;
     RigidBody* other = connectedBody.Get();
-    if (other && !other->IsActiveAndEnabled()) other = nullptr;
+    const bool otherMoves = other && other->IsActiveAndEnabled();
     const Vec3 pointA = GetTransform().TransformPoint(anchor);
     if (!configured_) {
         configured_ = true;
@@ -28,13 +31,13 @@ void Joint::OnPhysicsStep() {
             connectedAnchor = connectedBody ? connectedBody->GetTransform().InverseTransformPoint(pointA) : pointA;
     }
     const float invA = self->isKinematic || self->mass <= 0 ? 0.0f : 1.0f / self->mass;
-    const float invB = !other || other->isKinematic || other->mass <= 0 ? 0.0f : 1.0f / other->mass;
+    const float invB = !otherMoves || other->isKinematic || other->mass <= 0 ? 0.0f : 1.0f / other->mass;
     if (invA + invB == 0) return;
     const float dt = GetTime().fixedDeltaTime;
     if (dt <= 0) return;
     const Vec3 pointB = ConnectedPoint();
     const Vec3 velA = self->Velocity();
-    const Vec3 velB = other ? other->Velocity() : Vec3{};
+    const Vec3 velB = otherMoves ? other->Velocity() : Vec3{};
     // The relative velocity the points need to close the chosen share of the gap this step.
     const Vec3 wanted = (pointB - pointA) * (std::clamp(stiffness, 0.0f, 1.0f) / dt);
     const Vec3 change = wanted - (velA - velB);

@@ -70,16 +70,32 @@ private:
     std::vector<std::string> problems_;
 };
 
-SceneObject& CopyTree(World& world, SceneObject& source, Transform* parent,
-                      std::unordered_map<const Object*, Object*>& map, std::vector<ComponentPair>& pairs) {
+// The source subtree as it is before anything is made, depth first, so a copy placed inside
+// its own source is not copied again.
+void Collect(SceneObject& o, int parent, std::vector<std::pair<SceneObject*, int>>& out) {
+    const int self = static_cast<int>(out.size());
+    out.emplace_back(&o, parent);
+    for (Transform* child : o.GetTransform().Children())
+        if (!child->Owner().IsDestroyRequested()) Collect(child->Owner(), self, out);
+}
+
+SceneObject& CopyOne(World& world, SceneObject& source, Transform* parent, bool root,
+                     std::unordered_map<const Object*, Object*>& map, std::vector<ComponentPair>& pairs) {
     SceneObject& copy = world.CreateObject(source.Name(), parent);
     copy.SetTag(source.Tag());
     copy.SetLayer(source.Layer());
     Transform& from = source.GetTransform();
     Transform& to = copy.GetTransform();
-    to.SetLocalPosition(from.LocalPosition());
-    to.SetLocalRotation(from.LocalRotation());
     to.SetLocalScale(from.LocalScale());
+    if (root) {
+        // Where the source stands, so the copy's hooks (a body joining the simulation, an
+        // emitter starting) see it in place.
+        to.SetPosition(from.Position());
+        to.SetRotation(from.Rotation());
+    } else {
+        to.SetLocalPosition(from.LocalPosition());
+        to.SetLocalRotation(from.LocalRotation());
+    }
     map[&source] = &copy;
     map[&from] = &to;
     for (const auto& c : source.Components()) {
@@ -91,13 +107,6 @@ SceneObject& CopyTree(World& world, SceneObject& source, Transform* parent,
         map[c.get()] = &made;
         pairs.push_back({c.get(), &made, info});
     }
-    // The children list may grow while copying when the source is inside its own parent chain;
-    // a snapshot keeps the walk to the source's subtree as it was.
-    std::vector<Transform*> children = from.Children();
-    for (Transform* child : children)
-        if (!child->Owner().IsDestroyRequested()) CopyTree(world, child->Owner(), &to, map, pairs);
-    // Last, so the children were made under an active parent; no hook runs inside the pass.
-    if (!source.ActiveSelf()) copy.SetActive(false);
     return copy;
 }
 
@@ -107,8 +116,17 @@ SceneObject& ObjectCopier::Copy(SceneObject& source, Transform* parent) {
     World& world = source.GetWorld();
     std::unordered_map<const Object*, Object*> map;
     std::vector<ComponentPair> pairs;
+    std::vector<std::pair<SceneObject*, int>> nodes;
+    Collect(source, -1, nodes);
+    std::vector<SceneObject*> copies;
     World::Construction construction(world);
-    SceneObject& root = CopyTree(world, source, parent, map, pairs);
+    for (const auto& [src, up] : nodes)
+        copies.push_back(&CopyOne(world, *src, up < 0 ? parent : &copies[static_cast<size_t>(up)]->GetTransform(),
+                                  up < 0, map, pairs));
+    // Last, so every child was made under an active parent; no hook runs inside the pass.
+    for (size_t i = nodes.size(); i-- > 0;)
+        if (!nodes[i].first->ActiveSelf()) copies[i]->SetActive(false);
+    SceneObject& root = *copies.front();
     construction.AddRoot(root);
     CopyContext ctx(world, map);
     for (const ComponentPair& p : pairs) {

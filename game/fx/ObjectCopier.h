@@ -10,8 +10,9 @@ namespace hs {
 
 class ObjectCopier {
 public:
-    // The copy's root goes under `parent` (a root of the world when null) with the source's
-    // local pose. Returns the copy's root.
+    // The copy's root goes under `parent` (a root of the world when null) at the source's world
+    // position and rotation, with its local scale; below it the local poses are kept. Returns
+    // the copy's root.
     static SceneObject& Copy(SceneObject& source, Transform* parent = nullptr);
 };
 

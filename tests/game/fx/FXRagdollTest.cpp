@@ -233,6 +233,15 @@ TEST(ObjectCopier, CopiesTheSubtree_PointingInnerReferencesAtTheCopy_AndKeepingO
     ASSERT_NE(characterCopy, nullptr);
     EXPECT_FALSE(characterCopy->Enabled());
     EXPECT_EQ(characterCopy->animator, &outsideAnimator);
+
+    // A child copied on its own stands where it stood; one copied into its own source is
+    // copied once.
+    prop.GetTransform().SetPosition({1, 0, 0});
+    SceneObject& loose = ObjectCopier::Copy(glow);
+    EXPECT_LT(Vec3::Distance(loose.GetTransform().Position(), {1, 2, 0}), 1e-6f);
+    SceneObject& inner = ObjectCopier::Copy(prop, &prop.GetTransform());
+    EXPECT_EQ(inner.GetTransform().ChildCount(), 1u);
+    EXPECT_EQ(prop.GetTransform().ChildCount(), 2u);
 }
 
 TEST(Joint, HoldsAFallingBodyAtItsAnchor_UntilItIsDestroyed) {
