@@ -3,7 +3,14 @@
 #include <cmath>
 #include <limits>
 
+// g++ 12 at -O2 follows the parent fix-up of the diagnostics build, inlined into every json
+// made from a string (the recorder's rows and the parser's values alike), into its object
+// branch and reports a map header outside the 32-byte string (-Warray-bounds). That branch
+// never runs for a string; the warning is silenced for the library's code in this file only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <nlohmann/json.hpp>
+#pragma GCC diagnostic pop
 
 namespace hs::app {
 namespace {
@@ -19,12 +26,13 @@ const char* PointerKindName(PointerEvent::Kind k) {
     return "move";
 }
 
-// g++ 12 at -O2 follows the inlined parent fix-up of the diagnostics build into the object
-// branch of a json that holds a string and reports a map header outside the 32-byte string
-// allocation (-Warray-bounds). That branch never runs for a string; every way of adding a
-// string element to an array trips it here, so the warning is silenced for this row only.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
+json KeyRow(const KeyEvent& k) {
+    json e = json::array();
+    e.push_back(KeyName(k.key));
+    e.push_back(k.down);
+    return e;
+}
+
 json PointerRow(const PointerEvent& p) {
     json e = json::array();
     e.push_back(PointerKindName(p.kind));
@@ -33,7 +41,6 @@ json PointerRow(const PointerEvent& p) {
     e.push_back(p.pointerId);
     return e;
 }
-#pragma GCC diagnostic pop
 
 bool PointerKindFromName(const std::string& s, PointerEvent::Kind& k) {
     if (s == "down") k = PointerEvent::Kind::Down;
@@ -169,10 +176,7 @@ void InputRecorder::FrameBegun(World& world) {
     if (!in.KeyEvents().empty()) {
         json keys = json::array();
         for (const KeyEvent& k : in.KeyEvents()) {
-            json e = json::array();
-            e.push_back(KeyName(k.key));
-            e.push_back(k.down);
-            keys.push_back(std::move(e));
+            keys.push_back(KeyRow(k));
         }
         f["keys"] = keys;
     }

@@ -54,7 +54,7 @@ bool InitVideo(bool offscreen, std::string& error) {
     }
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    ForeignAllocations foreign;
+    [[maybe_unused]] ForeignAllocations foreign;
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (rc != 0) {
         error = std::string("cannot start video: ") + SDL_GetError();
