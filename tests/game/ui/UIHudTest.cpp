@@ -85,7 +85,7 @@ TEST_F(HudTest, Transitions_UseTheEarlierStepsTimeAndEasing_AndTheFloaterEndsAft
     EXPECT_FLOAT_EQ(Scale(*item), 1.0f);
     ExpectVec2(Pos(*item), origin + Vec2{0, 20});
     f.w.Step(kDt);  // 0.25 s: A's wait ends and B to C begins inside this frame
-    // A tween started inside a frame moves by that frame's time: an eighth of B's 0.5 s, InQuad.
+    // A tween started inside a frame moves by that frame's time: a quarter of B's 0.5 s, InQuad(0.25) = 0.0625.
     EXPECT_FLOAT_EQ(Alpha(*item), 1.0f - 0.0625f);
     f.w.Step(kDt, 2);  // three quarters of 0.5 s: InQuad(0.75) = 0.5625
     EXPECT_FLOAT_EQ(Alpha(*item), 1.0f - 0.5625f);
