@@ -127,8 +127,10 @@ TEST_F(Character, SwitchedOn_FreesTheBodies_StopsTheAnimation_AndDropsLooseCopie
     ASSERT_EQ(LooseCopies("Shield").size(), 1u);  // copied as it is, without a body
     EXPECT_EQ(LooseCopies("Shield")[0]->GetComponent<RigidBody>(), nullptr);
 
+    const float hipsAt = hips.GetTransform().Position().y;
     w.Step(kStep, 25);
     EXPECT_LT(copy.GetTransform().Position().y, swordAt.y - 0.5f);  // it falls on its own
+    EXPECT_LT(hips.GetTransform().Position().y, hipsAt - 0.5f);  // and so do the freed bodies
 
     // Again: the first carried object is already off, so nothing more comes loose.
     ragdoll.SetEnableRagdoll(true);
