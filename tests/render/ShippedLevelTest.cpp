@@ -2,6 +2,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -249,7 +250,8 @@ protected:
 
     World world;
     std::unique_ptr<app::Bot> bot;
-    std::vector<Shot> shots_;
+    // A deque: Draw hands out references that must survive later draws.
+    std::deque<Shot> shots_;
     static inline Window* window_ = nullptr;
     static inline GLRenderer* renderer_ = nullptr;
     static inline RenderTarget* target_ = nullptr;
