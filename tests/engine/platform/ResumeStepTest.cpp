@@ -3,50 +3,19 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/WindowRun.h"
 #include "engine/core/Component.h"
 #include "engine/platform/FrameClock.h"
+#include "support/PrivateXServer.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
 
 namespace {
-
-// A private X server for the test's life, when Xvfb is installed.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-        display_ = ":" + std::to_string(150 + getpid() % 50);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "400x400x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        int status;
-        if (pid_ < 0 || waitpid(pid_, &status, WNOHANG) != 0) pid_ = -1;
-    }
-    ~PrivateXServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Running() const { return pid_ > 0; }
-    const std::string& Name() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // Stalls the loop twice for the same long wall-clock time: once while the window is shown (the
 // next frame may take a long-frame step) and once right after the restore is queued, so the
@@ -80,7 +49,7 @@ public:
 };
 
 TEST(WindowRun, FirstFrameAfterARestore_AdvancesScaledTimeByOneResumeStepDespiteALongGap) {
-    PrivateXServer x;
+    test::PrivateXServer x;
     if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
     setenv("DISPLAY", x.Name().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");

@@ -1,0 +1,27 @@
+#pragma once
+// A private X server (Xvfb) for one test's life, so window tests run where there is no
+// display. Xvfb picks a free display number itself, so tests running side by side never meet.
+#include <string>
+
+#include <sys/types.h>
+
+namespace hs::test {
+
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const std::string& screen = "800x1000x24");
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // False when Xvfb is missing or did not come up.
+    bool Running() const { return pid_ > 0; }
+    // ":N", for DISPLAY.
+    const std::string& Name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace hs::test
