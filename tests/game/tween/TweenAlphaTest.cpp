@@ -25,9 +25,15 @@ TEST(TweenAlphaTest, ValueWrite_CanvasGroupTakesPrecedence_ImageAndSpriteBothTak
         if (image) image->color = Color{0.2f, 0.4f, 0.6f, 1};
         auto& t = o.AddComponent<TweenAlpha>();
         t.SetValue(0.3f);
-        if (group) EXPECT_FLOAT_EQ(group->alpha, 0.3f);
-        if (image) EXPECT_EQ(image->color, (Color{0.2f, 0.4f, 0.6f, group ? 1.0f : 0.3f}));
-        if (sprite) EXPECT_FLOAT_EQ(sprite->color.a, group ? 1.0f : 0.3f);
+        if (group) {
+            EXPECT_FLOAT_EQ(group->alpha, 0.3f);
+        }
+        if (image) {
+            EXPECT_EQ(image->color, (Color{0.2f, 0.4f, 0.6f, group ? 1.0f : 0.3f}));
+        }
+        if (sprite) {
+            EXPECT_FLOAT_EQ(sprite->color.a, group ? 1.0f : 0.3f);
+        }
     }
 }
 

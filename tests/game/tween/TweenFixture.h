@@ -3,6 +3,7 @@
 // how to read the target back as a number that is 1 in and 0 out, tweened linearly over 1 s
 // each way, and where it departs from the common rules), and a log of completion events.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct TweenMember {
     bool eventAfterOutReactions;  // out completion: destroy and deactivate come before the event
     bool scaledOnly;              // no ignoreTimeScale: always on scaled time
 };
+// Names the member in test listings instead of dumping its bytes.
+inline void PrintTo(const TweenMember& m, std::ostream* os) { *os << m.name; }
 
 // Builds the member on a fresh object in one construction pass, so `config` runs before any
 // hook; the first frame is left to the test.
