@@ -355,6 +355,16 @@ TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerDownAtTheSpotWithTheSeekerBesid
     EXPECT_GT(CharacterPixels(s, "Seeker").count, 150) << "the seeker is not beside the runner";
 }
 
+// With no card the camera turns to the level's not-hide angle; the catch must stay in view.
+TEST_F(ShippedLevel, CaughtWithoutADisguise_TheCameraKeepsTheRunnerAndTheSeekerInView) {
+    if (!Play({BotChoice::None})) return;
+    ASSERT_TRUE(StepUntil([&] { return bot->Outcome() == "caught"; })) << "not caught";
+    StepFor(1.0f);
+    const Shot& s = Draw("caught-no-disguise");
+    EXPECT_GT(CharacterPixels(s, "Runner").count, 150) << "the caught runner is out of view";
+    EXPECT_GT(CharacterPixels(s, "Seeker").count, 150) << "the seeker is out of view";
+}
+
 TEST_F(ShippedLevel, Escape_RunnerGone_TheCarDrivesOffInView) {
     if (!Play({BotChoice::Right})) return;
     SceneObject& car = Get("Vehicle");
