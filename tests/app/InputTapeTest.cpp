@@ -71,6 +71,8 @@ struct BadTape {
     const char* expected;
 };
 
+void PrintTo(const BadTape& c, std::ostream* os) { *os << c.name; }
+
 class BadTapes : public ::testing::TestWithParam<BadTape> {};
 
 TEST_P(BadTapes, AreRefusedWithTheLineAndField) {

@@ -12,6 +12,10 @@ struct BadCase {
     const char* expected;  // part of the one line
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << " ";
+}
+
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadOptions, ExitWithStatusTwoAndOneLine) {

@@ -47,6 +47,8 @@ struct Case {
     bool inStep;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class SystemCreatedDuringAPass : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SystemCreatedDuringAPass, ShiftsNoSystemIntoASecondVisitAndJoinsFromTheNextPass) {

@@ -61,6 +61,8 @@ struct PrimitiveCase {
     Vec3 min, max;
 };
 
+void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
+
 class Primitives : public ::testing::TestWithParam<PrimitiveCase> {};
 
 // Every triangle must face the way its normals point (the renderer culls the other side), and

@@ -11,6 +11,8 @@ struct EaseCase {
     float at[3];  // values at t = 0.2, 0.5, 0.7 from the textbook formulas
 };
 
+void PrintTo(const EaseCase& c, std::ostream* os) { *os << EaseName(c.ease); }
+
 // Computed once, in double precision, from the standard curve definitions.
 const EaseCase kCases[] = {
     {Ease::Linear, {0.200000f, 0.500000f, 0.700000f}},
