@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/Display.h"
+
 // g++ 12 at -O2 follows the parent fix-up of the diagnostics build, inlined into every json
 // made from a string (the recorder's rows and the parser's values alike), into its object
 // branch and reports a map header outside the 32-byte string (-Warray-bounds). That branch
@@ -94,6 +96,16 @@ TapeFrame ParseFrame(const json& j) {
             f.pointers.push_back(e);
         }
     }
+    if (j.contains("display")) {
+        const json& d = j["display"];
+        bool ok = d.is_array() && d.size() == 4;
+        for (size_t i = 0; ok && i < 4; ++i)
+            ok = d[i].is_number_integer() && d[i].get<int64_t>() >= 1 && d[i].get<int64_t>() <= 65536;
+        if (!ok)
+            throw std::runtime_error(
+                "/display: must be [pixel width, pixel height, window width, window height], each from 1 to 65536");
+        f.display = std::array<int, 4>{d[0].get<int>(), d[1].get<int>(), d[2].get<int>(), d[3].get<int>()};
+    }
     return f;
 }
 
@@ -180,6 +192,12 @@ void InputRecorder::FrameBegun(World& world) {
         }
         f["keys"] = keys;
     }
+    const Display& d = world.System<Display>();
+    std::array<int, 4> display{d.PixelWidth(), d.PixelHeight(), d.WindowWidth(), d.WindowHeight()};
+    if (display != lastDisplay_) {
+        f["display"] = display;
+        lastDisplay_ = display;
+    }
     if (!in.PointerEvents().empty()) {
         json ps = json::array();
         for (const PointerEvent& p : in.PointerEvents()) {
@@ -196,6 +214,8 @@ float InputReplayer::BeforeFrame(World& world, float dt) {
     in.ClearQueued();
     if (Finished()) return dt;
     const TapeFrame& f = tape_.frames[next_++];
+    if (f.display) display_ = f.display;
+    if (display_) world.System<Display>().SetSize((*display_)[0], (*display_)[1], (*display_)[2], (*display_)[3]);
     for (const KeyEvent& k : f.keys) in.QueueKey(k.key, k.down);
     for (const PointerEvent& p : f.pointers) in.QueuePointer(p);
     return f.dt;

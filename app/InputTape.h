@@ -4,6 +4,10 @@
 // ignores live input. The file is JSON lines: a header, then one line per frame.
 //   {"format":"hideseek-input","version":1,"seed":7,"level":"Level1"}
 //   {"dt":0.016667,"keys":[["Space",true]],"pointers":[["down",270.0,480.0,0]]}
+// A frame whose display size differs from the previous frame's also holds
+//   "display":[pixelWidth, pixelHeight, windowWidth, windowHeight]
+// since pointer positions and the UI layout only mean something against that size.
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -18,6 +22,7 @@ struct TapeFrame {
     float dt = 0;
     std::vector<KeyEvent> keys;
     std::vector<PointerEvent> pointers;
+    std::optional<std::array<int, 4>> display;
 };
 
 struct Tape {
@@ -42,6 +47,7 @@ private:
     std::ofstream out_;
     bool ok_ = false;
     std::string error_;
+    std::optional<std::array<int, 4>> lastDisplay_;
 };
 
 class InputReplayer : public FrameTap {
@@ -55,6 +61,9 @@ public:
 private:
     Tape tape_;
     size_t next_ = 0;
+    // Held and applied every frame, so whatever else resizes the display between frames (a
+    // screenshot's target) does not change how the rest of the tape plays.
+    std::optional<std::array<int, 4>> display_;
 };
 
 } // namespace hs::app

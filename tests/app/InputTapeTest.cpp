@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/InputTape.h"
+#include "engine/platform/Display.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -65,6 +66,45 @@ TEST(InputTape, AReplayGivesTheWorldTheRecordedTimesAndInputAndIgnoresLiveInput)
     EXPECT_EQ(witness.seen, original);
 }
 
+// Pointer positions only mean something against the size they were taken at: a window resized
+// or made fullscreen mid-run must be resized the same way in the replay, whatever else (a
+// screenshot's target) set the size in between.
+TEST(InputTape, AReplayGivesTheWorldTheRecordedDisplaySizes) {
+    std::string path = TempPath("tape_display.jsonl");
+    auto sizeOf = [](World& w) {
+        const Display& d = w.System<Display>();
+        return std::vector<int>{d.PixelWidth(), d.PixelHeight(), d.WindowWidth(), d.WindowHeight()};
+    };
+    std::vector<std::vector<int>> original;
+    {
+        test::TestWorld w;
+        InputRecorder rec(path, 1, "Level1");
+        ASSERT_TRUE(rec.Ok());
+        w->SetFrameTap(&rec);
+        for (int i = 0; i < 4; ++i) {
+            if (i == 1) w->System<Display>().SetSize(2560, 2200, 1280, 1100);
+            if (i == 3) w->System<Display>().SetSize(540, 960);
+            w->Step(0.1f);
+            original.push_back(sizeOf(w.world()));
+        }
+    }
+    std::string error;
+    auto tape = ReadTape(path, error);
+    ASSERT_TRUE(tape) << error;
+
+    test::TestWorld w;
+    w->System<Display>().SetSize(800, 600);
+    InputReplayer replay(*tape);
+    w->SetFrameTap(&replay);
+    std::vector<std::vector<int>> replayed;
+    for (int i = 0; i < 4; ++i) {
+        w->Step(0.5f);
+        replayed.push_back(sizeOf(w.world()));
+        w->System<Display>().SetSize(300, 300);
+    }
+    EXPECT_EQ(replayed, original);
+}
+
 struct BadTape {
     const char* name;
     const char* text;
@@ -104,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadTape{"PointerIdOffTheIntRange",
                 "{\"format\":\"hideseek-input\",\"version\":1}\n{\"dt\":0.1,\"pointers\":[[\"down\",1,2,99999999999]]}\n",
                 ":2: /pointers/0/3"},
+        BadTape{"ZeroDisplay", "{\"format\":\"hideseek-input\",\"version\":1}\n{\"dt\":0.1,\"display\":[0,960,540,960]}\n",
+                ":2: /display"},
+        BadTape{"ShortDisplay", "{\"format\":\"hideseek-input\",\"version\":1}\n{\"dt\":0.1,\"display\":[540,960]}\n",
+                ":2: /display"},
         BadTape{"FutureVersion", "{\"format\":\"hideseek-input\",\"version\":9}\n", ":1: /version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
