@@ -1,9 +1,19 @@
 #include "engine/render/LineRenderer.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Reflect.h"
 
 namespace hs {
+
+void LineRenderer::SetPositionCount(int n) {
+    if (n > kMaxPositions) {
+        Log::Warning("'", Owner().Path(), "' LineRenderer: ", n, " points asked for; drawing ", kMaxPositions);
+        n = kMaxPositions;
+    }
+    points.resize(n > 0 ? static_cast<size_t>(n) : 0);
+}
 
 std::vector<Vec3> LineRenderer::WorldPoints() const {
     if (useWorldSpace) return points;

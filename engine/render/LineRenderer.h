@@ -18,8 +18,14 @@ public:
     float widthMultiplier = 1.0f;
     Color color = Color::White();
 
+    // A line never needs more points than this; a count from data or code beyond it is a
+    // mistake that would otherwise exhaust memory.
+    static constexpr int kMaxPositions = 1 << 16;
+
     int PositionCount() const { return static_cast<int>(points.size()); }
-    void SetPositionCount(int n) { points.resize(n > 0 ? static_cast<size_t>(n) : 0); }
+    // Negative counts give no points; counts above kMaxPositions are cut to it with one
+    // warning naming the object.
+    void SetPositionCount(int n);
     // Out-of-range indices are ignored (reads give zero).
     void SetPosition(int i, Vec3 p) { if (i >= 0 && i < PositionCount()) points[static_cast<size_t>(i)] = p; }
     Vec3 GetPosition(int i) const { return i >= 0 && i < PositionCount() ? points[static_cast<size_t>(i)] : Vec3{}; }

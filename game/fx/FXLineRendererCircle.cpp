@@ -42,7 +42,8 @@ void FXLineRendererCircle::Redraw() {
     lr->SetPositionCount(vertexCount);
     const int count = lr->PositionCount();
     if (count == 0) return;
-    const float step = 6.2831855f / static_cast<float>(vertexCount);
+    // The line may hold fewer points than asked (it caps absurd counts); the ring still closes.
+    const float step = 6.2831855f / static_cast<float>(count);
     // The angle is summed point by point, in single precision, as the ring has always been drawn.
     float a = 0;
     for (int i = 0; i < count; ++i) {

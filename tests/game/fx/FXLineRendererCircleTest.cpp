@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/LineRenderer.h"
 #include "game/fx/FXLineRendererCircle.h"
@@ -34,6 +35,18 @@ TEST_F(Ring, WhenEnabled_DrawsAClosedLocalRingFromPlusXTowardsPlusZ) {
     ExpectPoint(10, {0, 0, 2});
     ExpectPoint(20, {-2, 0, 0});
     ExpectPoint(30, {0, 0, -2});
+}
+
+TEST_F(Ring, AnAbsurdVertexCount_IsCutToTheLinesLimitWithOneWarning_AndTheRingStillCloses) {
+    LogCapture log;
+    ring.SetVertexCount(1000000000);
+    ASSERT_EQ(line.PositionCount(), LineRenderer::kMaxPositions);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("'Ring' LineRenderer"), std::string::npos) << log.Lines()[0];
+    // A quarter of the way round is +Z (loosely: the angle is summed point by point in floats).
+    Vec3 quarter = line.points[LineRenderer::kMaxPositions / 4];
+    EXPECT_NEAR(quarter.x, 0, 1e-2f);
+    EXPECT_NEAR(quarter.z, 2, 1e-2f);
 }
 
 struct SetterCase {
