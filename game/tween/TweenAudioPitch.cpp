@@ -35,18 +35,6 @@ bool TweenAudioPitch::WriteProperty(float value) {
     return t != nullptr;
 }
 
-HS_COMPONENT(TweenAudioPitch) {
-    type.Base<TweenBase>();
-    type.Field("valueIn", &TweenAudioPitch::valueIn);
-    type.Field("valueOut", &TweenAudioPitch::valueOut);
-    type.Field("activeWhenIn", &TweenAudioPitch::activeWhenIn);
-    type.Field("destroyWhenOut", &TweenAudioPitch::destroyWhenOut);
-    type.Field("disactiveWhenOut", &TweenAudioPitch::disactiveWhenOut);
-    type.Field("relative", &TweenAudioPitch::relative);
-    type.Field("multiplier", &TweenAudioPitch::multiplier);
-    type.Field("ignoreTimeScale", &TweenAudioPitch::ignoreTimeScale);
-    type.Field("externalTimeIn", &TweenAudioPitch::externalTimeIn);
-    type.Field("externalTimeOut", &TweenAudioPitch::externalTimeOut);
-}
+HS_COMPONENT(TweenAudioPitch) { type.Base<TweenOriginFloat>(); }
 
 } // namespace hs

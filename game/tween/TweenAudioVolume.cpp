@@ -35,18 +35,6 @@ bool TweenAudioVolume::WriteProperty(float value) {
     return t != nullptr;
 }
 
-HS_COMPONENT(TweenAudioVolume) {
-    type.Base<TweenBase>();
-    type.Field("valueIn", &TweenAudioVolume::valueIn);
-    type.Field("valueOut", &TweenAudioVolume::valueOut);
-    type.Field("activeWhenIn", &TweenAudioVolume::activeWhenIn);
-    type.Field("destroyWhenOut", &TweenAudioVolume::destroyWhenOut);
-    type.Field("disactiveWhenOut", &TweenAudioVolume::disactiveWhenOut);
-    type.Field("relative", &TweenAudioVolume::relative);
-    type.Field("multiplier", &TweenAudioVolume::multiplier);
-    type.Field("ignoreTimeScale", &TweenAudioVolume::ignoreTimeScale);
-    type.Field("externalTimeIn", &TweenAudioVolume::externalTimeIn);
-    type.Field("externalTimeOut", &TweenAudioVolume::externalTimeOut);
-}
+HS_COMPONENT(TweenAudioVolume) { type.Base<TweenOriginFloat>(); }
 
 } // namespace hs

@@ -1,5 +1,8 @@
 #include "game/tween/TweenOriginFloat.h"
 
+#include "engine/data/Reflect.h"
+#include "engine/tween/EaseCodec.h"
+
 namespace hs {
 
 float TweenOriginFloat::OriginValue() {
@@ -17,6 +20,21 @@ void TweenOriginFloat::Write(float value) {
     if (relative) WriteProperty(OriginValue() + value);
     else if (multiplier) WriteProperty(OriginValue() * value);
     else WriteProperty(value);
+}
+
+// Every origin-relative float member reads the same fields from data; each names this base.
+HS_COMPONENT_BASE(TweenOriginFloat) {
+    type.Base<TweenBase>();
+    type.Field("valueIn", &TweenOriginFloat::valueIn);
+    type.Field("valueOut", &TweenOriginFloat::valueOut);
+    type.Field("activeWhenIn", &TweenOriginFloat::activeWhenIn);
+    type.Field("destroyWhenOut", &TweenOriginFloat::destroyWhenOut);
+    type.Field("disactiveWhenOut", &TweenOriginFloat::disactiveWhenOut);
+    type.Field("relative", &TweenOriginFloat::relative);
+    type.Field("multiplier", &TweenOriginFloat::multiplier);
+    type.Field("ignoreTimeScale", &TweenOriginFloat::ignoreTimeScale);
+    type.Field("externalTimeIn", &TweenOriginFloat::externalTimeIn);
+    type.Field("externalTimeOut", &TweenOriginFloat::externalTimeOut);
 }
 
 } // namespace hs

@@ -35,18 +35,6 @@ bool TweenPPVWeight::WriteProperty(float value) {
     return t != nullptr;
 }
 
-HS_COMPONENT(TweenPPVWeight) {
-    type.Base<TweenBase>();
-    type.Field("valueIn", &TweenPPVWeight::valueIn);
-    type.Field("valueOut", &TweenPPVWeight::valueOut);
-    type.Field("activeWhenIn", &TweenPPVWeight::activeWhenIn);
-    type.Field("destroyWhenOut", &TweenPPVWeight::destroyWhenOut);
-    type.Field("disactiveWhenOut", &TweenPPVWeight::disactiveWhenOut);
-    type.Field("relative", &TweenPPVWeight::relative);
-    type.Field("multiplier", &TweenPPVWeight::multiplier);
-    type.Field("ignoreTimeScale", &TweenPPVWeight::ignoreTimeScale);
-    type.Field("externalTimeIn", &TweenPPVWeight::externalTimeIn);
-    type.Field("externalTimeOut", &TweenPPVWeight::externalTimeOut);
-}
+HS_COMPONENT(TweenPPVWeight) { type.Base<TweenOriginFloat>(); }
 
 } // namespace hs

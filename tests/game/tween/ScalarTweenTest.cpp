@@ -4,6 +4,8 @@
 #include "engine/render/Outline.h"
 #include "game/tween/TweenAudioPitch.h"
 #include "game/tween/TweenOutlineWidth.h"
+#include "game/tween/TweenOriginFloat.h"
+#include "support/JsonWorld.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -125,3 +127,25 @@ TEST(ScalarTweenTest, OutlineWidthWithoutAnOutline_ChangesStateWithoutFailing) {
 }
 
 } // namespace
+
+namespace {
+
+// The origin-relative members share their field list through their base; each must still read
+// every one of them from scene data.
+TEST(OriginFloatFields, EveryMemberReadsTheSharedFieldsFromSceneData) {
+    for (const char* type : {"TweenAudioPitch", "TweenAudioVolume", "TweenPPVWeight"}) {
+        hs::test::JsonWorld w;
+        std::string scene = std::string(R"({"objects":[{"name":"a","components":[{"type":")") + type +
+                            R"(","valueIn":0.25,"valueOut":0.75,"relative":true,"multiplier":true,)"
+                            R"("activeWhenIn":true,"disactiveWhenOut":true,"destroyWhenOut":true}]}]})";
+        ASSERT_TRUE(w.LoadText(scene)) << type << ": " << (w.Problems().empty() ? "" : w.Problems()[0]);
+        auto* t = w.Get("a").GetComponent<hs::TweenOriginFloat>();
+        ASSERT_NE(t, nullptr) << type;
+        EXPECT_FLOAT_EQ(t->valueIn, 0.25f) << type;
+        EXPECT_FLOAT_EQ(t->valueOut, 0.75f) << type;
+        EXPECT_TRUE(t->relative && t->multiplier) << type;
+        EXPECT_TRUE(t->activeWhenIn && t->disactiveWhenOut && t->destroyWhenOut) << type;
+    }
+}
+
+}  // namespace
