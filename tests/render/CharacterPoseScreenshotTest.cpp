@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTarget.h"
+#include "support/OffscreenGL.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -27,20 +28,9 @@ constexpr float kDt = 1.0f / 60.0f;
 class PosedCharacter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WindowOptions o;
-        o.offscreen = true;
-        o.hidden = true;
-        o.width = kW;
-        o.height = kH;
-        window_ = Window::Create(o, error_).release();
-        if (window_) renderer_ = new GLRenderer();
+        test::OpenOffscreen(kW, kH, window_, renderer_, error_);
     }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        delete window_;
-        renderer_ = nullptr;
-        window_ = nullptr;
-    }
+    static void TearDownTestSuite() { test::CloseOffscreen(window_, renderer_); }
     void SetUp() override {
         if (!window_ || !renderer_->Ready()) GTEST_SKIP() << "no offscreen GL context: " << error_;
         w.world().System<Display>().SetSize(kW, kH);

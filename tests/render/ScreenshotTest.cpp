@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIRect.h"
+#include "support/OffscreenGL.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -35,18 +36,9 @@ struct Pixel {
 class Offscreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WindowOptions o;
-        o.offscreen = true;
-        o.hidden = true;
-        o.width = kW;
-        o.height = kH;
-        window_ = Window::Create(o, error_).release();
-        if (window_) renderer_ = new GLRenderer();
+        test::OpenOffscreen(kW, kH, window_, renderer_, error_);
     }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        delete window_;
-    }
+    static void TearDownTestSuite() { test::CloseOffscreen(window_, renderer_); }
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no offscreen GL context: " << error_;
         w.world().System<Display>().SetSize(kW, kH);

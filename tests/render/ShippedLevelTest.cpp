@@ -29,6 +29,7 @@
 #include "game/core/GameManager.h"
 #include "game/gameplay/GameUIManager.h"
 #include "game/gameplay/HidePosition.h"
+#include "support/OffscreenGL.h"
 
 using namespace hs;
 using app::BotChoice;
@@ -124,22 +125,13 @@ Color MaterialColourOf(SceneObject& o) {
 class ShippedLevel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WindowOptions o;
-        o.offscreen = true;
-        o.hidden = true;
-        o.width = kW;
-        o.height = kH;
-        window_ = Window::Create(o, error_).release();
-        if (window_) renderer_ = new GLRenderer();
+        test::OpenOffscreen(kW, kH, window_, renderer_, error_);
         if (renderer_ && renderer_->Ready()) target_ = new RenderTarget(kW, kH);
     }
     static void TearDownTestSuite() {
         delete target_;
-        delete renderer_;
-        delete window_;
         target_ = nullptr;
-        renderer_ = nullptr;
-        window_ = nullptr;
+        test::CloseOffscreen(window_, renderer_);
     }
 
     void SetUp() override {
