@@ -5,16 +5,7 @@
 
 namespace hs {
 
-namespace {
-using S = TweenBase::Step;
-}
-
-static const TweenBase::Rules kRules{
-    TweenBase::StartRule::FirstFrameUnlessAssigned, TweenBase::Activation::EveryChangeBefore, true, true,
-    {S::State, S::Event, S::End, S::End},
-    {S::State, S::Event, S::Destroy, S::Deactivate, S::End}};
-
-TweenAudioPitch::TweenAudioPitch() : TweenOriginFloat(kRules) {
+TweenAudioPitch::TweenAudioPitch() {
     valueIn = 2;
     valueOut = 1;
     timeIn = timeOut = 0;

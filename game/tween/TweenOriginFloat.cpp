@@ -5,6 +5,17 @@
 
 namespace hs {
 
+namespace {
+using S = TweenBase::Step;
+}
+
+static const TweenBase::Rules kOriginRules{
+    TweenBase::StartRule::FirstFrameUnlessAssigned, TweenBase::Activation::EveryChangeBefore, true, true,
+    {S::State, S::Event, S::End, S::End},
+    {S::State, S::Event, S::Destroy, S::Deactivate, S::End}};
+
+TweenOriginFloat::TweenOriginFloat() : TweenValue(kOriginRules) {}
+
 float TweenOriginFloat::OriginValue() {
     if (!originValueSetted) {
         originValueSetted = true;

@@ -14,7 +14,8 @@ public:
     bool multiplier = false;
 
 protected:
-    using TweenValue::TweenValue;
+    // Every origin-relative member starts, activates and completes by the same rules.
+    TweenOriginFloat();
 
     // Null-safe access to the member's target property; false when the target is gone.
     virtual bool ReadProperty(float& out) = 0;
