@@ -654,7 +654,7 @@ void Quad(std::vector<DrawVertex>& out, Vec3 o, Vec3 right, Vec3 up, Color c, Ve
 
 } // namespace
 
-void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam) {
+void GLRenderer::SetUnlitUniforms(const Mat4& viewProj) {
     Mat4 identity;
     float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
@@ -663,6 +663,10 @@ void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, c
     glUniform4f(u_->color, 1, 1, 1, 1);
     glUniform3f(u_->emission, 0, 0, 0);
     glUniform1i(u_->lit, 0);
+}
+
+void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam) {
+    SetUnlitUniforms(viewProj);
     const Transform& ct = cam.GetTransform();
     Vec3 camRight = ct.Right(), camUp = ct.Up(), camPos = ct.Position();
 
@@ -821,14 +825,7 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     glUseProgram(program_);
     Mat4 ortho = Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1000, 1000);
-    Mat4 identity;
-    float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, ortho.m);
-    glUniformMatrix4fv(u_->model, 1, GL_FALSE, identity.m);
-    glUniformMatrix3fv(u_->normalMat, 1, GL_FALSE, nm);
-    glUniform4f(u_->color, 1, 1, 1, 1);
-    glUniform3f(u_->emission, 0, 0, 0);
-    glUniform1i(u_->lit, 0);
+    SetUnlitUniforms(ortho);
     glUniform1f(u_->outline, 0);
     glVertexAttrib4f(3, 1, 1, 1, 1);
     glDisable(GL_DEPTH_TEST);

@@ -54,6 +54,8 @@ private:
     void SetLights(const SceneLights& lights);
     void DrawMeshes(World& world, const Mat4& viewProj, const Camera& cam, int width, int height, bool transparent);
     void DrawOutlines(World& world, const Mat4& viewProj, int width, int height);
+    // Vertices already in world (or screen) space, white, unlit: sprites, lines, particles, text, UI.
+    void SetUnlitUniforms(const Mat4& viewProj);
     void DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam);
     void EnsureFont();
     void DrawWorldText(World& world, const Mat4& viewProj, const Camera& cam);
