@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include <SDL.h>
+
 namespace hs::test {
 
 PrivateXServer::PrivateXServer(const std::string& screen) {
@@ -44,7 +46,18 @@ PrivateXServer::PrivateXServer(const std::string& screen) {
     display_ = ":" + number;
 }
 
+void PrivateXServer::UseForVideo() {
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    inUse_ = true;
+}
+
 PrivateXServer::~PrivateXServer() {
+    if (inUse_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);

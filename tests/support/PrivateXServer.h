@@ -19,9 +19,14 @@ public:
     // ":N", for DISPLAY.
     const std::string& Name() const { return display_; }
 
+    // Points the video layer at this server (DISPLAY set, the offscreen driver dropped, video
+    // restarted); the destructor puts the test program back on the offscreen driver.
+    void UseForVideo();
+
 private:
     pid_t pid_ = -1;
     std::string display_;
+    bool inUse_ = false;
 };
 
 } // namespace hs::test

@@ -51,9 +51,7 @@ public:
 TEST(WindowRun, FirstFrameAfterARestore_AdvancesScaledTimeByOneResumeStepDespiteALongGap) {
     test::PrivateXServer x;
     if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
-    setenv("DISPLAY", x.Name().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    x.UseForVideo();
 
     test::TestWorld w;
     auto& stalls = w.Create("Stalls").AddComponent<Stalls>();
@@ -62,8 +60,6 @@ TEST(WindowRun, FirstFrameAfterARestore_AdvancesScaledTimeByOneResumeStepDespite
     o.width = 120;
     o.height = 160;
     int rc = app::RunWindow(w.world(), o);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(stalls.frame, 20);
     // The stall is long enough to matter: without a pause it costs a full long-frame step.

@@ -43,9 +43,7 @@ public:
 TEST(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClampedStep) {
     test::PrivateXServer x;
     if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
-    setenv("DISPLAY", x.Name().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    x.UseForVideo();
 
     test::TestWorld w;
     auto& script = w.Create("Script").AddComponent<Script>();
@@ -56,8 +54,6 @@ TEST(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClamp
     o.width = 120;
     o.height = 160;
     int rc = app::RunWindow(w.world(), o);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(script.frame, 300);
     EXPECT_EQ(calls, (std::vector<bool>{false, true}));
