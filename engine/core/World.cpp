@@ -158,6 +158,25 @@ void World::Destroy(SceneObject& o) {
     destroyObjects_.emplace_back(o);
 }
 
+void World::Destroy(SceneObject& o, float delaySeconds) {
+    if (!(delaySeconds > 0)) {
+        Destroy(o);
+        return;
+    }
+    if (o.destroyRequested_) return;
+    timedDestroys_.push_back({Ref<SceneObject>(o), time_.time + delaySeconds});
+}
+
+void World::QueueDueTimedDestroys() {
+    if (timedDestroys_.empty()) return;
+    std::erase_if(timedDestroys_, [&](const TimedDestroy& t) {
+        if (!t.object) return true;
+        if (t.due > time_.time) return false;
+        destroyObjects_.push_back(t.object);
+        return true;
+    });
+}
+
 void World::Destroy(Component& c) {
     if (c.destroyRequested_ || dynamic_cast<Transform*>(&c)) return;
     if (!MustDefer()) {
@@ -316,6 +335,7 @@ void World::Step(float dt) {
     RunPhysics();
     RunUpdate();
     RunSystems(false);
+    QueueDueTimedDestroys();
     ProcessDestroyQueue();
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);

@@ -57,6 +57,9 @@ public:
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Deferred to the end of the current frame (at once when no frame is running).
     void Destroy(SceneObject& object);
+    // After `delaySeconds` of scaled time, at the end of that frame, whether or not the object
+    // is active meanwhile; a delay of 0 or less is the plain deferred destruction.
+    void Destroy(SceneObject& object, float delaySeconds);
     void Destroy(Component& component);
     // Runs the component's disable and destruction hooks now and takes it off its object.
     void DestroyImmediate(Component& component);
@@ -169,6 +172,7 @@ private:
     void RunUpdate();
     void RunSystems(bool render);
     void ProcessDestroyQueue();
+    void QueueDueTimedDestroys();
     void SettleOutsideFrame();
     void DestroyObjectNow(SceneObject& o);
     void DestroyComponentNow(Component& c);
@@ -183,6 +187,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> startQueue_, updateList_, physicsList_;
     std::vector<Ref<SceneObject>> destroyObjects_;
+    struct TimedDestroy {
+        Ref<SceneObject> object;
+        double due;  // scaled time
+    };
+    std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // ordered by stage
     std::vector<size_t*> systemCursors_;                  // places of the passes over systems_ under way

@@ -28,13 +28,7 @@ void FXUtils::PlayOnce() {
 
 void FXUtils::Destroy() {
     SetIsPlaying(false);
-    if (autoDestroyDelay > 0) StartSequence(*this, DestroyLater(autoDestroyDelay));
-    else GetWorld().Destroy(Owner());
-}
-
-Sequence FXUtils::DestroyLater(float seconds) {
-    co_await WaitSeconds(seconds);
-    GetWorld().Destroy(Owner());
+    GetWorld().Destroy(Owner(), autoDestroyDelay);
 }
 
 float FXUtils::AdvanceCurve(float& timer, float duration, bool loop, bool& enabled, float dt) {

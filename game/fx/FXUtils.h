@@ -68,7 +68,6 @@ public:
 
 private:
     HS_REFLECT_FRIEND(FXUtils);
-    Sequence DestroyLater(float seconds);
     // One step of a curve's timer; clears `enabled` at the end of a pass that does not loop.
     static float AdvanceCurve(float& timer, float duration, bool loop, bool& enabled, float dt);
     float AlphaFor(float a) const { return alphaCurveMutiplier ? a * alphaCurveOriginValue : a; }

@@ -52,8 +52,10 @@ void GameUIManager::OnUpdate() {
 
 void GameUIManager::OnDisable() {
     // The level controller hides this UI when it is created; no phase has run then.
+    // Destruction is not the end of a phase: a reload tearing the level down, in whatever
+    // order its objects go, must not send the seeker after the runner.
     GameManager* gm = GameManager::_instance.Get();
-    if (!gm || !gm->isGameStart) return;
+    if (!gm || !gm->isGameStart || Owner().IsDestroyRequested()) return;
     startHide = false;
     hideTimer = hideTime;
     if (timeSlider) timeSlider->SetValue(1);

@@ -153,6 +153,28 @@ TEST(Refs, AHookThatDereferencesADeadRefIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(after.frames, 1);
 }
 
+TEST(Destruction, TimedDestructionWaitsForScaledTimeWhateverTheObjectsActiveState) {
+    test::TestWorld w;
+    SceneObject& o = w.Create("o");
+    w.Create("child", &o);
+    Ref<SceneObject> obj = o;
+    w->Destroy(o, 0.5f);
+    w->Destroy(o, 0.5f);  // asking twice destroys once
+    w.Step(0.25f);
+    o.SetActive(false);
+    w->SetTimeScale(0);
+    w.Step(0.25f, 4);  // stopped time does not count
+    ASSERT_TRUE(obj);
+    w->SetTimeScale(1);
+    w.Step(0.25f);
+    EXPECT_FALSE(obj);
+    EXPECT_EQ(w->FindByName("child"), nullptr);
+    // A delay of 0 is the plain request: gone at the end of the frame.
+    Ref<SceneObject> now = w.Create("now");
+    w->Destroy(*now, 0);
+    EXPECT_FALSE(now);
+}
+
 TEST(Time, TimeScaleZeroStopsScaledTimeAndPhysicsButNotUnscaledTime) {
     test::TestWorld w;
     struct Counter : Component {

@@ -131,6 +131,16 @@ TEST_F(Effect, AutoDestroy_DeactivatesTheListAtOnce_AndRemovesTheEffectAfterItsD
     EXPECT_FALSE(effect);
 }
 
+TEST_F(Effect, DelayedDestroy_StillRemovesAnEffectDeactivatedWhileItWaits) {
+    Ref<SceneObject> effect = fxObject;
+    fx.autoDestroyDelay = 0.5f;
+    fx.Destroy();
+    w.Step(0.25f);
+    fxObject.SetActive(false);
+    w.Step(0.25f);
+    EXPECT_FALSE(effect);
+}
+
 TEST_F(Effect, DestroyWithoutDelay_RemovesTheEffectAtTheEndOfTheFrame) {
     auto& a = Listed("A");
     Ref<SceneObject> effect = fxObject;

@@ -181,6 +181,13 @@ TEST_F(HidePhaseTest, DeactivatedBeforeTheLevelStarted_AnnouncesNothingAndKeepsI
     EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
 }
 
+TEST_F(HidePhaseTest, DestroyedInTheMiddleOfAPhase_AnnouncesNothing) {
+    OpenPhase(1);
+    f.w.Step(0.25f);
+    f.w->Destroy(*f.gameUI);
+    EXPECT_EQ(Outcomes(), "");
+}
+
 TEST_F(HidePhaseTest, TapThroughTheEventSystem_ReachesTheCardAndThePunchEndsAtTheOriginalScale) {
     OpenPhase(1);
     Vec3 origin = cards[0]->GetTransform().LocalScale();
