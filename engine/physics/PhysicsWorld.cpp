@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 
@@ -69,6 +70,17 @@ struct BodyEntry {
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
 };
 
+struct JointEntry {
+    Joint* joint = nullptr;
+    std::unique_ptr<btPoint2PointConstraint> constraint;
+    bool inWorld = false;
+    // What the constraint was built for; any change builds it again.
+    BodyEntry* a = nullptr;
+    BodyEntry* b = nullptr;  // null: held to a point of the world
+    bool held = false;       // that point is a connected body's that is not simulated now
+    Vec3 anchor, connectedAnchor;
+};
+
 namespace {
 
 int LayerOf(const btCollisionObject* o) {
@@ -90,6 +102,7 @@ struct PhysicsWorld::Impl {
         queryFilter.impl = this;
     }
     ~Impl() {
+        for (auto& j : joints) TakeOut(*j);
         for (auto& c : colliders) DetachCollider(*c);
         for (auto& b : bodies)
             if (b->inWorld) dynamics.removeRigidBody(b->rb.get());
@@ -132,6 +145,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
     std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::vector<std::unique_ptr<JointEntry>> joints;  // registration order
     std::unordered_map<uint64_t, ColliderEntry*> byId;
     std::set<std::pair<uint64_t, uint64_t>> touching;  // pairs reported and still overlapping
     uint64_t nextId = 1;
@@ -172,8 +186,7 @@ struct PhysicsWorld::Impl {
         e.fixed.reset();
         if (e.body) {
             // Its compound still names this collider's shape: out of the world until rebuilt.
-            if (e.body->inWorld) dynamics.removeRigidBody(e.body->rb.get());
-            e.body->inWorld = false;
+            RemoveFromWorld(*e.body);
             e.body->shapeDirty = true;
             std::erase(e.body->members, &e);
             e.body = nullptr;
@@ -255,8 +268,112 @@ struct PhysicsWorld::Impl {
     }
 
     void RemoveFromWorld(BodyEntry& b) {
-        if (b.inWorld) dynamics.removeRigidBody(b.rb.get());
+        if (b.inWorld) {
+            Unlink(b, false);
+            dynamics.removeRigidBody(b.rb.get());
+        }
         b.inWorld = false;
+    }
+
+    // --- joints ------------------------------------------------------------------------------
+
+    void TakeOut(JointEntry& j) {
+        if (j.inWorld) dynamics.removeConstraint(j.constraint.get());
+        j.inWorld = false;
+    }
+
+    void Drop(JointEntry& j) {
+        TakeOut(j);
+        j.constraint.reset();
+        j.a = j.b = nullptr;
+    }
+
+    // Before a body leaves the simulation; `forGood` when its simulation body is about to go
+    // too, so no constraint keeps a reference to it.
+    void Unlink(BodyEntry& b, bool forGood) {
+        for (auto& j : joints)
+            if (j->constraint && (j->a == &b || j->b == &b)) {
+                if (forGood) Drop(*j);
+                else TakeOut(*j);
+            }
+    }
+
+    static bool Moved(const btRigidBody& rb) { return !(rb.getWorldTransform() == rb.getInterpolationWorldTransform()); }
+
+    void Build(JointEntry& j, BodyEntry& a, BodyEntry* b, bool held) {
+        Joint& joint = *j.joint;
+        const Vec3 pointA = joint.GetTransform().TransformPoint(joint.anchor);
+        if (!joint.configured_) {
+            joint.configured_ = true;
+            if (joint.autoConfigureConnectedAnchor) {
+                RigidBody* other = joint.connectedBody.Get();
+                joint.connectedAnchor = other ? other->GetTransform().InverseTransformPoint(pointA) : pointA;
+            }
+        }
+        const btVector3 pivotA = a.rb->getWorldTransform().inverse() * ToBt(pointA);
+        if (b) {
+            const btVector3 pivotB = b->rb->getWorldTransform().inverse() * ToBt(joint.ConnectedPoint());
+            j.constraint = std::make_unique<btPoint2PointConstraint>(*a.rb, *b->rb, pivotA, pivotB);
+        } else {
+            j.constraint = std::make_unique<btPoint2PointConstraint>(*a.rb, pivotA);
+            j.constraint->setPivotB(ToBt(joint.ConnectedPoint()));
+        }
+        j.a = &a;
+        j.b = b;
+        j.held = held;
+        j.anchor = joint.anchor;
+        j.connectedAnchor = joint.connectedAnchor;
+    }
+
+    // After every body is in the simulation with its settings and pose for this step.
+    void SyncJoints() {
+        for (auto& up : joints) {
+            JointEntry& j = *up;
+            Joint& joint = *j.joint;
+            RigidBody* self = joint.GetComponent<RigidBody>();
+            BodyEntry* a = self ? self->entry_ : nullptr;
+            BodyEntry* b = nullptr;
+            bool held = false;
+            bool linkable = a != nullptr;
+            if (joint.connectedBody.IsSet()) {
+                RigidBody* other = joint.connectedBody.Get();
+                // A connected body that is gone leaves nothing to hold on to; one switched off
+                // still holds its end where it is, without being moved itself.
+                if (!other || other == self) linkable = false;
+                else if (other->entry_) b = other->entry_;
+                else held = true;
+            }
+            if (!linkable) {
+                Drop(j);
+                continue;
+            }
+            if (j.constraint && (j.a != a || j.b != b || j.held != held || j.anchor != joint.anchor ||
+                                 j.connectedAnchor != joint.connectedAnchor))
+                Drop(j);
+            if (!j.constraint) Build(j, *a, b, held);
+            btPoint2PointConstraint& c = *j.constraint;
+            c.setParam(BT_CONSTRAINT_ERP, std::clamp(joint.stiffness, 0.0f, 1.0f));
+            if (held) {
+                const btVector3 at = ToBt(joint.ConnectedPoint());
+                if (at != c.getPivotInB()) {
+                    c.setPivotB(at);
+                    a->rb->activate(true);
+                }
+            }
+            // Between two bodies that cannot move there is nothing to solve.
+            const bool wanted = a->inWorld && (!b || b->inWorld) && !(a->kinematic && (!b || b->kinematic));
+            if (wanted && !j.inWorld) {
+                dynamics.addConstraint(&c, true);
+                j.inWorld = true;
+            } else if (!wanted) {
+                TakeOut(j);
+            }
+            // A moving kinematic side does not wake the islands it is linked to.
+            if (j.inWorld && b) {
+                if (a->kinematic && !b->kinematic && Moved(*a->rb)) b->rb->activate(true);
+                if (b->kinematic && !a->kinematic && Moved(*b->rb)) a->rb->activate(true);
+            }
+        }
     }
 
     void RebuildCompound(BodyEntry& b) {
@@ -402,6 +519,7 @@ struct PhysicsWorld::Impl {
             PoseFromTransform(*b);
             RefreshMemberPoses(*b);
         }
+        SyncJoints();
     }
 
     std::vector<std::pair<uint64_t, uint64_t>> Overlaps() {
@@ -473,6 +591,7 @@ PhysicsWorld::~PhysicsWorld() {
     // Components that outlive the system must not reach back into it.
     for (auto& c : impl_->colliders) c->collider->entry_ = nullptr;
     for (auto& b : impl_->bodies) b->body->entry_ = nullptr;
+    for (auto& j : impl_->joints) j->joint->entry_ = nullptr;
 }
 
 void PhysicsWorld::SetGravity(Vec3 g) {
@@ -548,11 +667,35 @@ void PhysicsWorld::AddBody(RigidBody& b) {
 
 btRigidBody* PhysicsWorld::NativeBody(const RigidBody& b) { return b.entry_ ? b.entry_->rb.get() : nullptr; }
 
+void PhysicsWorld::AddJoint(Joint& j) {
+    if (j.entry_) return;
+    auto e = std::make_unique<JointEntry>();
+    e->joint = &j;
+    j.entry_ = e.get();
+    // The constraint is made at the next step, once both bodies are in the simulation.
+    impl_->joints.push_back(std::move(e));
+}
+
+void PhysicsWorld::RemoveJoint(Joint& j) {
+    JointEntry* e = j.entry_;
+    if (!e) return;
+    impl_->Drop(*e);
+    j.entry_ = nullptr;
+    std::erase_if(impl_->joints, [&](const auto& u) { return u.get() == e; });
+}
+
+int PhysicsWorld::LinkCount() const { return impl_->dynamics.getNumConstraints(); }
+
+btTypedConstraint* PhysicsWorld::NativeConstraint(const Joint& j) {
+    return j.entry_ && j.entry_->inWorld ? j.entry_->constraint.get() : nullptr;
+}
+
 void PhysicsWorld::RemoveBody(RigidBody& b) {
     BodyEntry* e = b.entry_;
     if (!e) return;
     b.velocity_ = FromBt(e->rb->getLinearVelocity());
     b.angularVelocity_ = FromBt(e->rb->getAngularVelocity());
+    impl_->Unlink(*e, true);
     impl_->RemoveFromWorld(*e);
     for (ColliderEntry* m : e->members) m->body = nullptr;
     b.entry_ = nullptr;

@@ -9,6 +9,10 @@
 // enabled on active objects, their layers collide, and they are on different objects and do
 // not belong to the same rigid body. A pair reported once is not reported again until it has
 // stopped overlapping (or one side was disabled) and starts again.
+//
+// Joints become constraints of the simulation once both their bodies are in it, and leave it
+// before either body does (a body leaves when it is disabled, destroyed or reshaped), so the
+// simulation never holds a constraint that names a body outside it.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,10 +22,12 @@
 #include "engine/core/WorldSystem.h"
 
 class btRigidBody;
+class btTypedConstraint;
 
 namespace hs {
 
 class Collider;
+class Joint;
 class RigidBody;
 struct RaycastHit;
 
@@ -56,9 +62,16 @@ public:
     void RemoveCollider(Collider& c);
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+
+    // Constraints in the simulation now.
+    int LinkCount() const;
 
     // The simulation's body behind a registered RigidBody; null while it is not registered.
     static btRigidBody* NativeBody(const RigidBody& b);
+    // The simulation's constraint behind a Joint while it is in the simulation; null otherwise.
+    static btTypedConstraint* NativeConstraint(const Joint& j);
 
 private:
     struct Impl;

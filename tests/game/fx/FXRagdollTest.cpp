@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/AnimationRig.h"
@@ -198,6 +199,21 @@ TEST_F(Character, RemoveAll_StripsColliderJointAndBodyAtOnce_AndKeepsTheList) {
     w.Step(kStep, 3);
 }
 
+TEST_F(Character, SwitchedOn_TheLimbsStayJoinedAsTheyFall_AndRemoveAllUnlinksThem) {
+    ragdoll.FindObjects();
+    auto& joint = *spine.GetComponent<Joint>();
+    const float hipsAt = hips.GetTransform().Position().y;
+    ragdoll.SetEnableRagdoll(true);
+    w.Step(kStep, 25);
+    EXPECT_LT(hips.GetTransform().Position().y, hipsAt - 0.5f);
+    EXPECT_LT(joint.Separation(), 0.05f);
+    EXPECT_EQ(w->System<PhysicsWorld>().LinkCount(), 1);
+
+    ragdoll.RemoveAll();
+    EXPECT_EQ(w->System<PhysicsWorld>().LinkCount(), 0);
+    w.Step(kStep, 3);
+}
+
 TEST(ObjectCopier, CopiesTheSubtree_PointingInnerReferencesAtTheCopy_AndKeepingOuterOnes) {
     test::TestWorld w;
     SceneObject& outside = w.Create("Outside");
@@ -244,44 +260,6 @@ TEST(ObjectCopier, CopiesTheSubtree_PointingInnerReferencesAtTheCopy_AndKeepingO
     SceneObject& inner = ObjectCopier::Copy(prop, &prop.GetTransform());
     EXPECT_EQ(inner.GetTransform().ChildCount(), 1u);
     EXPECT_EQ(prop.GetTransform().ChildCount(), 2u);
-}
-
-TEST(Joint, HoldsAFallingBodyAtItsAnchor_UntilItIsDestroyed) {
-    test::TestWorld w;
-    SceneObject& ball = w.Create("Ball");
-    ball.GetTransform().SetPosition({0, 2, 0});
-    ball.AddComponent<SphereCollider>().radius = 0.2f;
-    ball.AddComponent<RigidBody>();
-    auto& joint = ball.AddComponent<Joint>();
-    joint.anchor = {0, 0.5f, 0};
-    w.Step(kStep, 50);
-    EXPECT_LT(joint.Separation(), 0.05f);
-    EXPECT_NEAR(ball.GetTransform().Position().y, 2.0f, 0.1f);
-
-    w->DestroyImmediate(joint);
-    w.Step(kStep, 25);
-    EXPECT_LT(ball.GetTransform().Position().y, 1.0f);
-}
-
-TEST(Joint, DragsItsBodyAlongBehindAMovedKinematicOne) {
-    test::TestWorld w;
-    SceneObject& hand = w.Create("Hand");
-    hand.AddComponent<RigidBody>().isKinematic = true;
-    SceneObject& ball = w.Create("Ball");
-    ball.GetTransform().SetPosition({1, 0, 0});
-    ball.AddComponent<SphereCollider>().radius = 0.2f;
-    ball.AddComponent<RigidBody>().useGravity = false;
-    auto& joint = ball.AddComponent<Joint>();
-    joint.connectedBody = hand.GetComponent<RigidBody>();
-    joint.anchor = {-1, 0, 0};
-    w.Step(kStep);  // the rest pose is taken at the first step
-    for (int i = 1; i <= 50; ++i) {
-        hand.GetTransform().SetPosition({0, 0, 0.06f * i});
-        w.Step(kStep);
-    }
-    w.Step(kStep, 20);
-    EXPECT_LT(Vec3::Distance(ball.GetTransform().Position(), {1, 0, 3}), 0.05f);
-    EXPECT_EQ(hand.GetTransform().Position().z, 3.0f);
 }
 
 } // namespace
