@@ -78,7 +78,8 @@ AudioUnit* AudioManager::GetIdleAudioUnit() {
 }
 
 void AudioManager::PlayQueued(Vec3 position, const AudioData* audioData, float volume) {
-    if (playQueue.size() > static_cast<size_t>(std::max(playQueueMaxLength, 0))) return;
+    // Compared as signed counts: a negative limit from data drops every request.
+    if (static_cast<int64_t>(playQueue.size()) > static_cast<int64_t>(playQueueMaxLength)) return;
     playQueue.push_back(PlayQueueInfo{Vec2(position.x, position.y), audioData, volume});
 }
 

@@ -1,5 +1,6 @@
 #include "game/audio/AudioUnit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/SoundSource.h"
@@ -73,6 +74,8 @@ void AudioUnit::SetIsPlaying(bool playing) {
         curDelay = audioData->Delay();
         source.SetEnabled(true);
         source.PlayDelayed(curDelay);
+        // A finish scheduled by an earlier start would cut this playback short.
+        CancelInvoke(*this);
         if (!source.loop) {
             // Heard for length / pitch seconds. A pitch of zero or below holds the sound, so its
             // voice is released after the clip's own length rather than never.
@@ -106,7 +109,11 @@ void AudioUnit::OnAudioFinishPlaying() {
         return;
     }
     AudioSource().SetEnabled(false);
-    manager.idleAudioUnits.emplace_back(this);
+    // A stop on a voice that already finished must not queue it twice, or two later plays
+    // would share it.
+    Ref<AudioUnit> self(this);
+    if (std::find(manager.idleAudioUnits.begin(), manager.idleAudioUnits.end(), self) == manager.idleAudioUnits.end())
+        manager.idleAudioUnits.push_back(self);
     GetTransform().SetParent(manager.idleArea.Get(), true);
 }
 

@@ -27,9 +27,21 @@ std::shared_ptr<AudioData> Descriptor(float seconds = 2.0f) {
     return d;
 }
 
+// Each load replaces everything not kept with one object named "Scene".
+class OneObjectScenes : public SceneSource {
+public:
+    std::shared_ptr<const SceneBlueprint> Prepare(const std::string&) override {
+        return std::make_shared<SceneBlueprint>();
+    }
+    void Build(World& world, const SceneBlueprint&) override { world.CreateObject("Scene"); }
+};
+
 class SoundManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR); }
+    void SetUp() override {
+        Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
+        w->SetSceneSource(std::make_unique<OneObjectScenes>());
+    }
     AudioManager& Manager() { return AudioManager::Instance(w.world()); }
     bool IsIdle(AudioUnit& u) {
         return u.GetTransform().Parent() == Manager().idleArea.Get() && !u.AudioSource().Enabled();
@@ -129,6 +141,65 @@ TEST_F(SoundManagerTest, Pool_FinishedVoicesAreReusedOldestFirst) {
     EXPECT_EQ(m.Play(d.get()), c);
     EXPECT_NE(m.Play(d.get()), nullptr);
     EXPECT_EQ(m.audioUnits.size(), 4u);
+}
+
+TEST_F(SoundManagerTest, Stop_OnAVoiceThatAlreadyFinished_DoesNotQueueItTwice) {
+    AudioManager& m = Manager();
+    auto d = Descriptor(0.5f);
+    AudioUnit* a = m.Play(d.get());
+    a->Stop();
+    a->Stop();
+    w.Step(kDt);
+    EXPECT_EQ(m.idleAudioUnits.size(), 1u);
+    AudioUnit* first = m.Play(d.get());
+    AudioUnit* second = m.Play(d.get());
+    EXPECT_EQ(first, a);
+    EXPECT_NE(second, a);
+    EXPECT_TRUE(first->IsPlaying() && second->IsPlaying());
+}
+
+TEST_F(SoundManagerTest, Play_AgainWhilePlaying_RunsToTheNewEndNotTheOldOne) {
+    auto d = Descriptor(1.0f);
+    AudioUnit* u = Manager().Play(d.get());
+    w.Step(kDt, 2);
+    u->Play();
+    w.Step(kDt, 3);  // past the first start's end
+    EXPECT_FALSE(IsIdle(*u));
+    EXPECT_TRUE(u->IsPlaying());
+    w.Step(kDt, 2);
+    EXPECT_TRUE(IsIdle(*u));
+}
+
+TEST_F(SoundManagerTest, RandomStartPos_StartsInsideTheClip_OtherwiseAtItsBeginning) {
+    auto d = Descriptor(10.0f);
+    d->randomStartPos = true;
+    AudioUnit* u = Manager().Play(d.get());
+    const int64_t start = u->AudioSource().TimeSamples();
+    EXPECT_GT(start, 0);
+    ASSERT_LT(start, 10000 - 250);
+    w.Step(kDt);
+    EXPECT_EQ(u->AudioSource().TimeSamples(), start + 250);  // played on from there
+    d->randomStartPos = false;
+    EXPECT_EQ(Manager().Play(d.get())->AudioSource().TimeSamples(), 0);
+}
+
+TEST_F(SoundManagerTest, SceneLoad_KeepsTheManagerAndItsVoices_APlacedManagerIsTheInstanceUntilItsSceneGoes) {
+    AudioManager& kept = Manager();
+    auto d = Descriptor(1.0f);
+    Ref<AudioUnit> u = kept.Play(d.get());
+    w.Step(kDt);
+    ASSERT_TRUE(w->LoadSceneNow("Level"));
+    EXPECT_TRUE(u);
+    EXPECT_TRUE(u->IsPlaying());
+    w.Step(kDt, 3);  // its scheduled finish survived the load
+    EXPECT_TRUE(IsIdle(*u));
+
+    Ref<AudioManager> placed(&w.Create("Placed").AddComponent<AudioManager>());
+    EXPECT_EQ(&AudioManager::Instance(w.world()), placed.Get());
+    ASSERT_TRUE(w->LoadSceneNow("Level"));
+    EXPECT_FALSE(placed);
+    EXPECT_NE(&AudioManager::Instance(w.world()), &kept);  // made afresh from the resource
+    EXPECT_TRUE(AudioManager::Instance(w.world()).Owner().IsKeptAcrossLoads());
 }
 
 TEST_F(SoundManagerTest, Pool_WithoutRecycling_EveryPlayMakesAVoiceAndEveryFinishDestroysIt) {
@@ -297,6 +368,18 @@ TEST_F(SoundManagerTest, Queue_KeepsMaxPlusOne_PlaysOnePerGapAtXYZero) {
     for (size_t want : {4u, 5u, 6u}) {
         w.Step(0.01f);
         EXPECT_EQ(m.audioUnits.size(), want);
+    }
+}
+
+TEST_F(SoundManagerTest, Queue_HoldsOneMoreThanItsMaxLength_ANegativeLengthDropsEveryRequest) {
+    AudioManager& m = Manager();
+    auto d = Descriptor(1.0f);
+    struct Case { int32_t maxLength; size_t kept; };
+    for (Case c : {Case{2, 3}, Case{0, 1}, Case{-1, 0}}) {
+        m.playQueue.clear();
+        m.playQueueMaxLength = c.maxLength;
+        for (int i = 0; i < 5; ++i) m.PlayQueued({}, d.get(), 1);
+        EXPECT_EQ(m.playQueue.size(), c.kept) << c.maxLength;
     }
 }
 
