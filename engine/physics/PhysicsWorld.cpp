@@ -146,6 +146,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<std::unique_ptr<JointEntry>> joints;  // registration order
+    std::vector<std::pair<int, size_t>> writeOrder;    // kept to spare an allocation per step
     std::unordered_map<uint64_t, ColliderEntry*> byId;
     std::set<std::pair<uint64_t, uint64_t>> touching;  // pairs reported and still overlapping
     uint64_t nextId = 1;
@@ -464,6 +465,19 @@ struct PhysicsWorld::Impl {
         b.lastRot = q;
     }
 
+    // Parents before children: a parent body written after its child would carry the child's
+    // fresh pose away with it.
+    void WriteBack() {
+        writeOrder.clear();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            int depth = 0;
+            for (const Transform* t = bodies[i]->body->GetTransform().Parent(); t; t = t->Parent()) ++depth;
+            writeOrder.emplace_back(depth, i);
+        }
+        std::sort(writeOrder.begin(), writeOrder.end());
+        for (const auto& [depth, i] : writeOrder) PoseToTransform(*bodies[i]);
+    }
+
     void PoseToTransform(BodyEntry& b) {
         if (b.kinematic || !b.inWorld) return;
         Transform& t = b.body->GetTransform();
@@ -623,7 +637,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     Impl& m = *impl_;
     m.Prepare();
     m.dynamics.stepSimulation(dt, 0);
-    for (auto& b : m.bodies) m.PoseToTransform(*b);
+    m.WriteBack();
     m.SyncQueryPoses();
     m.ReportContacts();
 }

@@ -74,6 +74,21 @@ TEST_F(Bodies, VelocitySetEveryStep_MovesTheBodyAtThatSpeed_AndCodeRotationStick
     EXPECT_NEAR(rb.GetTransform().Forward().x, 1.0f, 1e-3f);
 }
 
+// As the bones of a ragdoll: each body moves on its own even when its parent's body was
+// switched on after it.
+TEST_F(Bodies, ADynamicBodyUnderADynamicParent_KeepsItsOwnPose_WhateverOrderTheyJoined) {
+    auto& parent = Ball("Parent", {0, 5, 0}, true);
+    auto& child = w.Create("Child", &parent.Owner());
+    child.GetTransform().SetLocalPosition({2, 0, 0});
+    child.AddComponent<SphereCollider>().radius = 0.5f;
+    child.AddComponent<RigidBody>().useGravity = false;
+    parent.SetEnabled(false);
+    parent.SetEnabled(true);
+    w.Step(kStep, 25);
+    EXPECT_LT(parent.GetTransform().Position().y, 4.0f);
+    EXPECT_NEAR(child.GetTransform().Position().y, 5.0f, 1e-4f);
+}
+
 TEST_F(Bodies, KinematicBody_FollowsItsTransform_AndIgnoresForces) {
     auto& rb = Ball("Mover", {0, 0, 0}, true);
     rb.isKinematic = true;

@@ -212,6 +212,19 @@ INSTANTIATE_TEST_SUITE_P(Effect, ScaleCurvePass,
                                            CurveCase{"Once_EndsAtOneAndStops", false, {0.3f, 0.6f, 0.9f, 1.0f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pass of no length would divide by zero; the scale stays a number instead.
+TEST_F(Effect, ScaleCurveOfZeroDuration_HoldsItsStartWhileLooping_AndEndsAtItsEndOnce) {
+    fx.enableScaleCurve = true;
+    fx.scaleCurve = Curve::Linear(0, 2, 1, 4);
+    w.Step(0.1f, 2);
+    EXPECT_EQ(Scale(), 2.0f);
+    EXPECT_TRUE(fx.enableScaleCurve);
+    fx.scaleCurveLoop = false;
+    w.Step(0.1f);
+    EXPECT_EQ(Scale(), 4.0f);
+    EXPECT_FALSE(fx.enableScaleCurve);
+}
+
 TEST_F(Effect, RandomStart_FirstShowsTheCurveAtTheDrawItself_ThenAtTheTimerOverTheDuration) {
     Random::Seed(42);
     const float r = Random::Value();
