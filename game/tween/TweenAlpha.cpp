@@ -47,6 +47,7 @@ HS_COMPONENT(TweenAlpha) {
     type.Field("ignoreTimeScale", &TweenAlpha::ignoreTimeScale);
     type.Field("triggerOutWhenInComplete", &TweenAlpha::triggerOutWhenInComplete);
     type.Method("Switch", &TweenAlpha::Switch);
+    type.Method("SetValue", &TweenAlpha::SetValue);
 }
 
 } // namespace hs

@@ -47,6 +47,7 @@ HS_COMPONENT(TweenColor) {
     type.Field("disactiveWhenOut", &TweenColor::disactiveWhenOut);
     type.Field("ignoreTimeScale", &TweenColor::ignoreTimeScale);
     type.Method("Switch", &TweenColor::Switch);
+    type.Method("SetValue", &TweenColor::SetValue);
     type.Method("SetValueIn", &TweenColor::SetValueIn);
     type.Method("SetValueOut", &TweenColor::SetValueOut);
 }

@@ -52,6 +52,8 @@ HS_COMPONENT(TweenMPB) {
     type.Field("triggerOutWhenInComplete", &TweenMPB::triggerOutWhenInComplete);
     type.Field("externalTimeIn", &TweenMPB::externalTimeIn);
     type.Field("externalTimeOut", &TweenMPB::externalTimeOut);
+    type.Method("SetTimeIn", &TweenMPB::SetTimeIn);
+    type.Method("SetTimeOut", &TweenMPB::SetTimeOut);
 }
 
 } // namespace hs

@@ -46,6 +46,8 @@ HS_COMPONENT_BASE(TweenOriginFloat) {
     type.Field("ignoreTimeScale", &TweenOriginFloat::ignoreTimeScale);
     type.Field("externalTimeIn", &TweenOriginFloat::externalTimeIn);
     type.Field("externalTimeOut", &TweenOriginFloat::externalTimeOut);
+    type.Method("SetTimeIn", &TweenOriginFloat::SetTimeIn);
+    type.Method("SetTimeOut", &TweenOriginFloat::SetTimeOut);
 }
 
 } // namespace hs

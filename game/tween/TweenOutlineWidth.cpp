@@ -53,6 +53,8 @@ HS_COMPONENT(TweenOutlineWidth) {
     type.Field("triggerOutWhenInComplete", &TweenOutlineWidth::triggerOutWhenInComplete);
     type.Field("externalTimeIn", &TweenOutlineWidth::externalTimeIn);
     type.Field("externalTimeOut", &TweenOutlineWidth::externalTimeOut);
+    type.Method("SetTimeIn", &TweenOutlineWidth::SetTimeIn);
+    type.Method("SetTimeOut", &TweenOutlineWidth::SetTimeOut);
 }
 
 } // namespace hs

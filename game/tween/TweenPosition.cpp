@@ -73,6 +73,8 @@ HS_COMPONENT(TweenPosition) {
     type.Field("triggerOutWhenInComplete", &TweenPosition::triggerOutWhenInComplete);
     type.Field("externalTimeIn", &TweenPosition::externalTimeIn);
     type.Field("externalTimeOut", &TweenPosition::externalTimeOut);
+    type.Method("SetTimeIn", &TweenPosition::SetTimeIn);
+    type.Method("SetTimeOut", &TweenPosition::SetTimeOut);
 }
 
 } // namespace hs
