@@ -103,6 +103,9 @@ void AudioUnit::OnAudioFinishPlaying() {
     CancelInvoke(*this);
     target.Reset();
     id = -1;
+    // The caller's factor belongs to the sound that ends here; the voice's next sound would
+    // otherwise play at a pitch its descriptor never asked for.
+    pitch = 1;
     AudioManager& manager = AudioManager::Instance(GetWorld());
     if (!manager.enableRecycle) {
         GetWorld().Destroy(Owner());

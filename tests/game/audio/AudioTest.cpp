@@ -158,6 +158,19 @@ TEST_F(SoundManagerTest, Stop_OnAVoiceThatAlreadyFinished_DoesNotQueueItTwice) {
     EXPECT_TRUE(first->IsPlaying() && second->IsPlaying());
 }
 
+TEST_F(SoundManagerTest, Pitch_CallersFactorScalesTheDrawnPitch_AndEndsWithItsSound) {
+    auto d = Descriptor(1.0f);
+    d->pitch = 0.8f;
+    AudioUnit* u = Manager().Play(d.get());
+    u->SetPitch(2);
+    EXPECT_FLOAT_EQ(u->Pitch(), 2.0f);
+    EXPECT_FLOAT_EQ(u->AudioSource().pitch, 1.6f);
+    u->Stop();
+    ASSERT_EQ(Manager().Play(d.get()), u);
+    EXPECT_FLOAT_EQ(u->Pitch(), 1.0f);
+    EXPECT_FLOAT_EQ(u->AudioSource().pitch, 0.8f);
+}
+
 TEST_F(SoundManagerTest, Play_AgainWhilePlaying_RunsToTheNewEndNotTheOldOne) {
     auto d = Descriptor(1.0f);
     AudioUnit* u = Manager().Play(d.get());
