@@ -39,7 +39,16 @@ UIPopTipItem* UIPopTip::TakeItem() {
     }
     if (!popTipItemPrefab) return nullptr;
     SceneObject* root = popTipItemPrefab.Instantiate(GetWorld(), &GetTransform());
-    return root ? root->GetComponent<UIPopTipItem>() : nullptr;
+    if (!root) return nullptr;
+    if (UIPopTipItem* item = root->GetComponent<UIPopTipItem>()) return item;
+    // Nothing could ever reuse such an object: without its removal every tip would leave one
+    // more behind.
+    if (!itemlessPrefabReported)
+        Log::Warning(popTipItemPrefab.Path(), ": popTipItemPrefab of ", Owner().Path(),
+                     " has no UIPopTipItem on its root; its tips are dropped");
+    itemlessPrefabReported = true;
+    GetWorld().Destroy(*root);
+    return nullptr;
 }
 
 void UIPopTip::OnUpdate() {

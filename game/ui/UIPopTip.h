@@ -69,6 +69,7 @@ private:
     Ref<UIRect> rectTransform;
     std::deque<Info> infos;
     bool tooFewStepsReported = false;
+    bool itemlessPrefabReported = false;
 };
 
 } // namespace hs

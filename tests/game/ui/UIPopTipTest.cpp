@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/TextLabel.h"
@@ -81,6 +82,35 @@ TEST_F(PopTipTest, Release_OneTipPerAddTime_AndTheTimerRestsWhileNothingWaits) {
     EXPECT_EQ(Label(Active(1)), "b");
 }
 
+// The timer counts only while tips wait, restarts at 0 at every release and drops the excess of
+// the frame that reached `addTime`; with `addTime` 0 a tip still waits for a frame of its own.
+TEST_F(PopTipTest, Release_PacesThreeTipsAddedTogether) {
+    struct Case {
+        const char* name;
+        float addTime;
+        std::vector<int> releaseFrames;
+    };
+    const Case cases[] = {
+        {"no wait: one per frame", 0.0f, {1, 2, 3}},
+        {"exact multiple of the frame", 0.5f, {4, 8, 12}},
+        {"excess of the reaching frame dropped", 0.3f, {3, 6, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tip->Clear();
+        tip->addTime = c.addTime;
+        for (const char* t : {"a", "b", "c"}) tip->AddPureText(t);
+        std::vector<int> released;
+        for (int frame = 1; frame <= 12 && released.size() < 3; ++frame) {
+            size_t waiting = tip->WaitingCount();
+            Frames(1);
+            if (tip->WaitingCount() < waiting) released.push_back(frame);
+            EXPECT_GE(tip->WaitingCount() + 1, waiting) << "more than one tip left in frame " << frame;
+        }
+        EXPECT_EQ(released, c.releaseFrames);
+    }
+}
+
 TEST(PopTipItem, Content_ComposesTheLabelFromTheTypeAndPayload) {
     struct Case {
         const char* name;
@@ -96,6 +126,7 @@ TEST(PopTipItem, Content_ComposesTheLabelFromTheTypeAndPayload) {
         {"level as text", PopTipType::Level, P("level", JsonText("3")), "old"},
         {"level past 32 bits", PopTipType::Level, P("level", Json(5000000000LL)), "old"},
         {"text", PopTipType::PureText, P("text", JsonText("Hello there")), "Hello there"},
+        {"empty text", PopTipType::PureText, P("text", JsonText("")), ""},
         {"text of a number", PopTipType::PureText, P("text", Json(42)), "42"},
         {"text without text", PopTipType::PureText, P("level", Json(3)), ""},
         {"text holding nothing", PopTipType::PureText, P("text", Json(nullptr)), ""},
@@ -221,6 +252,43 @@ TEST_F(PopTipTest, NewerTipTimingOutFirst_GoesToThePoolItself) {
     EXPECT_FLOAT_EQ(Alpha(a), 0.6f);
 }
 
+TEST_F(PopTipTest, ReusedItem_ShowsTheNewTipsText) {
+    tip->stepInfos.resize(2);  // every tip is retired on its release, so the next reuses it
+    tip->Add(PopTipType::Level, P("level", Json(1)));
+    tip->AddPureText("hide well");
+    Release();
+    ASSERT_EQ(tip->idleItems.size(), 1u);
+    UIPopTipItem& item = *tip->idleItems.front();
+    EXPECT_EQ(Label(item), "LEVEL 1 STARTS");
+    Release();
+    EXPECT_EQ(tip->idleItems.front().Get(), &item);
+    EXPECT_EQ(Label(item), "hide well");
+    EXPECT_EQ(Children(), 1u);
+}
+
+TEST_F(PopTipTest, ItemTakenWhileItFades_RestartsFromStepZero) {
+    tip->addTime = kDt;
+    tip->stepInfos[1].stayTime = 0.25f;
+    tip->AddPureText("a");
+    Release();
+    UIPopTipItem& a = Active(0);
+    for (int i = 0; i < 20 && a.isActive; ++i) Frames(1);
+    ASSERT_FALSE(a.isActive);
+    EXPECT_FLOAT_EQ(Alpha(a), 0.5f);  // half way through its fade of 0.25 s
+    tip->AddPureText("b");
+    Release();
+    ASSERT_EQ(tip->activeItems.size(), 1u);
+    EXPECT_EQ(tip->activeItems.front().Get(), &a);
+    EXPECT_EQ(a.step, 1);
+    // As a fresh tip half way to step 1: the fade that was still running is gone.
+    EXPECT_FLOAT_EQ(Alpha(a), 0.5f);
+    EXPECT_FLOAT_EQ(Scale(a), 0.75f);
+    ExpectVec2(Pos(a), {0, -25});
+    Frames(1);
+    EXPECT_FLOAT_EQ(Alpha(a), 1.0f);
+    EXPECT_FLOAT_EQ(Scale(a), 1.0f);
+}
+
 TEST_F(PopTipTest, Clear_DestroysTheTipsOnScreenAndDropsTheWaitingOnes_KeepingThePool) {
     for (const char* t : {"a", "b", "c", "d", "e"}) tip->AddPureText(t);
     for (int i = 0; i < 3; ++i) Release();
@@ -250,6 +318,19 @@ TEST_F(PopTipTest, WithoutAnItemToShowIt_TheTipIsDropped) {
     EXPECT_EQ(tip->WaitingCount(), 1u);
     EXPECT_EQ(Children(), 0u);
     EXPECT_TRUE(tip->activeItems.empty());
+
+    // A template without an item on its root is reported once and leaves nothing behind.
+    LogCapture log;
+    tip->popTipItemPrefab = TemplateRef("Hud Item");
+    tip->AddPureText("c");
+    Release();
+    Release();
+    Frames(1);
+    EXPECT_EQ(Children(), 0u);
+    EXPECT_TRUE(tip->activeItems.empty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("popTipItemPrefab"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("Hud Item"), std::string::npos) << log.Lines()[0];
 }
 
 TEST_F(PopTipTest, WithFewerThanTwoSteps_TipsStayQueued) {
