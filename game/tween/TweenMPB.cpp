@@ -54,6 +54,8 @@ HS_COMPONENT(TweenMPB) {
     type.Field("externalTimeOut", &TweenMPB::externalTimeOut);
     type.Method("SetTimeIn", &TweenMPB::SetTimeIn);
     type.Method("SetTimeOut", &TweenMPB::SetTimeOut);
+    type.Function("TimeIn", &TweenMPB::TimeIn);
+    type.Function("TimeOut", &TweenMPB::TimeOut);
 }
 
 } // namespace hs

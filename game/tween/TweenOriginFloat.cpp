@@ -48,6 +48,8 @@ HS_COMPONENT_BASE(TweenOriginFloat) {
     type.Field("externalTimeOut", &TweenOriginFloat::externalTimeOut);
     type.Method("SetTimeIn", &TweenOriginFloat::SetTimeIn);
     type.Method("SetTimeOut", &TweenOriginFloat::SetTimeOut);
+    type.Function("TimeIn", &TweenOriginFloat::TimeIn);
+    type.Function("TimeOut", &TweenOriginFloat::TimeOut);
 }
 
 } // namespace hs

@@ -55,6 +55,8 @@ HS_COMPONENT(TweenOutlineWidth) {
     type.Field("externalTimeOut", &TweenOutlineWidth::externalTimeOut);
     type.Method("SetTimeIn", &TweenOutlineWidth::SetTimeIn);
     type.Method("SetTimeOut", &TweenOutlineWidth::SetTimeOut);
+    type.Function("TimeIn", &TweenOutlineWidth::TimeIn);
+    type.Function("TimeOut", &TweenOutlineWidth::TimeOut);
 }
 
 } // namespace hs

@@ -75,6 +75,8 @@ HS_COMPONENT(TweenPosition) {
     type.Field("externalTimeOut", &TweenPosition::externalTimeOut);
     type.Method("SetTimeIn", &TweenPosition::SetTimeIn);
     type.Method("SetTimeOut", &TweenPosition::SetTimeOut);
+    type.Function("TimeIn", &TweenPosition::TimeIn);
+    type.Function("TimeOut", &TweenPosition::TimeOut);
 }
 
 } // namespace hs

@@ -115,13 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                      Plus(kContract, {"Switch"})}),
     [](const ::testing::TestParamInfo<Registration>& i) { return std::string(i.param.type); });
 
-// Value writes and durations set from another component's event, with its constant argument.
-TEST(TweenRegistrationEvents, SetValueAndDurationsAreCallableWithAnArgumentFromSceneData) {
+// Value writes and durations set from another component's event, with its constant argument;
+// a duration read by an outside duration function bound in data.
+TEST(TweenRegistrationEvents, SetValueAndDurationsAreCallableFromSceneData_DurationsAreOutsideFunctions) {
     test::JsonWorld w;
     ASSERT_TRUE(w.LoadText(R"({ "objects": [
         { "id": "fade", "name": "Fade", "components": [ { "type": "CanvasGroup" }, { "type": "TweenAlpha" } ] },
         { "id": "tint", "name": "Tint", "components": [ { "type": "Image" }, { "type": "TweenColor" } ] },
         { "id": "move", "name": "Move", "components": [ { "type": "TweenPosition" } ] },
+        { "name": "Follow", "components": [ { "type": "TweenPosition",
+            "externalTimeIn": { "target": "#move/TweenPosition", "call": "TimeIn" } } ] },
         { "name": "Timer", "components": [ { "type": "TweenAlpha", "timeIn": 0, "startState": false,
             "onInComplete": [
               { "target": "#fade/TweenAlpha", "call": "SetValue", "arg": 0.25 },
@@ -137,6 +140,15 @@ TEST(TweenRegistrationEvents, SetValueAndDurationsAreCallableWithAnArgumentFromS
     auto* move = w.Get("Move").GetComponent<TweenPosition>();
     EXPECT_FLOAT_EQ(move->TimeIn(), 2.5f);
     EXPECT_FLOAT_EQ(move->TimeOut(), 0.5f);
+
+    auto* follow = w.Get("Follow").GetComponent<TweenPosition>();
+    int in = 0;
+    follow->onInComplete.AddListener([&] { ++in; });
+    follow->In();
+    w.Step(0.25f, 9);
+    EXPECT_EQ(in, 0);
+    w.Step(0.25f);
+    EXPECT_EQ(in, 1);
 }
 
 } // namespace
