@@ -89,7 +89,15 @@ void GameManager::ReloadLevel() {
 }
 
 HS_COMPONENT(GameManager) {
+    // Every public field is scene data, the run-time state included, so a level can be set up
+    // at a later stage or with a flag already raised.
+    type.Field("currentSceneIndex", &GameManager::currentSceneIndex);
     type.Field("correctShifter", &GameManager::correctShifter);
+    type.Field("correctHide", &GameManager::correctHide);
+    type.Field("isGameStart", &GameManager::isGameStart);
+    type.Field("isGameFailed", &GameManager::isGameFailed);
+    type.Field("isGameSucceeded", &GameManager::isGameSucceeded);
+    type.Field("isGameOver", &GameManager::isGameOver);
     type.Field("gameUI", &GameManager::gameUI);
     type.Field("pageFailed", &GameManager::pageFailed);
     type.Field("pageSucceeded", &GameManager::pageSucceeded);

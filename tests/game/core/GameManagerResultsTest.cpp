@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
     }
     void Build(World& world, const SceneBlueprint&) override {
         World::Construction pass(world);
+        SceneObject& gameUI = world.CreateObject("GameUI");
         SceneObject& failed = world.CreateObject("PageFailed");
         SceneObject& succeeded = world.CreateObject("PageSucceeded");
         SceneObject& fireworks = world.CreateObject("Fireworks");
@@ -39,7 +41,8 @@ public:
         m.pageFailed = failed.GetComponent<UIPage>();
         m.pageSucceeded = succeeded.GetComponent<UIPage>();
         m.fireworks = &fireworks;
-        for (SceneObject* o : {&failed, &succeeded, &fireworks, &gm}) pass.AddRoot(*o);
+        m.gameUI = &gameUI;
+        for (SceneObject* o : {&gameUI, &failed, &succeeded, &fireworks, &gm}) pass.AddRoot(*o);
     }
 };
 
@@ -124,6 +127,46 @@ TEST_F(GameManagerResultsTest, Reload_StartsAFreshLevelThatReportsAgain) {
     Frames(1);
     EXPECT_EQ(Reported(), (std::vector<std::string>{"fail CPILevel", "complete CPILevel"}));
 }
+
+// R reloads from every state of the level, the result pages included, where the outcome
+// processing has already stopped.
+struct ReloadCase {
+    const char* name;
+    std::function<void(GameManager&)> reach;
+};
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReloadFrom : public GameManagerResultsTest, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(ReloadFrom, RKey_ReloadsALevelWithEveryDefaultBack) {
+    Frames(1);
+    GetParam().reach(gm());
+    Frames(2);
+    const uint64_t loads = w->SceneLoadCount();
+    Ref<GameManager> before = GameManager::_instance;
+    w.Tap(Key::R);
+    EXPECT_EQ(w->SceneLoadCount(), loads + 1);
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(GameManager::_instance);
+    EXPECT_EQ(gm().currentSceneIndex, 1);
+    EXPECT_FALSE(gm().isGameStart || gm().isGameFailed || gm().isGameSucceeded || gm().isGameOver || gm().correctHide);
+    for (const char* o : {"GameUI", "PageFailed", "PageSucceeded", "Fireworks"}) EXPECT_FALSE(w.Get(o).ActiveSelf()) << o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, ReloadFrom,
+    ::testing::Values(ReloadCase{"Ready", [](GameManager&) {}},
+                      ReloadCase{"Playing", [](GameManager& m) { m.BtnStart(); }},
+                      ReloadCase{"HidePhase",
+                                 [](GameManager& m) {
+                                     m.BtnStart();
+                                     m.currentSceneIndex = 2;
+                                     m.correctHide = true;
+                                     m.gameUI->SetActive(true);
+                                 }},
+                      ReloadCase{"FailurePage", [](GameManager& m) { m.isGameFailed = true; }},
+                      ReloadCase{"SuccessPage", [](GameManager& m) { m.isGameSucceeded = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerResultsTest, Social_StartsOnceThenReportsActivationOnEveryLevel) {
     Social& social = Social::Of(w.world());

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
+#include "support/JsonWorld.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -105,6 +106,30 @@ TEST_F(GameManagerTest, RestartAndNextButtons_ReloadTheLevel) {
     EXPECT_EQ(scenes->builds, 2);
     gm().BtnNext();
     EXPECT_EQ(scenes->builds, 3);
+}
+
+// Every public field of the controller is scene data; the ones a scene leaves out keep the
+// defaults a new controller has.
+TEST(GameManagerSceneData, PublicFields_AreReadFromTheScene_AndLeftOutOnesKeepTheirDefaults) {
+    test::JsonWorld w;
+    ASSERT_TRUE(w.LoadText(R"({ "objects": [
+        { "id": "ui", "name": "GameUI" },
+        { "name": "Set", "components": [ { "type": "GameManager", "currentSceneIndex": 3,
+            "correctShifter": [2, 1, 3], "correctHide": true, "isGameStart": true, "isGameFailed": true,
+            "isGameSucceeded": true, "isGameOver": true, "gameUI": "#ui" } ] },
+        { "name": "Plain", "components": [ { "type": "GameManager" } ] } ] })"))
+        << ::testing::PrintToString(w.Problems());
+    const GameManager& set = *w.Get("Set").GetComponent<GameManager>();
+    EXPECT_EQ(set.currentSceneIndex, 3);
+    EXPECT_EQ(set.correctShifter, (std::vector<int>{2, 1, 3}));
+    EXPECT_TRUE(set.correctHide && set.isGameStart && set.isGameFailed && set.isGameSucceeded && set.isGameOver);
+    EXPECT_FALSE(w.Get("GameUI").ActiveSelf());
+
+    const GameManager& plain = *w.Get("Plain").GetComponent<GameManager>();
+    EXPECT_EQ(plain.currentSceneIndex, 1);
+    EXPECT_TRUE(plain.correctShifter.empty());
+    EXPECT_FALSE(plain.correctHide || plain.isGameStart || plain.isGameFailed || plain.isGameSucceeded || plain.isGameOver);
+    EXPECT_EQ(GameManager::_instance.Get(), &plain);  // the last one made
 }
 
 } // namespace
