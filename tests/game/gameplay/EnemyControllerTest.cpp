@@ -107,9 +107,11 @@ TEST_F(EnemyControllerTest, Arrival_IsStrictlyNearerThanHalfAUnit) {
 
 TEST_F(EnemyControllerTest, RunToNextPoint_AdvancesUntilTheLastPoint) {
     Start();
+    anim->SetBool("IsRun", false);  // standing at point 0
     EventCenter::Broadcast(EventDefine::EnemyRunToNextPoint);
     EXPECT_EQ(seeker->NextTargetIndex(), 1);
     EXPECT_EQ(agent->Destination(), (Vec3{0, 0, 20}));
+    EXPECT_TRUE(anim->GetBool("IsRun"));
     EventCenter::Broadcast(EventDefine::EnemyRunToNextPoint);
     anim->SetBool("IsRun", false);
     EventCenter::Broadcast(EventDefine::EnemyRunToNextPoint);  // already at the last
@@ -138,6 +140,7 @@ TEST_F(EnemyControllerTest, NoHide_WalksToTheCatchPointAndCatchesAtExactlyTwoUni
     EXPECT_EQ(log.Count("PlayerCatched"), 1u);
     EXPECT_TRUE(f.gm->isGameFailed);
     EXPECT_EQ(agent->speed, 0);
+    EXPECT_FALSE(anim->GetBool("IsWalk"));
     f.w.Step(1.0f / 60, 3);
     EXPECT_EQ(log.Count("PlayerCatched"), 1u);  // announced once
 }
@@ -179,7 +182,8 @@ TEST_F(EnemyControllerTest, Back_TurnsBackOnceAfterItsPause) {
     EXPECT_EQ(log.Count("Back"), 1u);
     EXPECT_FALSE(anim->GetBool("IsRun"));
     f.w.Run(1.0f);
-    Touch("Turn2", "Back");  // must not restart the 1.2 s pause
+    EXPECT_FALSE(anim->GetBool("IsRun"));  // still in its 1.2 s pause
+    Touch("Turn2", "Back");  // must not restart the pause
     f.w.Run(0.25f);
     EXPECT_TRUE(anim->GetBool("IsRun"));
     EXPECT_EQ(agent->Destination(), (Vec3{0, 0, 10}));

@@ -2,6 +2,7 @@
 
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/camera/CamManager.h"
 #include "game/gameplay/PlayerController.h"
 #include "GameplayFixture.h"
 
@@ -145,13 +146,14 @@ TEST_F(PlayerControllerTest, EnemyLeave_ReappearsAtTheStagePointAndRunsTheNextLe
     StopAtStage(1);
     EventCenter::Broadcast(EventDefine::ShowTransform, 0);
     ASSERT_FALSE(Active());
+    f.w.Get("Point0").GetTransform().SetEulerAngles(Vec3{0, 20, 0});
     log.Clear();
     EventCenter::Broadcast(EventDefine::EnemyLeave);
     EventCenter::Broadcast(EventDefine::EnemyLeave);
     EXPECT_EQ(f.gm->currentSceneIndex, 2);
     EXPECT_TRUE(Active());
     EXPECT_EQ(Pos(), (Vec3{0, 0, 10}));
-    EXPECT_NEAR(runner->GetTransform().EulerAngles().y, 0, 1e-3f);
+    EXPECT_NEAR(runner->GetTransform().EulerAngles().y, 20, 1e-3f);  // the stage point's facing
     EXPECT_EQ(log.Count("ShowTransform(-1)"), 1u);
     EXPECT_TRUE(anim->GetBool("IsRun"));
     EXPECT_TRUE(f.gm->showEffect->IsPlaying());
@@ -159,6 +161,18 @@ TEST_F(PlayerControllerTest, EnemyLeave_ReappearsAtTheStagePointAndRunsTheNextLe
     // The next leg heads for point 1.
     f.w.Run(1.0f, 0.02f);
     EXPECT_GT(Pos().z, 10.5f);
+}
+
+TEST_F(PlayerControllerTest, StartAndRelease_EachHangTheFollowCameraOnTheRunner) {
+    CamManager& cam = f.w.Create("Camera").AddComponent<CamManager>();
+    cam.player = &runner->GetTransform();
+    EventCenter::Broadcast(EventDefine::ChaseStart);
+    EXPECT_EQ(cam.GetTransform().Parent(), &runner->GetTransform());
+    EXPECT_TRUE(cam.IsGlidePending());
+    cam.GetTransform().SetParent(nullptr);
+    StopAtStage(1);
+    EventCenter::Broadcast(EventDefine::EnemyLeave);
+    EXPECT_EQ(cam.GetTransform().Parent(), &runner->GetTransform());
 }
 
 TEST_F(PlayerControllerTest, Hide_VanishesOnceWithTheHideEffectAndIgnoresTheClear) {
