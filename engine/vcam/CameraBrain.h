@@ -15,7 +15,8 @@ public:
     float blendTime = 1.0f;  // seconds of scaled time; 0 cuts
 
     VirtualCamera* LiveCamera() const { return live_.Get(); }
-    bool IsBlending() const { return blendElapsed_ < blendTime && blendFromSet_; }
+    // Only towards a live shot: with none the pose belongs to other code.
+    bool IsBlending() const { return live_ && blendElapsed_ < blendTime && blendFromSet_; }
 
     void OnCreate() override;
     // One step of the brain: called by the camera system at its place in the frame.

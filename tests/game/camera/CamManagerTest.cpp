@@ -117,4 +117,27 @@ TEST_F(CamManagerTest, NotHide_AttachesAndTurnsWithoutChangingTheMode) {
     ExpectNear(T().LocalRotation() * Vec3::Forward(), Quat::Euler(10, 90, 0) * Vec3::Forward());
 }
 
+TEST_F(CamManagerTest, PushInDuringTheGlide_RunsAlongsideAndTheGlideStillEndsInFollowing) {
+    cam->SetToPlayer();
+    Frames(2 + 2);  // half way through the glide
+    Vec3 before = T().Position();
+    EventCenter::Broadcast(EventDefine::PlayerFind, &runner->GetTransform());
+    Frames(1);
+    EXPECT_NE(T().Position(), before);
+    Frames(3);  // the rotation tween completes: nothing killed it
+    EXPECT_TRUE(cam->IsFollowing());
+    EXPECT_EQ(T().Parent(), &f.gm->GetTransform());
+    ExpectNear(T().Forward(), Quat::Euler(20, 0, 0) * Vec3::Forward());
+}
+
+TEST_F(CamManagerTest, Destruction_RemovesBothListeners) {
+    size_t find = EventCenter::ListenerCount(EventDefine::PlayerFind);
+    size_t notHide = EventCenter::ListenerCount(EventDefine::NotHide);
+    EXPECT_EQ(CamManager::_instance.Get(), cam);
+    f.w->Destroy(cam->Owner());
+    EXPECT_EQ(EventCenter::ListenerCount(EventDefine::PlayerFind), find - 1);
+    EXPECT_EQ(EventCenter::ListenerCount(EventDefine::NotHide), notHide - 1);
+    EventCenter::Broadcast(EventDefine::NotHide);
+}
+
 } // namespace

@@ -179,6 +179,29 @@ TEST_F(HidePhaseTest, DeactivatedBeforeTheLevelStarted_AnnouncesNothingAndKeepsI
     EXPECT_TRUE(manager->IsCountingDown());
     EXPECT_FLOAT_EQ(manager->HideTimer(), 0.25f);
     EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+    // Enabling starts a phase without resetting the timer: it counts on from where it stood.
+    f.gameUI->SetActive(true);
+    EXPECT_FLOAT_EQ(manager->HideTimer(), 0.25f);
+    f.w.Step(0.3f);
+    EXPECT_FALSE(f.gameUI->ActiveSelf());
+}
+
+TEST_F(HidePhaseTest, FirstFrame_HidesEveryMaskEvenWhenTheStageFillsNoCard) {
+    OpenPhase(4);
+    ASSERT_EQ(Masks(), "111");  // as placed: no stage pictures went in
+    f.w.Step();
+    EXPECT_EQ(Masks(), "000");
+}
+
+TEST_F(HidePhaseTest, DestroyedCard_StopsListeningAndTheOthersStillSwapMasks) {
+    OpenPhase(1);
+    f.w.Step();
+    size_t before = EventCenter::ListenerCount(EventDefine::ShowMask);
+    f.w->Destroy(cards[2]->Owner());
+    EXPECT_EQ(EventCenter::ListenerCount(EventDefine::ShowMask), before - 1);
+    Tap(1);
+    EXPECT_FALSE(cards[0]->mask->ActiveSelf());
+    EXPECT_TRUE(cards[1]->mask->ActiveSelf());
 }
 
 TEST_F(HidePhaseTest, DestroyedInTheMiddleOfAPhase_AnnouncesNothing) {
