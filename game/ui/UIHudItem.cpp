@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/tween/EaseCodec.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/ui/TextLabel.h"
 #include "game/tween/TweenAlpha.h"
 #include "game/tween/TweenPosition.h"
@@ -28,6 +29,7 @@ Sequence UIHudItem::PlayAnimation() {
     Ref<TweenScale> scaleRef = GetComponent<TweenScale>();
     Ref<TweenPosition> positionRef = GetComponent<TweenPosition>();
     // The table is read again at every pass, so it may change while the floater runs.
+    float elapsed = 0, due = 0;
     for (size_t i = 0; i + 1 < stepInfos.size(); ++i) {
         const StepInfo from = stepInfos[i];
         const StepInfo to = stepInfos[i + 1];
@@ -55,7 +57,15 @@ Sequence UIHudItem::PlayAnimation() {
             scale->ForceSetState(false);
             scale->In();
         }
-        co_await WaitRealSeconds(from.time);
+        // Real time summed frame by frame from the start, with the tweens' rounding slack, so
+        // the floater lives for the sum of its step times: a fresh deadline per step on the
+        // world's clock would lose a frame to rounding or to a late pass at every step. Like
+        // any wait, a step of 0 still takes a frame.
+        due += from.time;
+        do {
+            co_await NextFrame();
+            elapsed += GetTime().unscaledDeltaTime;
+        } while (elapsed + TweenSystem::kTolerance < due);
     }
     GetWorld().Destroy(Owner());
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIRect.h"
 #include "game/tween/TweenAlpha.h"
+#include "game/ui/UIHealthBar.h"
 #include "game/ui/UIHudArea.h"
 #include "game/ui/UIHudItem.h"
 #include "game/ui/UIPage.h"
@@ -65,6 +67,40 @@ TEST(CanvasSceneData, ALevelCanvas_LoadsAndWorksFromItsData) {
     UIHudItem* item = hud.GetTransform().Child(0)->Owner().GetComponent<UIHudItem>();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetComponent<TextLabel>()->Text(), "+ 10");
+}
+
+// The small widgets as a level would hold them: an anchor over a target, and a health bar and
+// a life counter driven by editor-bound calls with constant arguments.
+const char* kWidgetScene = R"({ "objects": [
+    { "id": "main", "name": "Main Camera", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] },
+    { "name": "Cameras", "components": [ { "type": "CameraManager", "main": "#main/Camera" } ] },
+    { "id": "target", "name": "Target", "position": [0, 0, 0] },
+    { "name": "Canvas", "components": [ { "type": "UIRect", "sizeDelta": [800, 600] }, { "type": "UIGame" } ],
+      "children": [
+        { "name": "Marker", "components": [
+            { "type": "UIRect" },
+            { "type": "UISceneAnchor", "target": "#target", "sceneOffset": [0, 0, 0], "uiOffset": [12, -3] } ] },
+        { "id": "health", "name": "Health", "components": [ { "type": "UIRect" }, { "type": "Slider" }, { "type": "UIHealthBar" } ] },
+        { "id": "lives", "name": "Lives", "components": [
+            { "type": "TextLabel" },
+            { "type": "UILifeCounter", "text": "#lives/TextLabel", "icon": "#icon/TweenScale" } ],
+          "children": [ { "id": "icon", "name": "Icon", "components": [ { "type": "TweenScale", "valueOut": [0.5, 0.5, 0.5] } ] } ] } ] },
+    { "name": "Hit", "components": [ { "type": "TweenAlpha", "onInComplete": [
+        { "target": "#health/UIHealthBar", "call": "SetValue", "arg": 0.25 },
+        { "target": "#lives/UILifeCounter", "call": "SetCount", "arg": 2 } ] } ] }
+] })";
+
+TEST(CanvasSceneData, SmallWidgets_LoadAndWorkFromTheirData) {
+    JsonWorld w(UiDataDir());
+    ASSERT_TRUE(w.LoadText(kWidgetScene)) << (w.Problems().empty() ? "" : w.Problems()[0]);
+    w.Step(0.125f);
+    EXPECT_NEAR(w.Get("Canvas/Marker").GetComponent<UIRect>()->anchoredPosition.x, 12, 1e-3f);
+    EXPECT_NEAR(w.Get("Canvas/Marker").GetComponent<UIRect>()->anchoredPosition.y, -3, 1e-3f);
+
+    w.Get("Hit").GetComponent<TweenAlpha>()->onInComplete.Invoke();
+    EXPECT_FLOAT_EQ(w.Get("Canvas/Health").GetComponent<UIHealthBar>()->Value(), 0.25f);
+    EXPECT_FLOAT_EQ(w.Get("Canvas/Health").GetComponent<Slider>()->Value(), 0.25f);
+    EXPECT_EQ(w.Get("Canvas/Lives").GetComponent<TextLabel>()->Text(), "2");
 }
 
 TEST(CanvasSceneData, AMisspeltFloaterKind_IsRefusedNamingTheField) {

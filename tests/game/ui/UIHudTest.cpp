@@ -98,6 +98,29 @@ TEST_F(HudTest, Transitions_UseTheEarlierStepsTimeAndEasing_AndTheFloaterEndsAft
     EXPECT_FALSE(item);
 }
 
+TEST_F(HudTest, Floater_EndsOnTheFirstFrameAfterTheSumOfItsStepTimes_AtAnyFrameRate) {
+    struct Case {
+        const char* name;
+        float dt;
+        int frames;  // the first frame by which 0.2 s + 0.5 s have passed
+    };
+    const Case cases[] = {{"60 fps", 1.0f / 60, 42}, {"30 fps", 1.0f / 30, 21}, {"144 fps", 1.0f / 144, 101},
+                          {"frames that overshoot a step", 0.15f, 5}};
+    f.w.Step(0.3f, 300);  // a world clock far from zero rounds coarser
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = f.w.Create("Floater", &area->Owner());
+        UIHudItem& item = o.AddComponent<UIHudItem>();
+        item.stepInfos = {{0.2f, 1, {}, Ease::Linear, 0.2f}, {1, 1, {}, Ease::Linear, 0.5f}, {0, 1, {}, Ease::Linear, 9}};
+        Ref<UIHudItem> ref = &item;
+        item.In();
+        f.w.Step(c.dt, c.frames - 1);
+        EXPECT_TRUE(ref);
+        f.w.Step(c.dt);
+        EXPECT_FALSE(ref);
+    }
+}
+
 TEST_F(HudTest, TimeScaleZero_TheRealTimeWaitsStillEndTheFloater) {
     struct Case {
         const char* templateName;
