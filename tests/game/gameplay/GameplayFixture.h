@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/ParticleEmitter.h"
 #include "game/core/EventCenter.h"
@@ -25,6 +26,24 @@ inline ParticleEmitter& OneShotEmitter(SceneObject& o) {
     e.startLifetime = 0.05f;
     e.bursts = {{0, 4}};
     return e;
+}
+
+// What scene data sees of a registered type: its field names in registration order, its
+// callable methods, and the fields' values on a new instance (as one JSON object, keyed by
+// name); empty and null when the type is not registered.
+struct Registered {
+    std::vector<std::string> fields;
+    std::vector<std::string> methods;
+    Json defaults;
+};
+inline Registered RegisteredType(const std::string& typeName) {
+    Registered r;
+    const TypeInfo* t = TypeRegistry::Instance().Find(typeName);
+    if (!t) return r;
+    for (const FieldInfo& f : t->OwnFields()) r.fields.push_back(f.name);
+    for (const MethodInfo& m : t->OwnMethods()) r.methods.push_back(m.name);
+    r.defaults = t->Defaults();
+    return r;
 }
 
 // A character's animator contract: bool parameters "IsRun" and "IsWalk"; Idle, "Running" (entered
