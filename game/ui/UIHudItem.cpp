@@ -1,5 +1,6 @@
 #include "game/ui/UIHudItem.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -60,8 +61,8 @@ Sequence UIHudItem::PlayAnimation() {
         // Real time summed frame by frame from the start, with the tweens' rounding slack, so
         // the floater lives for the sum of its step times: a fresh deadline per step on the
         // world's clock would lose a frame to rounding or to a late pass at every step. Like
-        // any wait, a step of 0 still takes a frame.
-        due += from.time;
+        // any wait, a step of 0 (or less) still takes a frame.
+        due += std::max(0.0f, from.time);
         do {
             co_await NextFrame();
             elapsed += GetTime().unscaledDeltaTime;

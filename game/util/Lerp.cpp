@@ -18,7 +18,11 @@ float Clamp01(float v) {
 // Advances the timer first, so the first call already moves past a.
 float Advance(const Time& clock, float& timer, float time) {
     timer += clock.Delta();
-    return Clamp01(timer / time);
+    float t = timer / time;
+    // 0 / 0 (a zero duration on a stopped clock) would write NaN into the caller's value; a
+    // zero duration is over at once, whatever the clock.
+    if (std::isnan(t)) return 1.0f;
+    return Clamp01(t);
 }
 
 float Sine(float t) { return std::sin(t * kPi * 0.5f); }

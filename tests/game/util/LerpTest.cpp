@@ -70,6 +70,10 @@ TEST(LerpTest, ZeroDuration_GivesTheEndValueAtOnce) {
     timer = 0;
     Vec2 v = Lerp::LerpSmootherstep(Clock(0.016f), Vec2{0, 0}, Vec2{1, 2}, timer, time);
     EXPECT_EQ(v, (Vec2{1, 2}));
+    // Even before the timer moves, on a stopped clock.
+    timer = 0;
+    EXPECT_FLOAT_EQ(Lerp::LerpSin(Clock(0), 3.0f, 7.0f, timer, time), 7.0f);
+    EXPECT_EQ(timer, 0.0f);
 }
 
 TEST(LerpTest, RateSteps_MoveAShareOfTheRemainder) {
