@@ -143,6 +143,19 @@ TEST_F(CamManagerTest, NotHide_AttachesAndTurnsWithoutChangingTheMode) {
     ExpectNear(T().LocalRotation() * Vec3::Forward(), Quat::Euler(10, 90, 0) * Vec3::Forward());
 }
 
+TEST_F(CamManagerTest, NotHideWhileFollowing_KeepsFollowingFromUnderTheRunner) {
+    cam->SetToPlayer();
+    Frames(8);
+    ASSERT_TRUE(cam->IsFollowing());
+    Vec3 at = T().Position();
+    EventCenter::Broadcast(EventDefine::NotHide);
+    EXPECT_EQ(T().Parent(), &runner->GetTransform());
+    EXPECT_TRUE(cam->IsFollowing());
+    Frames(4);
+    ExpectNear(T().Position(), at);
+    ExpectNear(T().LocalRotation() * Vec3::Forward(), Quat::Euler(10, 90, 0) * Vec3::Forward());
+}
+
 TEST_F(CamManagerTest, PushInDuringTheGlide_RunsAlongsideAndTheGlideStillEndsInFollowing) {
     cam->SetToPlayer();
     Frames(2 + 2);  // half way through the glide

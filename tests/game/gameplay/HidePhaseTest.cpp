@@ -192,6 +192,20 @@ TEST_F(HidePhaseTest, PhaseStart_FillsTheCardsWithTheStagesPicturesAndNames) {
     EXPECT_EQ(cards[0]->name->Text(), "S3C1");
 }
 
+TEST_F(HidePhaseTest, StageDataShorterThanTheRow_LeavesTheCardBlankAndCountsNoTapAsRight) {
+    manager->sprite_2.pop_back();
+    manager->name_2.pop_back();
+    f.gm->correctShifter = {2};
+    OpenPhase(2);
+    EXPECT_EQ(cards[1]->name->Text(), "S2C2");
+    EXPECT_EQ(cards[2]->img->sprite, AssetRef<Sprite>());
+    EXPECT_EQ(cards[2]->name->Text(), "");
+    f.gm->correctHide = true;
+    Tap(1);
+    EXPECT_FALSE(f.gm->correctHide);  // no right card is set for this stage
+    EXPECT_TRUE(manager->isSelect);
+}
+
 TEST_F(HidePhaseTest, DeactivatedBeforeTheLevelStarted_AnnouncesNothingAndKeepsItsState) {
     f.gm->isGameStart = false;
     OpenPhase(1);
