@@ -122,7 +122,7 @@ TEST_F(HidePositionTest, Destruction_RemovesTheListener) {
 
 // --- the escape vehicle --------------------------------------------------------------------
 
-TEST(VehicleManagerTest, Escape_DrivesAlongWorldXAtScaledTime) {
+TEST(VehicleManagerTest, Escape_DrivesAlongWorldXAtScaledTime_AndDestructionStopsListening) {
     test::GameplayFixture f;
     SceneObject& car = f.w.Create("Vehicle");
     car.GetTransform().SetPosition(Vec3{1, 0, 2});
@@ -145,6 +145,10 @@ TEST(VehicleManagerTest, Escape_DrivesAlongWorldXAtScaledTime) {
     f.w->SetTimeScale(1);
     f.w.Step(0.1f);
     EXPECT_NEAR(car.GetTransform().Position().x, p.x + 0.6f, 1e-4f);
+
+    size_t before = EventCenter::ListenerCount(EventDefine::Escape);
+    f.w->Destroy(car);
+    EXPECT_EQ(EventCenter::ListenerCount(EventDefine::Escape), before - 1);
 }
 
 } // namespace
