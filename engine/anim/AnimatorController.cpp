@@ -61,8 +61,8 @@ std::vector<std::string> AnimatorController::Validate() const {
     return problems;
 }
 
-void AnimatorController::OnLoaded() {
-    for (const std::string& p : Validate()) Log::Warning(Path(), ": ", p);
+void AnimatorController::OnLoaded(std::vector<std::string>& problems) {
+    for (std::string& p : Validate()) problems.push_back(std::move(p));
 }
 
 HS_RECORD(AnimatorParameter) {

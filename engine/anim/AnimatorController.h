@@ -59,7 +59,7 @@ public:
     // transitions, duplicate names), one line each.
     std::vector<std::string> Validate() const;
     // Reports each problem Validate finds, naming the file.
-    void OnLoaded() override;
+    void OnLoaded(std::vector<std::string>& problems) override;
 };
 
 } // namespace hs

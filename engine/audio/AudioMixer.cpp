@@ -50,8 +50,8 @@ std::vector<std::string> AudioMixer::Build() {
     return problems;
 }
 
-void AudioMixer::OnLoaded() {
-    for (const std::string& p : Build()) Log::Error(Path(), ": ", p);
+void AudioMixer::OnLoaded(std::vector<std::string>& problems) {
+    for (std::string& p : Build()) problems.push_back(std::move(p));
 }
 
 std::shared_ptr<AudioMixerGroup> AudioMixer::FindGroup(const std::string& name) {

@@ -33,7 +33,7 @@ public:
     std::vector<GroupInfo> groups;
     std::vector<ExposedParameter> exposedParameters;
 
-    void OnLoaded() override;
+    void OnLoaded(std::vector<std::string>& problems) override;
 
     // Null when the mixer has no group of that name.
     std::shared_ptr<AudioMixerGroup> FindGroup(const std::string& name);

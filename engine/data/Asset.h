@@ -3,6 +3,7 @@
 // registered asset type's fields, or other files an asset type reads itself). The resource
 // cache owns loaded assets; fields hold them through AssetRef<T>.
 #include <string>
+#include <vector>
 
 namespace hs {
 
@@ -18,8 +19,10 @@ public:
     // The registered type name.
     std::string TypeName() const;
 
-    // After the fields of a JSON asset were read: derive what the fields imply.
-    virtual void OnLoaded() {}
+    // After the fields of a JSON asset were read: derive what the fields imply. What cannot be
+    // used (a name that matches nothing, say) goes to `problems` as "/json/pointer: message";
+    // any problem refuses the file, as a wrong field would.
+    virtual void OnLoaded(std::vector<std::string>& problems) {}
     // For an asset type kept in a file of its own format (an image, a sound): read it.
     // False, with one line in `error`, when the file cannot be used.
     virtual bool LoadFile(const std::string& fullPath, std::string& error);

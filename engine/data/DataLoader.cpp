@@ -600,7 +600,12 @@ std::shared_ptr<Asset> DataLoader::ReadAssetDocument(const std::string& file, co
     DocumentReader reader(*this, file, problems, nullptr);
     reader.ForbidReferences();
     if (!reader.ReadAssetFields(doc, *a, *type)) return nullptr;
-    a->OnLoaded();
+    std::vector<std::string> unusable;
+    a->OnLoaded(unusable);
+    if (!unusable.empty()) {
+        for (std::string& p : unusable) problems.push_back(file + ": " + p);
+        return nullptr;
+    }
     return std::shared_ptr<Asset>(std::move(a));
 }
 

@@ -60,14 +60,13 @@ TEST_F(AnimData, AnimatorRunsAControllerAssetOrAnInlineOne) {
     EXPECT_EQ(seeker->CurrentClipName(), "Walk");
 }
 
-TEST_F(AnimData, ABrokenControllerIsReportedNamingTheFileAndField) {
+TEST_F(AnimData, ABrokenControllerRefusesTheSceneNamingTheFileAndField) {
     test::JsonWorld w(dir.string());
-    LogCapture log;
-    ASSERT_TRUE(w.LoadText(R"({ "objects": [
+    EXPECT_FALSE(w.LoadText(R"({ "objects": [
       { "name": "Runner", "components": [ { "type": "Animator", "controller": "assets/anim/broken.json" } ] } ] })"));
-    EXPECT_TRUE(log.Contains("assets/anim/broken.json: /layers/0/transitions/0/to: no state \"Sprint\""));
-    w.Run(1);
-    EXPECT_EQ(w.Get("Runner").GetComponent<Animator>()->CurrentStateName(), "Idle");
+    std::string all;
+    for (const std::string& p : w.Problems()) all += p + "\n";
+    EXPECT_NE(all.find("assets/anim/broken.json: /layers/0/transitions/0/to: no state \"Sprint\""), std::string::npos) << all;
 }
 
 TEST_F(AnimData, CurveFieldsReadKeysInBothShapes) {

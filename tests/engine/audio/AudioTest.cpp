@@ -250,16 +250,19 @@ TEST_F(AudioTest, Mixer_ExposedParametersDriveTheGroupGainDownTheTree) {
     EXPECT_NEAR(Audio().LastMixRms() / full, songs->EffectiveGain(), 2e-3f);
 }
 
-TEST_F(AudioTest, Mixer_BadGroupsAndReferencesAreNamedByField) {
-    { std::ofstream(dir / "mix.json") << R"({ "type": "AudioMixer",
+TEST_F(AudioTest, Mixer_BadGroupsAndReferencesAreNamedByFieldAndRefuseTheFile) {
+    { std::ofstream(dir / "bad.json") << R"({ "type": "AudioMixer",
         "groups": [ { "name": "Master" }, { "name": "FX", "parent": "Nowhere" } ],
         "exposedParameters": [ { "name": "X", "group": "Missing" } ] })"; }
     LogCapture log;
-    auto mixer = Resources::Of(w.world()).Load<AudioMixer>("mix.json");
-    ASSERT_TRUE(mixer);
-    EXPECT_TRUE(log.Contains("mix.json: /groups/1/parent: no group \"Nowhere\""));
-    EXPECT_TRUE(log.Contains("mix.json: /exposedParameters/0/group: no group \"Missing\""));
+    EXPECT_FALSE(Resources::Of(w.world()).Load<AudioMixer>("bad.json"));
+    EXPECT_TRUE(log.Contains("bad.json: /groups/1/parent: no group \"Nowhere\""));
+    EXPECT_TRUE(log.Contains("bad.json: /exposedParameters/0/group: no group \"Missing\""));
+    std::vector<std::string> checked;
+    EXPECT_FALSE(Resources::Of(w.world()).Loader().CheckFile((dir / "bad.json").string(), checked));
+    EXPECT_EQ(checked.size(), 2u);
 
+    { std::ofstream(dir / "mix.json") << R"({ "type": "AudioMixer", "groups": [ { "name": "Master" } ] })"; }
     std::vector<std::string> problems;
     auto bp = Resources::Of(w.world()).Loader().PrepareText("scene.json",
         R"({ "objects": [ { "name": "S", "components": [ { "type": "SoundSource", "outputAudioMixerGroup": "mix.json#Gone" } ] } ] })",
