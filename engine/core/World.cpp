@@ -56,6 +56,11 @@ template <class F> void World::ForEachSystem(F&& f) {
 }
 
 void World::ReportHookError(Component& c, const char* hook, const char* what) {
+    // Bounded: past the cap a flood of distinct failures is still logged, just not remembered.
+    constexpr size_t kRemembered = 4096;
+    std::string key = Log::Concat(c.creationOrder_, '/', hook, '/', what);
+    if (reportedHookErrors_.count(key)) return;
+    if (reportedHookErrors_.size() < kRemembered) reportedHookErrors_.insert(std::move(key));
     Log::Error("'", c.Owner().Path(), "' ", c.TypeName(), ".", hook, ": ", what);
 }
 

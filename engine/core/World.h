@@ -5,12 +5,14 @@
 //   hooks in creation order → systems by stage (sequences, tweens, animators, navigation,
 //   sound, camera brain) → deferred destruction → a pending scene load → render systems.
 // A hook that throws is logged as one line naming the scene object, the component and the
-// hook; the frame goes on with the next hook.
+// hook; the frame goes on with the next hook. The same failure of the same hook again (every
+// frame, say) is not logged again.
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Input.h"
@@ -197,6 +199,7 @@ private:
     std::vector<size_t*> systemCursors_;                  // places of the passes over systems_ under way
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
     std::unique_ptr<SceneSource> sceneSource_;
+    std::unordered_set<std::string> reportedHookErrors_;
     FrameTap* tap_ = nullptr;
     std::string activeScene_;
     std::string pendingScene_;

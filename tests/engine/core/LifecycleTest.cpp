@@ -151,6 +151,14 @@ TEST(Refs, AHookThatDereferencesADeadRefIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(log.Lines()[0].find("OnUpdate"), std::string::npos) << log.Lines()[0];
     EXPECT_NE(log.Lines()[0].find("Holder"), std::string::npos) << log.Lines()[0];
     EXPECT_EQ(after.frames, 1);
+
+    // Failing the same way every frame is still the one line; another holder failing is its own.
+    w.Step(1.0f / 60, 10);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    w.Create("Second").AddComponent<Holder>().target = Ref<SceneObject>();
+    w.Step();
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(after.frames, 12);
 }
 
 TEST(Destruction, TimedDestructionWaitsForScaledTimeWhateverTheObjectsActiveState) {
