@@ -3,6 +3,7 @@
 // the ratios and the heap allocations per broadcast (global operator new is counted here).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -133,16 +134,19 @@ void SigCxx(benchmark::State& state) {
 }
 #endif
 
-// Keeps each run's time per iteration by name ("Bus/8") for the ratio table.
+// Keeps each benchmark's fastest repetition by name ("Bus/8") for the ratio table: the
+// fastest run is the one the machine disturbed least, so ratios of minima are the stable ones.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            double time = r.GetAdjustedCPUTime();
+            if (auto it = times.find(name); it == times.end() || time < it->second) times[name] = time;
             if (auto it = r.counters.find("allocs/broadcast"); it != r.counters.end())
-                allocs[r.benchmark_name()] = it->second.value;
+                allocs[name] = std::max(allocs[name], it->second.value);
         }
     }
     std::map<std::string, double> times, allocs;
@@ -150,13 +154,15 @@ public:
 
 } // namespace
 
-BENCHMARK(DelegateLoop)->Arg(1)->Arg(8)->Arg(64);
-BENCHMARK(Bus)->Arg(1)->Arg(8)->Arg(64);
+constexpr int kRepetitions = 7;
+
+BENCHMARK(DelegateLoop)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
+BENCHMARK(Bus)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
 #if HS_BENCH_SIGNALS2
-BENCHMARK(Signals2)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(Signals2)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
 #endif
 #if HS_BENCH_SIGCXX
-BENCHMARK(SigCxx)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(SigCxx)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
 #endif
 
 int main(int argc, char** argv) {
