@@ -82,8 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                  w.Get("a").SetActive(false);
                  g_log.push_back("returned");
                  w.Get("a").SetActive(true);
+                 g_log.push_back("returned again");
              },
-             {"a.disable", "b.disable", "c.disable", "returned", "a.enable", "b.enable", "c.enable"}},
+             {"a.disable", "b.disable", "c.disable", "returned", "a.enable", "b.enable", "c.enable",
+              "returned again"}},
         Case{"FirstFrameStartsThenUpdates",
              [](test::TestWorld& w) {
                  BuildTree(w);
@@ -124,7 +126,13 @@ TEST(Refs, DeadRefReadsAsNullAndDereferenceThrowsAClearError) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(obj);
     EXPECT_EQ(ref.Get(), nullptr);
-    EXPECT_THROW((void)ref->tag, DeadRefError);
+    try {
+        (void)ref->tag;
+        ADD_FAILURE() << "no error";
+    } catch (const DeadRefError& e) {
+        EXPECT_NE(std::string(e.what()).find("use of a destroyed"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Recorder"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Refs, AHookThatDereferencesADeadRefIsLoggedAndTheFrameGoesOn) {
@@ -148,8 +156,9 @@ TEST(Refs, AHookThatDereferencesADeadRefIsLoggedAndTheFrameGoesOn) {
     w.Step();
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("'Level/Holder'"), std::string::npos) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[0].find("OnUpdate"), std::string::npos) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[0].find("Holder"), std::string::npos) << log.Lines()[0];
+    // The component's type and the hook, apart from the object's path that shares its name.
+    EXPECT_NE(log.Lines()[0].find("Holder.OnUpdate"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("destroyed"), std::string::npos) << log.Lines()[0];
     EXPECT_EQ(after.frames, 1);
 
     // Failing the same way every frame is still the one line; another holder failing is its own.

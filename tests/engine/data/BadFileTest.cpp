@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "app/Check.h"
 #include "support/JsonWorld.h"
+#include "support/RunApp.h"
 
 using namespace hs;
 
@@ -86,21 +86,22 @@ TEST(Check, AMissingFileIsOneProblem) {
     EXPECT_NE(out.str().find("nothing-here.json: /: cannot be read"), std::string::npos) << out.str();
 }
 
-// The same checks through the built executable.
-TEST(Check, ExecutableExitsWithTwoListingTheProblems) {
-    std::string cmd = std::string("'") + HS_APP_PATH + "' --data-dir '" + kDataDir + "' --check '" + kDataDir +
-                      "/bad/dangling_reference.json' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    if (out.find("nothing to run yet") != std::string::npos) GTEST_SKIP() << "--check is not wired into main yet";
-    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
-    EXPECT_NE(out.find("dangling_reference.json: /objects/1/components/0/follow: no object with id \"nobody\""),
-              std::string::npos)
-        << out;
+// The same checks through the built executable: every bad file of the table in one run.
+TEST(Check, ExecutableExitsWithTwoListingTheProblemsOfEveryFile) {
+    std::vector<std::string> args{"--data-dir", kDataDir, "--check"};
+    for (const BadFile& b : kBadFiles) args.push_back(kDataDir + "/bad/" + b.file + ".json");
+    auto r = test::RunApp(args);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    std::string all = r.out + r.err;
+    for (const BadFile& b : kBadFiles) {
+        std::string line = kDataDir + "/bad/" + b.file + ".json: " + b.pointer + ": ";
+        size_t at = all.find(line);
+        ASSERT_NE(at, std::string::npos) << b.file << "\n" << all;
+        EXPECT_NE(all.substr(at, all.find('\n', at) - at).find(b.message), std::string::npos) << b.file << "\n" << all;
+    }
+
+    auto good = test::RunApp({"--data-dir", kDataDir, "--check", kDataDir + "/scenes/engine_only.json"});
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
 }
 
 } // namespace
