@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/sequence/Sequence.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -93,6 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
                  w.Step();
              },
              {"a.start", "b.start", "a.update", "b.update"}},
+        Case{"AFrameRunsStartPhysicsUpdateSequencesThenDestruction",
+             [](test::TestWorld& w) {
+                 struct Stages : Component {
+                     int updates = 0;
+                     Sequence Later() {
+                         co_await NextFrame();
+                         g_log.push_back("sequence");
+                     }
+                     void OnStart() override {
+                         g_log.push_back("start");
+                         StartSequence(*this, Later());
+                     }
+                     void OnPhysicsStep() override { g_log.push_back("physics"); }
+                     void OnUpdate() override {
+                         g_log.push_back("update");
+                         if (++updates == 2) GetWorld().Destroy(Owner());
+                     }
+                     void OnDisable() override { g_log.push_back("disable"); }
+                     void OnDestroy() override { g_log.push_back("destroy"); }
+                 };
+                 w.Create("s").AddComponent<Stages>();
+                 w.Step(0.02f, 2);
+             },
+             {"start", "physics", "update", "physics", "update", "sequence", "disable", "destroy"}},
         Case{"DestroyDuringAFrameWaitsForTheEndOfTheFrame",
              [](test::TestWorld& w) {
                  auto& a = w.Create("a");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "app/Check.h"
@@ -102,6 +103,33 @@ TEST(Check, ExecutableExitsWithTwoListingTheProblemsOfEveryFile) {
 
     auto good = test::RunApp({"--data-dir", kDataDir, "--check", kDataDir + "/scenes/engine_only.json"});
     EXPECT_EQ(good.status, 0) << good.out << good.err;
+}
+
+// The format's documented example is checked as a reader would check it, so it cannot drift
+// away from what the loader accepts.
+TEST(Check, TheDocumentedExamplePassesTheCheck) {
+    std::ifstream in(HS_TEST_DATA_DIR "/../docs/data-format.md");
+    ASSERT_TRUE(in) << "docs/data-format.md cannot be read";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string doc = text.str();
+    size_t at = doc.find("## Example");
+    ASSERT_NE(at, std::string::npos);
+    doc = doc.substr(at, doc.find("\n## ", at + 1) - at);
+
+    std::vector<std::string> args{"--data-dir", HS_TEST_DATA_DIR, "--check"};
+    const std::string open = "```json\n";
+    for (size_t b = doc.find(open); b != std::string::npos; b = doc.find(open, b)) {
+        b += open.size();
+        size_t e = doc.find("```", b);
+        std::string file = std::string(HS_TEST_BINARY_DIR) + "/doc_example_" + std::to_string(args.size()) + ".json";
+        std::ofstream(file) << doc.substr(b, e - b);
+        args.push_back(file);
+        b = e + 3;
+    }
+    ASSERT_EQ(args.size(), 5u) << "the example has a scene and an asset";
+    auto r = test::RunApp(args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 } // namespace
