@@ -60,7 +60,12 @@ void main() {
     vLightPos = uLightSpace * w;
     vec4 c = uViewProj * w;
     if (uOutline > 0.0) {
-        vec4 cn = uViewProj * vec4(vNormal, 0.0);
+        // Pushed along the direction from the mesh's origin rather than the face normal: the
+        // split normals of a hard edge would tear the shell apart and leave a gap between the
+        // mesh and its outline.
+        vec3 outward = mat3(uModel) * aPos;
+        vec3 push = dot(outward, outward) > 1e-8 ? outward : vNormal;
+        vec4 cn = uViewProj * vec4(push, 0.0);
         vec2 d = cn.xy;
         if (dot(d, d) > 1e-12) d = normalize(d);
         c.xy += d * uOutline * 2.0 / uViewport * c.w;

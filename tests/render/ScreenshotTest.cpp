@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <stb/stb_image.h>
@@ -12,12 +13,20 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/PostVolume.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UIRect.h"
 #include "support/OffscreenGL.h"
 #include "support/TestWorld.h"
@@ -177,6 +186,182 @@ TEST_F(Offscreen, UiImageAndSliderFill_CoverTheirRects) {
     int filled = 0;
     for (int x = 0; x < kW; ++x) filled += At((x + 0.5f) / kW, 0.25f).g > 128;
     EXPECT_NEAR(filled, kW / 4, 2);
+}
+
+std::ostream& operator<<(std::ostream& os, Pixel p) { return os << p.r << "," << p.g << "," << p.b; }
+
+bool Near(Pixel p, Pixel want, int tolerance = 40) {
+    return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance && std::abs(p.b - want.b) <= tolerance;
+}
+
+TEST_F(Offscreen, SpriteLineAndParticle_DrawTheirOwnColoursUnlitWhereTheyAre) {
+    Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    auto& spriteObj = w.Create("Sprite");
+    spriteObj.GetTransform().SetPosition({-1.2f, 0.8f, 0});
+    spriteObj.GetTransform().SetLocalScale({0.8f, 0.8f, 1});
+    spriteObj.AddComponent<SpriteRenderer>().color = Color{1, 0, 0};
+
+    auto& line = w.Create("Line").AddComponent<LineRenderer>();
+    line.points = {{-2, -1, 0}, {2, -1, 0}};
+    line.width = 0.3f;
+    line.color = Color{0, 1, 0};
+
+    auto& emitterObj = w.Create("Emitter");
+    emitterObj.GetTransform().SetPosition({1.2f, 0.8f, 0});
+    auto& emitter = emitterObj.AddComponent<ParticleEmitter>();
+    emitter.playOnAwake = false;
+    emitter.emissionRate = 0;
+    emitter.startSpeed = 0;
+    emitter.startSize = 0.8f;
+    emitter.radius = 0;
+    emitter.startColor = Color{0, 0, 1};
+    emitter.Emit(1);
+    Shoot("sprite_line_particle");
+
+    ASSERT_EQ(emitter.ParticleCount(), 1u);
+    Vec3 s = cam.WorldToViewportPoint({-1.2f, 0.8f, 0}), l = cam.WorldToViewportPoint({0, -1, 0}),
+         p = cam.WorldToViewportPoint({1.2f, 0.8f, 0});
+    EXPECT_TRUE(Near(At(s.x, s.y), {255, 0, 0})) << "sprite";
+    EXPECT_TRUE(Near(At(l.x, l.y), {0, 255, 0})) << "line";
+    EXPECT_TRUE(Near(At(p.x, p.y), {0, 0, 255})) << "particle billboard";
+    EXPECT_TRUE(Near(At(0.5f, 0.5f), {0, 0, 0}, 5)) << "nothing between them";
+}
+
+// Glyph pixels of a colour inside a viewport box.
+int Coloured(const std::function<Pixel(float, float)>& at, float x0, float y0, float x1, float y1, Pixel want) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 1.0f / kH)
+        for (float x = x0; x < x1; x += 1.0f / kW) n += Near(at(x, y), want, 60);
+    return n;
+}
+
+TEST_F(Offscreen, WorldTextAndUiText_DrawTheirGlyphsInTheirColour) {
+    AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    auto& label3d = w.Create("Label3D");
+    label3d.GetTransform().SetPosition({0, -1, 0});
+    auto& wt = label3d.AddComponent<WorldText>();
+    wt.text = "HIDE";
+    wt.characterSize = 1;
+    wt.color = Color{1, 1, 0};
+
+    auto& canvasObj = w.Create("Canvas");
+    canvasObj.AddComponent<Canvas>().referenceResolution = {kW, kH};
+    auto& textObj = w.Create("Text", &canvasObj);
+    auto& rect = textObj.AddComponent<UIRect>();
+    rect.anchorMin = {0, 0.6f};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    auto& ui = textObj.AddComponent<TextLabel>();
+    ui.text = "SEEK";
+    ui.fontSize = 30;
+    ui.color = Color{0, 1, 1};
+    Shoot("texts");
+
+    auto at = [this](float x, float y) { return At(x, y); };
+    EXPECT_GT(Coloured(at, 0.1f, 0.1f, 0.9f, 0.5f, {255, 255, 0}), 60) << "world text";
+    EXPECT_GT(Coloured(at, 0.1f, 0.6f, 0.9f, 1.0f, {0, 255, 255}), 60) << "UI text";
+    EXPECT_EQ(Coloured(at, 0.1f, 0.1f, 0.9f, 0.5f, {0, 255, 255}), 0) << "UI text outside its rect";
+}
+
+// A centred image half the reference size covers half the screen at any drawable size, and a
+// canvas group's alpha fades it over what is behind.
+TEST_F(Offscreen, UiLaysOutInItsReferenceResolution_AndCanvasGroupAlphaFadesIt) {
+    AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    auto& canvasObj = w.Create("Canvas");
+    canvasObj.AddComponent<Canvas>().referenceResolution = {kW * 2.0f, kH * 2.0f};
+    auto& groupObj = w.Create("Group", &canvasObj);
+    auto& groupRect = groupObj.AddComponent<UIRect>();
+    groupRect.anchorMin = {0, 0};
+    groupRect.anchorMax = {1, 1};
+    groupRect.sizeDelta = {0, 0};
+    auto& group = groupObj.AddComponent<CanvasGroup>();
+    auto& imgObj = w.Create("Image", &groupObj);
+    auto& imgRect = imgObj.AddComponent<UIRect>();
+    imgRect.anchorMin = imgRect.anchorMax = {0.5f, 0.5f};
+    imgRect.sizeDelta = {static_cast<float>(kW), static_cast<float>(kH)};
+    imgObj.AddComponent<Image>().color = Color{1, 1, 1};
+
+    Shoot("ui_reference_resolution");
+    EXPECT_GT(At(0.3f, 0.5f).r, 240);
+    EXPECT_GT(At(0.7f, 0.7f).r, 240);
+    EXPECT_LT(At(0.2f, 0.5f).r, 10);
+    EXPECT_LT(At(0.5f, 0.8f).r, 10);
+
+    group.alpha = 0.5f;
+    Shoot("ui_canvas_group_alpha");
+    EXPECT_NEAR(At(0.5f, 0.5f).r, 128, 8);
+}
+
+// The ring hugs the silhouette with no gap (a box's hard edges must not tear the shell) and
+// grows with its width.
+TEST_F(Offscreen, OutlineRingsTheMeshByItsWidth_OnlyWhileEnabled) {
+    Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    MeshRenderer& box = AddMesh(MeshKind::Box, {0, 0, 0}, {1, 1, 1}, Color{1, 0, 0});
+    box.GetMaterial()->shader = ShaderKind::Unlit;
+    auto& outline = box.Owner().AddComponent<Outline>();
+    outline.color = Color{0, 1, 0};
+    Vec3 edge = cam.WorldToViewportPoint({0.5f, 0, -0.5f});
+    auto besideEdge = [&](int pixels) { return At(edge.x + static_cast<float>(pixels) / kW, edge.y); };
+
+    for (int width : {4, 8}) {
+        outline.width = static_cast<float>(width);
+        Shoot("outline_on");
+        EXPECT_TRUE(Near(besideEdge(-3), {255, 0, 0})) << "the box itself: " << besideEdge(-3);
+        for (int x = 1; x <= width / 2; ++x)
+            EXPECT_TRUE(Near(besideEdge(x), {0, 255, 0})) << "width " << width << ", " << x << " px out: " << besideEdge(x);
+        EXPECT_TRUE(Near(besideEdge(width + 3), {0, 0, 0}, 5)) << "width " << width << ": wider than asked";
+    }
+
+    outline.SetEnabled(false);
+    Shoot("outline_off");
+    EXPECT_TRUE(Near(besideEdge(1), {0, 0, 0}, 5)) << besideEdge(1);
+}
+
+TEST_F(Offscreen, PostVolumeWeight_ScalesTheVignetteAtTheCorners) {
+    AddCamera({0, 0, -5}, {0, 0, 0}, Color{1, 1, 1});
+    auto& volume = w.Create("Volume").AddComponent<PostVolume>();
+    volume.vignette = 0.5f;
+    volume.saturation = 1;
+    struct Row {
+        float weight;
+        int corner;
+    };
+    for (Row row : {Row{0, 255}, Row{0.5f, 191}, Row{1, 128}}) {
+        volume.weight = row.weight;
+        Shoot("post_volume");
+        EXPECT_NEAR(At(0, 0).r, row.corner, 8) << "weight " << row.weight;
+        EXPECT_GT(At(0.5f, 0.5f).r, 250) << "the centre keeps its colour at weight " << row.weight;
+    }
+}
+
+TEST_F(Offscreen, PointLightBrightensTheFloorNearIt_TheSunShadowsTheFloorUnderARaisedBox) {
+    Camera& cam = AddCamera({0, 3, -6}, {0, 0, 1}, Color::Black());
+    AddMesh(MeshKind::Plane, {0, 0, 0}, {1, 1, 1}, Color{0.5f, 0.5f, 0.5f});
+    auto& lamp = w.Create("Lamp");
+    lamp.GetTransform().SetPosition({-2, 1, 0});
+    auto& point = lamp.AddComponent<Light>();
+    point.type = LightType::Point;
+    point.range = 3;
+    point.intensity = 2;
+    auto brightness = [&](Vec3 p) {
+        Vec3 v = cam.WorldToViewportPoint(p);
+        Pixel c = At(v.x, v.y);
+        return c.r + c.g + c.b;
+    };
+    Shoot("point_light");
+    EXPECT_GT(brightness({-2, 0, 0}), brightness({2, 0, 0}) + 90);
+
+    point.SetEnabled(false);
+    AddMesh(MeshKind::Box, {0, 1.5f, 2}, {1, 1, 1}, Color{0.5f, 0.5f, 0.5f});
+    auto& sunObj = w.Create("Sun");
+    sunObj.GetTransform().SetEulerAngles({90, 0, 0});
+    auto& sun = sunObj.AddComponent<Light>();
+    sun.shadowStrength = 0.8f;
+    Shoot("sun_shadow");
+    EXPECT_LT(brightness({0, 0, 2}) * 3, brightness({2.5f, 0, 2}) * 2) << "under the box";
+    sun.shadows = false;
+    Shoot("sun_no_shadow");
+    EXPECT_NEAR(brightness({0, 0, 2}), brightness({2.5f, 0, 2}), 15);
 }
 
 TEST(OffscreenRun, WritesThePngAtTheAskedFrame_AndReportsAnUnwritablePath) {

@@ -61,4 +61,48 @@ TEST(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClamp
     EXPECT_LE(script.dtAfterRestore, 1.0f / 60.0f + 1e-6f);
 }
 
+// Resizes the window as the desktop would, then presses Alt+Enter twice.
+class ResizeAndToggle : public Component {
+public:
+    int frame = 0;
+    int widthAfterResize = 0, heightAfterResize = 0;
+    bool fullscreenAfterFirst = false, fullscreenAfterSecond = true;
+    void OnUpdate() override {
+        ++frame;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (frame == 5) SDL_SetWindowSize(window, 200, 300);
+        if (frame == 25) {
+            widthAfterResize = GetWorld().System<Display>().PixelWidth();
+            heightAfterResize = GetWorld().System<Display>().PixelHeight();
+        }
+        if (frame == 30 || frame == 50) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_RETURN;
+            key.key.keysym.mod = KMOD_LALT;
+            SDL_PushEvent(&key);
+        }
+        if (frame == 45) fullscreenAfterFirst = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+        if (frame == 65) fullscreenAfterSecond = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    }
+};
+
+TEST(WindowRun, UnderX_AResizeReachesTheDisplaySize_AndAltEnterTogglesFullscreenBothWays) {
+    test::PrivateXServer x;
+    if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
+    x.UseForVideo();
+
+    test::TestWorld w;
+    auto& script = w.Create("Script").AddComponent<ResizeAndToggle>();
+    app::WindowRunOptions o;
+    o.frames = 70;
+    o.width = 120;
+    o.height = 160;
+    ASSERT_EQ(app::RunWindow(w.world(), o), 0);
+    EXPECT_EQ(script.widthAfterResize, 200);
+    EXPECT_EQ(script.heightAfterResize, 300);
+    EXPECT_TRUE(script.fullscreenAfterFirst);
+    EXPECT_FALSE(script.fullscreenAfterSecond);
+}
+
 } // namespace
