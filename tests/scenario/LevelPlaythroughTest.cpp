@@ -9,8 +9,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/ui/Slider.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/GameUIManager.h"
+#include "game/gameplay/HidePosition.h"
 
 using namespace hs;
 using app::BotChoice;
@@ -136,6 +140,50 @@ TEST_P(NoCardAtStage, IsCaughtWhereItStands) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, NoCardAtStage, ::testing::Values(1, 2, 3));
 
+// One stage of the shipped level as the player sees it: the bar runs down, the tap hides the
+// runner with the hide effect into the right object of the stage's spot, and the seeker's pass
+// brings the runner back with the show effect and empties the spot.
+TEST(Playthrough, FirstStage_BarRunsDown_TheTapHidesTheRunnerInTheSpot_ThePassBringsItBack) {
+    Playthrough p({BotChoice::Right});
+    ASSERT_TRUE(p.loaded);
+    GameManager& gm = p.gm();
+    SceneObject& runner = p.Get("Runner");
+    int n = 0;
+    while (n++ < 60 * 60 && !gm.gameUI->ActiveSelf()) p.Frame();
+    ASSERT_TRUE(gm.gameUI->ActiveSelf());
+    Slider& bar = *GameUIManager::_instance->timeSlider;
+    HidePosition* spot = nullptr;
+    for (HidePosition* s : p.world.FindComponents<HidePosition>(true))
+        if (s->hideIndex == 1) spot = s;
+    ASSERT_TRUE(spot);
+    auto shown = [&] {
+        std::string s;
+        for (const auto& t : spot->transforms) s += t->ActiveSelf() ? '1' : '0';
+        return s;
+    };
+
+    p.Frame();
+    float early = bar.Value();
+    EXPECT_LT(early, 1.0f);
+    EXPECT_EQ(shown(), "000");
+    while (n++ < 60 * 60 && runner.ActiveSelf()) p.Frame();  // until the bot's tap
+    ASSERT_FALSE(runner.ActiveSelf()) << Joined(p.bot->Lines());
+    EXPECT_LT(bar.Value(), early);
+    EXPECT_TRUE(gm.hideEffect->IsPlaying());
+    std::string expected = "000";
+    expected[static_cast<size_t>(gm.correctShifter[0] - 1)] = '1';
+    EXPECT_EQ(shown(), expected);
+    EXPECT_TRUE(spot->showEffect->IsPlaying());
+
+    while (n++ < 60 * 60 && gm.gameUI->ActiveSelf()) p.Frame();
+    EXPECT_FLOAT_EQ(bar.Value(), 1.0f);  // full again for the next stage
+    while (n++ < 60 * 60 && gm.currentSceneIndex == 1) p.Frame();
+    ASSERT_EQ(gm.currentSceneIndex, 2);
+    EXPECT_TRUE(runner.ActiveSelf());
+    EXPECT_TRUE(gm.showEffect->IsPlaying());
+    EXPECT_EQ(shown(), "000");
+}
+
 std::vector<size_t> ListenerCounts() {
     std::vector<size_t> c;
     for (int e = 0; e < kEventDefineCount; ++e) c.push_back(EventCenter::ListenerCount(static_cast<EventDefine>(e)));
@@ -210,6 +258,48 @@ TEST(HeadlessRun, Frames_StopsAfterExactlyThatManyFramesWhateverTheOutcome) {
     EXPECT_EQ(seen, 30);
     EXPECT_NE(out.str().find("result: none after 30 frames"), std::string::npos) << out.str();
 }
+
+struct AutoplayCase {
+    const char* name;
+    app::Autoplay autoplay;
+    std::vector<std::string> story;  // in this order in the play-by-play
+};
+void PrintTo(const AutoplayCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessAutoplay : public ::testing::TestWithParam<AutoplayCase> {};
+
+TEST_P(HeadlessAutoplay, EachChoicePlaysTheLevelToItsOutcome_AndTellsItInOrder) {
+    const AutoplayCase& c = GetParam();
+    app::Options o;
+    o.dataDir = HS_TEST_DATA_DIR;
+    o.autoplay = c.autoplay;
+    std::ostringstream out, err;
+    ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    const std::string s = out.str();
+    size_t at = 0;
+    for (const std::string& step : c.story) {
+        size_t found = s.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "'" << step << "' missing or out of order in\n" << s;
+        at = found + step.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadlessAutoplay,
+    ::testing::Values(
+        AutoplayCase{"Right", app::Autoplay::Right,
+                     {"start:", "stage 1: the runner stops", "stage 1: tapped card", "(right)", "stage 1: the seeker walks past",
+                      "stage 2: the runner stops", "stage 2: tapped card", "(right)", "stage 2: the seeker walks past",
+                      "stage 3: the runner stops", "stage 3: tapped card", "(right)", "stage 3: the seeker walks past",
+                      "outcome: escaped", "result: escaped"}},
+        AutoplayCase{"Wrong", app::Autoplay::Wrong,
+                     {"start:", "stage 1: the runner stops", "stage 1: tapped card", "(wrong)",
+                      "stage 1: the seeker finds the hiding spot", "stage 1: the seeker catches the runner", "outcome: caught",
+                      "result: caught"}},
+        AutoplayCase{"None", app::Autoplay::None,
+                     {"start:", "stage 1: the runner stops", "stage 1: no disguise chosen",
+                      "stage 1: the seeker catches the runner", "outcome: caught", "result: caught"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LevelArg {
     const char* name;

@@ -178,6 +178,16 @@ TEST_F(HidePhaseTest, Tap_BroadcastsMaskThenDisguiseAndSwapsTheMasks) {
     EXPECT_TRUE(manager->isSelect);
 }
 
+TEST_F(HidePhaseTest, TapOnAnotherCard_PutsTheEarlierCardBackToItsScaleAtOnce) {
+    OpenPhase(1);
+    Vec3 origin = cards[0]->GetTransform().LocalScale();
+    Tap(1);
+    f.w.Step(0.1f);
+    ASSERT_NE(cards[0]->GetTransform().LocalScale(), origin);  // in the middle of its punch
+    Tap(2);
+    EXPECT_EQ(cards[0]->GetTransform().LocalScale(), origin);
+}
+
 TEST_F(HidePhaseTest, PhaseStart_FillsTheCardsWithTheStagesPicturesAndNames) {
     OpenPhase(3);
     for (int i = 0; i < 3; ++i) {
