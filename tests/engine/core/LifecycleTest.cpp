@@ -151,6 +151,12 @@ TEST(Refs, DeadRefReadsAsNullAndDereferenceThrowsAClearError) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(obj);
     EXPECT_EQ(ref.Get(), nullptr);
+    // New objects take the freed slots; the old handles still read as null, not as them.
+    auto& again = w.Create("again");
+    auto& fresh = Rec(again, "fresh");
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(obj);
+    EXPECT_EQ(Ref<Recorder>(fresh).Get(), &fresh);
     try {
         (void)ref->tag;
         ADD_FAILURE() << "no error";
