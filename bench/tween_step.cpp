@@ -72,7 +72,10 @@ void BM_HandLoop(benchmark::State& state) {
     }
 }
 
-long g_engineAllocationsPerFrame = -1;
+// Summed over every measured frame of every repetition, so that one allocation in a thousand
+// frames still shows.
+long g_engineAllocations = 0;
+long g_engineFrames = 0;
 
 void BM_EngineTweens(benchmark::State& state) {
     hs::World world;
@@ -91,7 +94,8 @@ void BM_EngineTweens(benchmark::State& state) {
         ++frames;
         benchmark::DoNotOptimize(values.data());
     }
-    g_engineAllocationsPerFrame = frames ? (g_allocations.load() - allocations) / frames : 0;
+    g_engineAllocations += g_allocations.load() - allocations;
+    g_engineFrames += frames;
     state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - allocations) / (frames ? frames : 1);
     if (world.System<hs::TweenSystem>().ActiveCount() != static_cast<size_t>(kTweens))
         state.SkipWithError("tweens ended while measured");
@@ -158,8 +162,9 @@ int main(int argc, char** argv) {
                     vsHand <= 2.5 ? "met" : "MISSED");
         std::printf("  tweeny / engine    : %.2fx   (target at least 4x)   %s\n", vsTweeny,
                     vsTweeny >= 4 ? "met" : "MISSED");
-        std::printf("  heap allocations per warm engine frame: %ld   (target 0)  %s\n",
-                    g_engineAllocationsPerFrame, g_engineAllocationsPerFrame == 0 ? "met" : "MISSED");
+        double perFrame = g_engineFrames ? static_cast<double>(g_engineAllocations) / static_cast<double>(g_engineFrames) : 0;
+        std::printf("  heap allocations per warm engine frame: %g (%ld in %ld frames)   (target 0)  %s\n", perFrame,
+                    g_engineAllocations, g_engineFrames, g_engineAllocations == 0 ? "met" : "MISSED");
     }
     return 0;
 }

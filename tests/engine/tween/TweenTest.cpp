@@ -217,6 +217,21 @@ TEST_F(TweenTest, EndlessRestartLoopsNeverComplete) {
     EXPECT_NEAR(value, 0.5f, 1e-3f);
 }
 
+TEST_F(TweenTest, CountedRestartLoopsRunFromTheStartEachTime_AndCompleteOnceAfterTheLast) {
+    FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(3).OnComplete([&] { ++completions; });
+    w.Step(0.25f, 5);
+    EXPECT_FLOAT_EQ(value, 0.25f);  // a quarter into the second loop, from the start again
+    w.Step(0.25f, 6);
+    EXPECT_FLOAT_EQ(value, 0.75f);
+    EXPECT_EQ(completions, 0);
+    w.Step(0.25f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(value, 1);
+    w.Step(0.25f, 4);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(value, 1);
+}
+
 TEST_F(TweenTest, YoyoLoopsRunBackAndEndAtTheStartAfterAnEvenCount) {
     FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++completions; });
     w.Step(0.25f, 2);
@@ -272,11 +287,17 @@ TEST_F(TweenTest, ThrowingSetterIsReportedOnceAndItsTweenStops) {
 TEST_F(TweenTest, VectorAndColourValuesMoveComponentByComponent) {
     Color c{0, 0, 0, 0};
     Vec2 v{1, 1};
+    Vec3 v3{0, 0, 0};
+    Vec4 v4{4, 0, 0, -2};
     Tween::To(w.world(), [&] { return c; }, [&](Color x) { c = x; }, Color{1, 0.5f, 0, 1}, 1).SetEase(Ease::Linear);
     Tween::To(w.world(), [&] { return v; }, [&](Vec2 x) { v = x; }, Vec2{3, -1}, 1).SetEase(Ease::Linear);
+    Tween::To(w.world(), [&] { return v3; }, [&](Vec3 x) { v3 = x; }, Vec3{2, -4, 6}, 1).SetEase(Ease::Linear);
+    Tween::To(w.world(), [&] { return v4; }, [&](Vec4 x) { v4 = x; }, Vec4{0, 2, 4, 2}, 1).SetEase(Ease::Linear);
     w.Step(0.25f, 2);
     EXPECT_EQ(c, (Color{0.5f, 0.25f, 0, 0.5f}));
     EXPECT_EQ(v, (Vec2{2, 0}));
+    EXPECT_EQ(v3, (Vec3{1, -2, 3}));
+    EXPECT_EQ(v4, (Vec4{2, 1, 2, 0}));
 }
 
 // --- Transform shortcuts ------------------------------------------------------------------

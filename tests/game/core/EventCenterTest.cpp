@@ -191,6 +191,35 @@ TEST_F(EventCenterTest, FiveArguments_ReachTheListenerInOrder) {
     EventCenter::RemoveListener(EventDefine::Back, cb);
 }
 
+TEST_F(EventCenterTest, TwoToFourArguments_EachKindReachesItsMemberListeners) {
+    struct Sums {
+        std::string got;
+        void Two(int a, float b) { got += "2:" + std::to_string(a) + "," + std::to_string(b) + ";"; }
+        void Three(int a, int b, const std::string& c) { got += "3:" + std::to_string(a + b) + c + ";"; }
+        void Four(bool a, char b, int c, Transform* d) {
+            got += std::string("4:") + (a ? "t" : "f") + b + std::to_string(c) + (d ? "x" : "null") + ";";
+        }
+    } sums;
+    auto two = CallBack<int, float>::Connect<&Sums::Two>(&sums);
+    auto three = CallBack<int, int, std::string>::Connect<&Sums::Three>(&sums);
+    auto four = CallBack<bool, char, int, Transform*>::Connect<&Sums::Four>(&sums);
+    EventCenter::AddListener(EventDefine::EnemyLeave, two);
+    EventCenter::AddListener(EventDefine::WrongHide, three);
+    EventCenter::AddListener(EventDefine::NotHide, four);
+    EventCenter::Broadcast(EventDefine::EnemyLeave, 1, 0.5f);
+    EventCenter::Broadcast<int, int, std::string>(EventDefine::WrongHide, 2, 3, "a");
+    EventCenter::Broadcast(EventDefine::NotHide, true, 'c', 7, static_cast<Transform*>(nullptr));
+    EXPECT_EQ(sums.got, "2:1,0.500000;3:5a;4:tc7null;");
+    // The argument count alone does not make the kind: (int, int) is not (int, float).
+    EXPECT_EQ(MessageOf([] { EventCenter::Broadcast(EventDefine::EnemyLeave, 1, 2); }),
+              "广播事件错误：事件EnemyLeave对应委托具有不同的类型");
+    EXPECT_EQ(MessageOf([&] { EventCenter::AddListener(EventDefine::EnemyLeave, CallBack<int, int>()); }),
+              "尝试为事件EnemyLeave添加不同类型的委托，当前事件所对应的委托是CallBack<int, float>，要添加的委托类型为CallBack<int, int>");
+    EventCenter::RemoveListener(EventDefine::EnemyLeave, two);
+    EventCenter::RemoveListener(EventDefine::WrongHide, three);
+    EventCenter::RemoveListener(EventDefine::NotHide, four);
+}
+
 TEST_F(EventCenterTest, FreeFunctionsAndCaptureFreeLambdas_AreListenersToo) {
     auto lambda = +[] { g_log->push_back("lambda"); };
     EventCenter::AddListener(EventDefine::NotHide, CallBack<>::Connect<&FreeListener>());

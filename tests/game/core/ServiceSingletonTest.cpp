@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 #include "engine/data/Resources.h"
 #include "engine/services/Haptics.h"
 #include "game/core/DataManager.h"
@@ -107,6 +108,35 @@ TEST_F(ServiceSingletonTest, VerboseLog_NamesEachVibratedPattern) {
     Log::SetVerbose(false);
     EXPECT_TRUE(capture.Contains("haptics: RigidImpact"));
     EXPECT_FALSE(capture.Contains("haptics: None"));
+}
+
+// UI components store a pattern in scene data by name and hand it on as a 32-bit value.
+TEST(HapticPattern, ValuesAndSceneDataNamesAreFixed) {
+    static_assert(sizeof(HapticTypes) == 4);
+    struct Case {
+        HapticTypes type;
+        int32_t value;
+        const char* name;
+    };
+    const Case cases[] = {
+        {HapticTypes::Selection, 0, "Selection"},       {HapticTypes::Success, 1, "Success"},
+        {HapticTypes::Warning, 2, "Warning"},           {HapticTypes::Failure, 3, "Failure"},
+        {HapticTypes::LightImpact, 4, "LightImpact"},   {HapticTypes::MediumImpact, 5, "MediumImpact"},
+        {HapticTypes::HeavyImpact, 6, "HeavyImpact"},   {HapticTypes::RigidImpact, 7, "RigidImpact"},
+        {HapticTypes::SoftImpact, 8, "SoftImpact"},     {HapticTypes::None, 9, "None"},
+    };
+    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(HapticTypes)));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->EnumValues().size(), std::size(cases));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(static_cast<int32_t>(k.type), k.value);
+        EXPECT_STREQ(HapticTypesName(k.type), k.name);
+        const EnumValue* read = info->FindEnumValue(k.name);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->value, k.value);
+    }
+    EXPECT_STREQ(HapticTypesName(static_cast<HapticTypes>(10)), "unknown");
 }
 
 TEST_F(ServiceSingletonTest, DataManager_GlobalDataRead_MakesTheServiceWithItsAssets) {
