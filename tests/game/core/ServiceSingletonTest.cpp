@@ -48,8 +48,11 @@ protected:
 
 TEST_F(ServiceSingletonTest, HapticManager_FirstReadMakesOneObject_LaterReadsAndSceneLoadsKeepIt) {
     ASSERT_EQ(ObjectsNamed("SYS Haptic Manager"), 0u);
+    LogCapture capture;
     HapticManager& first = HapticManager::Instance(w.world());
     EXPECT_EQ(ObjectsNamed("SYS Haptic Manager"), 1u);
+    // Made from the shipped resource, not from the fallback for a missing one (which logs).
+    EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0];
     EXPECT_EQ(&HapticManager::Instance(w.world()), &first);
 
     ASSERT_TRUE(w->LoadSceneNow("Level"));
