@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,6 +60,23 @@ TEST(NoDisplay, PlainRun_SaysSoOnce_PlaysTheBot_AndWritesOnlyUnderTheStateDirect
         EXPECT_TRUE(xdg) << "written outside the XDG directories: ~/" << rel;
     }
     fs::remove_all(root);
+}
+
+TEST(NoDisplay, ScreenshotAtAFrame_IsWrittenAtTheAskedSizeAndPrinted) {
+    fs::path shot = fs::path(HS_TEST_BINARY_DIR) / ("at-frame-" + std::to_string(getpid()) + ".png");
+    fs::remove(shot);
+    auto r = hs::test::RunApp({"--screenshot", shot.string(), "--at-frame", "5", "--frames", "10", "--size", "90x160"},
+                              {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(LineStartingWith(r.out, "screenshot: "), shot.string()) << r.out;
+    EXPECT_NE(r.out.find("after 10 frames"), std::string::npos) << r.out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr) << shot;
+    EXPECT_EQ(w, 90);
+    EXPECT_EQ(h, 160);
+    stbi_image_free(px);
+    fs::remove(shot);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/GameUIManager.h"
@@ -295,6 +296,14 @@ TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheR
         // The card's own colour fills the frame round the picture; the picture shows the prop.
         EXPECT_GT(cardColoured.count - pictureCardColoured.count, (area - pictureArea) * 6 / 10) << "card " << i;
         EXPECT_LT(pictureCardColoured.count, pictureArea * 9 / 10) << "card " << i << "'s picture is blank";
+        // Its name is written under the picture in the label's colour.
+        SceneObject& nameObj = Get("GameUI/Card" + std::to_string(i) + "/Name");
+        const TextLabel& name = *nameObj.GetComponent<TextLabel>();
+        EXPECT_FALSE(name.Text().empty()) << "card " << i;
+        Color ink = name.color;
+        Found written = Count(early, PixelsOf(nameObj.GetComponent<UIRect>()->ScreenRect()),
+                              [&](Rgb p) { return Distance(p, {ink.r, ink.g, ink.b}) < 0.15f; });
+        EXPECT_GT(written.count, 15) << "card " << i << "'s name \"" << name.Text() << "\" is not drawn";
     }
 
     // The bar's fill reaches as far as the time left.
@@ -345,6 +354,9 @@ TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerDownAtTheSpotWithTheSeekerBesid
     // Lying on the ground: wider on screen than tall.
     EXPECT_GT(down.Width(), down.Height());
     EXPECT_GT(CharacterPixels(s, "Seeker").count, 150) << "the seeker is not beside the runner";
+    // Told apart at a glance: the two bodies are far apart in colour.
+    Color a = MaterialColourOf(runner), b = MaterialColourOf(Get("Seeker"));
+    EXPECT_GT(Distance({a.r, a.g, a.b}, {b.r, b.g, b.b}), 0.3f);
 }
 
 // With no card the camera turns to the level's not-hide angle; the catch must stay in view.
