@@ -102,6 +102,10 @@ bool InHidePhase(World& world) {
 
 } // namespace
 
+void ConnectWindowToSocial(World& world) {
+    world.System<Display>().AddVisibilityListener([&world](bool shown) { Social::Of(world).SetGameShown(shown); });
+}
+
 int RunGame(const Options& given) {
     Options o = given;
     Log::SetVerbose(o.verbose);
@@ -166,7 +170,7 @@ int RunGame(const Options& given) {
     World world;
     Resources::Of(world).SetDataDir(dataDir.string());
     SceneLoader::Install(world, dataDir.string());
-    world.System<Display>().AddVisibilityListener([&world](bool shown) { Social::Of(world).SetGameShown(shown); });
+    ConnectWindowToSocial(world);
     if (o.size) world.System<Display>().SetSize(o.size->first, o.size->second);
     if (!world.LoadSceneNow(level)) {
         std::cerr << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";

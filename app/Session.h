@@ -4,7 +4,15 @@
 // the window, an offscreen run or a headless run. main hands everything but --check to it.
 #include "app/Options.h"
 
+namespace hs {
+class World;
+}
+
 namespace hs::app {
+
+// The window being minimised or hidden and shown again reaches the social SDK's visibility
+// callback; every run that may open a window makes this link.
+void ConnectWindowToSocial(World& world);
 
 // The process exit status: 0 when the run ended normally, 1 when a window or offscreen
 // context could not be made, 2 for bad input (options, data folder, level, recorded input).

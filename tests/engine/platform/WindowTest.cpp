@@ -7,9 +7,11 @@
 #include <thread>
 
 
+#include "app/Session.h"
 #include "app/WindowRun.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Display.h"
+#include "engine/services/Social.h"
 #include "support/PrivateXServer.h"
 #include "support/TestWorld.h"
 
@@ -49,6 +51,9 @@ TEST(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClamp
     auto& script = w.Create("Script").AddComponent<Script>();
     std::vector<bool> calls;
     w.world().System<Display>().AddVisibilityListener([&](bool v) { calls.push_back(v); });
+    app::ConnectWindowToSocial(w.world());
+    std::vector<bool> socialCalls;
+    Social::Of(w.world()).Init(nullptr, [&](bool shown) { socialCalls.push_back(shown); });
     app::WindowRunOptions o;
     o.frames = 300;
     o.width = 120;
@@ -57,6 +62,7 @@ TEST(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClamp
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(script.frame, 300);
     EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(socialCalls, (std::vector<bool>{false, true})) << "the social SDK's visibility callback";
     EXPECT_GE(script.dtAfterRestore, 0.0f);
     EXPECT_LE(script.dtAfterRestore, 1.0f / 60.0f + 1e-6f);
 }
