@@ -10,6 +10,7 @@ foreach(f
     share/applications/io.github.hideseek.HideSeek.desktop
     share/metainfo/io.github.hideseek.HideSeek.metainfo.xml
     share/icons/hicolor/scalable/apps/io.github.hideseek.HideSeek.svg
+    share/icons/hicolor/256x256/apps/io.github.hideseek.HideSeek.png
     share/hideseek/scenes)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "missing from the install tree: ${f}")
