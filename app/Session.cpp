@@ -145,6 +145,13 @@ int RunGame(const Options& given) {
         }
     }
 
+    // Every run, the plain headless one too, speaks the asked language and keeps its log and
+    // analytics under the state directory.
+    LogFile logFile(stateDir);
+    Localisation::SetDataDirectory(dataDir.string());
+    if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
+    if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
+
     // The plain headless bot run keeps its own loop (the scenario tests use it as well).
     if (o.headless && o.screenshot.empty() && o.record.empty() && !tape) {
         return RunHeadless(o, std::cout, std::cerr);
@@ -159,10 +166,6 @@ int RunGame(const Options& given) {
     if (fallback) std::cerr << "hideseek: no display; playing the level headless with a bot instead\n";
     uint64_t seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
     Random::Seed(seed);
-    LogFile logFile(stateDir);
-    Localisation::SetDataDirectory(dataDir.string());
-    if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
-    if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
 
     // A window plays through the sound card when there is one; headless runs render each
     // frame's samples on the loopback device, so they stay deterministic.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "support/RunApp.h"
@@ -38,6 +41,20 @@ TEST(PlayByPlay, SameSeedAndChoicesTwice_GiveTheSameLines) {
     ASSERT_TRUE(Mentions(lines, "tapped card")) << a.out;
     ASSERT_TRUE(Mentions(lines, "result: ")) << a.out;
     EXPECT_EQ(lines, PlayByPlay(b.out));
+}
+
+// The bot's plain headless run is a run like the others: its level result reaches the
+// analytics file and its log under the state directory.
+TEST(PlayByPlay, HeadlessRun_KeepsItsAnalyticsAndLogUnderTheStateDirectory) {
+    namespace fs = std::filesystem;
+    const fs::path state = fs::path(HS_TEST_BINARY_DIR) / "headless_state";
+    fs::remove_all(state);
+    auto r = RunApp(Headless({"--autoplay", "wrong", "--seed", "3", "--lang", "fr", "--state-dir", state.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream analytics(state / "analytics.jsonl");
+    std::string events((std::istreambuf_iterator<char>(analytics)), std::istreambuf_iterator<char>());
+    EXPECT_NE(events.find("CPILevel"), std::string::npos) << events;
+    EXPECT_TRUE(fs::is_regular_file(state / "hideseek.log"));
 }
 
 struct TapeCase {
