@@ -39,13 +39,7 @@ protected:
 };
 
 TEST(CameraRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
-    struct Case {
-        const char* type;
-        std::vector<std::string> fields;
-        const char* defaults;  // keys sorted
-        std::vector<std::string> methods;
-    };
-    const Case cases[] = {
+    test::ExpectRegistrations({
         {"CamManager",
          {"localPosition_R", "localAngle_R", "notHideAngle", "changeCamTime", "player"},
          R"({"changeCamTime":2.5,"localAngle_R":[0.0,0.0,0.0],"localPosition_R":[0.0,0.0,0.0],)"
@@ -54,14 +48,7 @@ TEST(CameraRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
         {"CameraManager", {"main", "vcams", "curVCamName"}, R"({"curVCamName":"","main":null,"vcams":[]})",
          {"SetCurVCamName"}},
         {"CameraInfo", {"name", "cam"}, R"({"cam":null,"name":""})", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        test::Registered r = test::RegisteredType(c.type);
-        EXPECT_EQ(r.fields, c.fields);
-        EXPECT_EQ(r.defaults.dump(), c.defaults);
-        EXPECT_EQ(r.methods, c.methods);
-    }
+    });
 }
 
 TEST_F(CamManagerTest, SetToPlayer_AttachesKeepingTheWorldPose) {

@@ -46,6 +46,24 @@ inline Registered RegisteredType(const std::string& typeName) {
     return r;
 }
 
+// What scene data can set on a type, pinned: its own fields in declaration order, their
+// defaults (a JSON object with its keys sorted) and its callable methods.
+struct RegistrationCase {
+    const char* type;
+    std::vector<std::string> fields;
+    const char* defaults;
+    std::vector<std::string> methods = {};
+};
+inline void ExpectRegistrations(const std::vector<RegistrationCase>& cases) {
+    for (const RegistrationCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        Registered r = RegisteredType(c.type);
+        EXPECT_EQ(r.fields, c.fields);
+        EXPECT_EQ(r.defaults.dump(), c.defaults);
+        EXPECT_EQ(r.methods, c.methods);
+    }
+}
+
 // A character's animator contract: bool parameters "IsRun" and "IsWalk"; Idle, "Running" (entered
 // through a 0.2 s transition), "Walking" and the one-shot "Catched".
 inline std::shared_ptr<const AnimatorController> CharacterController() {

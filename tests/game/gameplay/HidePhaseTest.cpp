@@ -90,25 +90,13 @@ protected:
 };
 
 TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
-    struct Case {
-        const char* type;
-        std::vector<std::string> fields;
-        const char* defaults;  // keys sorted
-    };
-    const Case cases[] = {
+    test::ExpectRegistrations({
         {"GameUIManager",
          {"hideTime", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3"},
          R"({"cards":[],"hideTime":0.0,"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],"sprite_2":[],)"
          R"("sprite_3":[],"timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        test::Registered r = test::RegisteredType(c.type);
-        EXPECT_EQ(r.fields, c.fields);
-        EXPECT_EQ(r.defaults.dump(), c.defaults);
-        EXPECT_TRUE(r.methods.empty());
-    }
+    });
 }
 
 TEST_F(HidePhaseTest, Countdown_EndsOnTheFirstFrameBelowZeroAndExactlyZeroStaysOpen) {

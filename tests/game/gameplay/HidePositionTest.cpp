@@ -36,22 +36,10 @@ protected:
 };
 
 TEST(HidePositionRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
-    struct Case {
-        const char* type;
-        std::vector<std::string> fields;
-        const char* defaults;  // keys sorted
-    };
-    const Case cases[] = {
+    test::ExpectRegistrations({
         {"HidePosition", {"hideIndex", "transforms", "showEffect"}, R"({"hideIndex":0,"showEffect":null,"transforms":[]})"},
         {"VehicleManager", {"speed"}, R"({"speed":0.0})"},  // isEscape is run-time state
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        test::Registered r = test::RegisteredType(c.type);
-        EXPECT_EQ(r.fields, c.fields);
-        EXPECT_EQ(r.defaults.dump(), c.defaults);
-        EXPECT_TRUE(r.methods.empty());
-    }
+    });
 }
 
 TEST_F(HidePositionTest, Creation_HidesEveryDisguiseObject) {
