@@ -58,6 +58,17 @@ protected:
     static Vec2 Pos(UIPopTipItem& item) { return item.GetComponent<UIRect>()->anchoredPosition; }
     static std::string Label(UIPopTipItem& item) { return item.text->Text(); }
     size_t Children() { return tip->GetTransform().ChildCount(); }
+    // A tip just released is half way through its 0.25 s move to step 1, and there a frame later.
+    void ExpectFreshTipMovingToStepOne(UIPopTipItem& a) {
+        EXPECT_EQ(a.step, 1);
+        EXPECT_FLOAT_EQ(Alpha(a), 0.5f);
+        EXPECT_FLOAT_EQ(Scale(a), 0.75f);
+        ExpectVec2(Pos(a), {0, -25});
+        Frames(1);
+        EXPECT_FLOAT_EQ(Alpha(a), 1.0f);
+        EXPECT_FLOAT_EQ(Scale(a), 1.0f);
+        ExpectVec2(Pos(a), {0, 0});
+    }
 
     JsonWorld w{UiDataDir()};
     UIPopTip* tip = nullptr;
@@ -158,15 +169,7 @@ TEST_F(PopTipTest, Release_RunsTheNewTipFromStepZeroToStepOne) {
     UIPopTipItem& a = Active(0);
     EXPECT_EQ(Label(a), "LEVEL 4 STARTS");
     EXPECT_TRUE(a.isActive);
-    EXPECT_EQ(a.step, 1);
-    // Half way through the 0.25 s transition after the release frame.
-    EXPECT_FLOAT_EQ(Alpha(a), 0.5f);
-    EXPECT_FLOAT_EQ(Scale(a), 0.75f);
-    ExpectVec2(Pos(a), {0, -25});
-    Frames(1);
-    EXPECT_FLOAT_EQ(Alpha(a), 1.0f);
-    EXPECT_FLOAT_EQ(Scale(a), 1.0f);
-    ExpectVec2(Pos(a), {0, 0});
+    ExpectFreshTipMovingToStepOne(a);
 }
 
 TEST_F(PopTipTest, EachRelease_MovesEveryTipOnScreenOneStep_AndRetiresTheOldestAtTheLast) {
@@ -279,14 +282,8 @@ TEST_F(PopTipTest, ItemTakenWhileItFades_RestartsFromStepZero) {
     Release();
     ASSERT_EQ(tip->activeItems.size(), 1u);
     EXPECT_EQ(tip->activeItems.front().Get(), &a);
-    EXPECT_EQ(a.step, 1);
-    // As a fresh tip half way to step 1: the fade that was still running is gone.
-    EXPECT_FLOAT_EQ(Alpha(a), 0.5f);
-    EXPECT_FLOAT_EQ(Scale(a), 0.75f);
-    ExpectVec2(Pos(a), {0, -25});
-    Frames(1);
-    EXPECT_FLOAT_EQ(Alpha(a), 1.0f);
-    EXPECT_FLOAT_EQ(Scale(a), 1.0f);
+    // As a fresh tip: the fade that was still running is gone.
+    ExpectFreshTipMovingToStepOne(a);
 }
 
 TEST_F(PopTipTest, Clear_DestroysTheTipsOnScreenAndDropsTheWaitingOnes_KeepingThePool) {
