@@ -44,18 +44,13 @@ void TweenPosition::Write(Vec3 v) {
         // A UI rect has no depth of its own: z is neither written nor masked.
         Vec2 a = r->AnchoredPosition();
         Vec3 o = relative && (x || y) ? OriginPos() : Vec3{};
-        if (x) a.x = v.x + o.x;
-        if (y) a.y = v.y + o.y;
-        r->SetAnchoredPosition(a);
+        Vec3 p = WithAxes(Vec3{a.x, a.y, 0}, v, o, x, y, false);
+        r->SetAnchoredPosition(Vec2{p.x, p.y});
         return;
     }
     Transform& t = GetTransform();
-    Vec3 p = t.LocalPosition();
     Vec3 o = relative && (x || y || z) ? OriginPos() : Vec3{};
-    if (x) p.x = v.x + o.x;
-    if (y) p.y = v.y + o.y;
-    if (z) p.z = v.z + o.z;
-    t.SetLocalPosition(p);
+    t.SetLocalPosition(WithAxes(t.LocalPosition(), v, o, x, y, z));
 }
 
 HS_COMPONENT(TweenPosition) {

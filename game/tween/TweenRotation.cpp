@@ -26,12 +26,8 @@ Vec3 TweenRotation::OriginRot() {
 
 void TweenRotation::Write(Vec3 v) {
     Transform& t = GetTransform();
-    Vec3 e = t.LocalEulerAngles();
     Vec3 o = relative && (x || y || z) ? OriginRot() : Vec3{};
-    if (x) e.x = v.x + o.x;
-    if (y) e.y = v.y + o.y;
-    if (z) e.z = v.z + o.z;
-    t.SetLocalEulerAngles(e);
+    t.SetLocalEulerAngles(WithAxes(t.LocalEulerAngles(), v, o, x, y, z));
 }
 
 HS_COMPONENT(TweenRotation) {

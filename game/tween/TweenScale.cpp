@@ -31,12 +31,8 @@ Vec3 TweenScale::OriginScale() {
 
 void TweenScale::Write(Vec3 v) {
     Transform& t = GetTransform();
-    Vec3 s = t.LocalScale();
     Vec3 o = relative && (x || y || z) ? OriginScale() : Vec3{};
-    if (x) s.x = v.x + o.x;
-    if (y) s.y = v.y + o.y;
-    if (z) s.z = v.z + o.z;
-    t.SetLocalScale(s);
+    t.SetLocalScale(WithAxes(t.LocalScale(), v, o, x, y, z));
 }
 
 HS_COMPONENT(TweenScale) {

@@ -3,6 +3,7 @@
 // written last and the tween between them. The tween's getter returns the value written last,
 // not the target's own property, so a new tween always starts where the last write left off.
 // Members supply Write, which puts a value on their target.
+#include "engine/core/Vector.h"
 #include "engine/tween/Tween.h"
 #include "game/tween/TweenBase.h"
 
@@ -33,5 +34,14 @@ protected:
 
     T curValue{};
 };
+
+// The transform tweens write only their selected axes: `current` with each selected axis set to
+// `value` + `origin`, the others left as they are.
+inline Vec3 WithAxes(Vec3 current, Vec3 value, Vec3 origin, bool x, bool y, bool z) {
+    if (x) current.x = value.x + origin.x;
+    if (y) current.y = value.y + origin.y;
+    if (z) current.z = value.z + origin.z;
+    return current;
+}
 
 } // namespace hs
