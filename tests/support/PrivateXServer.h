@@ -1,6 +1,8 @@
 #pragma once
 // A private X server (Xvfb) for one test's life, so window tests run where there is no
 // display. Xvfb picks a free display number itself, so tests running side by side never meet.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include <sys/types.h>
@@ -27,6 +29,16 @@ private:
     pid_t pid_ = -1;
     std::string display_;
     bool inUse_ = false;
+};
+
+// A test whose window goes to a private X server; skipped where none can be started.
+class XServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
+        x.UseForVideo();
+    }
+    PrivateXServer x;
 };
 
 } // namespace hs::test

@@ -17,6 +17,8 @@ using namespace hs;
 
 namespace {
 
+using WindowRun = test::XServerTest;
+
 // Stalls the loop twice for the same long wall-clock time: once while the window is shown (the
 // next frame may take a long-frame step) and once right after the restore is queued, so the
 // frame that sees the restore has a long real gap behind it and only the resume clamp keeps
@@ -48,11 +50,7 @@ public:
     }
 };
 
-TEST(WindowRun, FirstFrameAfterARestore_AdvancesScaledTimeByOneResumeStepDespiteALongGap) {
-    test::PrivateXServer x;
-    if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
-    x.UseForVideo();
-
+TEST_F(WindowRun, FirstFrameAfterARestore_AdvancesScaledTimeByOneResumeStepDespiteALongGap) {
     test::TestWorld w;
     auto& stalls = w.Create("Stalls").AddComponent<Stalls>();
     app::WindowRunOptions o;

@@ -19,6 +19,8 @@ using namespace hs;
 
 namespace {
 
+using WindowRun = test::XServerTest;
+
 // Pushes a minimise at one frame and a restore at a later one, through SDL's own queue, and
 // records the scaled dt of the frame after the restore.
 class Script : public Component {
@@ -42,11 +44,7 @@ public:
     }
 };
 
-TEST(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClampedStep) {
-    test::PrivateXServer x;
-    if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
-    x.UseForVideo();
-
+TEST_F(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithAClampedStep) {
     test::TestWorld w;
     auto& script = w.Create("Script").AddComponent<Script>();
     std::vector<bool> calls;
@@ -93,11 +91,7 @@ public:
     }
 };
 
-TEST(WindowRun, UnderX_AResizeReachesTheDisplaySize_AndAltEnterTogglesFullscreenBothWays) {
-    test::PrivateXServer x;
-    if (!x.Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
-    x.UseForVideo();
-
+TEST_F(WindowRun, UnderX_AResizeReachesTheDisplaySize_AndAltEnterTogglesFullscreenBothWays) {
     test::TestWorld w;
     auto& script = w.Create("Script").AddComponent<ResizeAndToggle>();
     app::WindowRunOptions o;
