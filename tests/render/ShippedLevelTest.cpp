@@ -168,9 +168,13 @@ protected:
         for (int i = 0; i < seconds / kDt; ++i) Frame();
     }
 
-    const Shot& Draw(const std::string& name) {
+    std::vector<uint8_t> Render() {
         renderer_->Render(world, kW, kH, target_->Framebuffer());
-        shots_.push_back({name, target_->ReadPixels()});
+        return target_->ReadPixels();
+    }
+    // A drawn frame that is also held against its reference.
+    const Shot& Draw(const std::string& name) {
+        shots_.push_back({name, Render()});
         return shots_.back();
     }
     // Each shot is also held against its committed reference, loosely: the checks above say
@@ -321,7 +325,6 @@ TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheR
     SceneObject& runner = Get("Runner");
     EXPECT_GT(CharacterPixels(early, "Runner").count, 200);
     HidePosition& spot = *Get("HideSpot1").GetComponent<HidePosition>();
-    Box atSpot = Around(OnScreen(spot.GetTransform().Position() + Vec3{0, 0.5f, 0}), 40, 50);
 
     ASSERT_TRUE(StepUntil([&] { return !runner.ActiveSelf(); }, 3)) << "the bot did not tap a card";
     StepFor(1.5f);
@@ -332,14 +335,20 @@ TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheR
     EXPECT_NEAR(fillExtent(late), lateLeft, 0.03f);
     EXPECT_LT(CharacterPixels(late, "Runner").count, 10) << "the runner is still drawn";
     // The disguise's parts are made when it is first shown, so its colour is read only now.
+    // Clues of the same kind stand beside the spot, so the disguise is told by drawing the
+    // same frame once more without it.
     int right = GameManager::_instance->correctShifter[0];
     SceneObject& disguise = *spot.transforms[static_cast<size_t>(right - 1)];
     ASSERT_TRUE(disguise.ActiveSelf());
     Color prop = MaterialColourOf(disguise);
     auto isProp = [&](Rgb p) { return LitShadeOf(p, prop); };
-    int propBefore = Count(early, atSpot, isProp).count;
-    int propAfter = Count(late, atSpot, isProp).count;
-    EXPECT_GT(propAfter - propBefore, 150) << disguise.Name() << " at the hiding spot: " << propBefore << " -> " << propAfter;
+    Box atSpot = Around(OnScreen(spot.GetTransform().Position() + Vec3{0, 0.5f, 0}), 40, 50);
+    disguise.SetActive(false);
+    Shot without{"without", Render()};
+    disguise.SetActive(true);
+    int propWith = Count(late, atSpot, isProp).count;
+    int propWithout = Count(without, atSpot, isProp).count;
+    EXPECT_GT(propWith - propWithout, 150) << disguise.Name() << " at the hiding spot: " << propWithout << " -> " << propWith;
 }
 
 TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerDownAtTheSpotWithTheSeekerBesideIt) {
