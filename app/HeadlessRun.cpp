@@ -18,8 +18,8 @@ constexpr const char* kDefaultLevel = "Level1";
 constexpr float kFrameTime = 1.0f / 60.0f;
 // Without --frames a level gets this long to reach its outcome.
 constexpr long kDefaultFrames = 60L * 120;
-// After the outcome: time for the vehicle to drive off or the result to settle.
-constexpr long kFramesAfterOutcome = 90;
+// After the outcome: time for the vehicle to drive off and the result page to come in.
+constexpr long kFramesAfterOutcome = 180;
 
 const char* AutoplayName(Autoplay a) {
     switch (a) {

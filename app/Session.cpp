@@ -31,7 +31,7 @@ namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr long kHeadlessFrameLimit = 60L * 180;
-constexpr long kFramesAfterOutcome = 90;
+constexpr long kFramesAfterOutcome = 180;  // the vehicle drives off, the result page comes in
 
 // Runs several taps in order; the bot is driven through one too, so every loop (window,
 // offscreen, headless) plays the same way.

@@ -48,7 +48,9 @@ void FXOnGameEvent::Heard() {
         if (!gm || gm->currentSceneIndex != stage) return;
     }
     if (delay > 0) {
-        // A second event before the first one's delay ran out starts the wait again.
+        // Events that repeat every frame (a catch held in place) must not put the reaction
+        // off for ever: while one is pending, later ones are not counted.
+        if (pending_) return;
         pending_ = true;
         wait_ = delay;
         return;

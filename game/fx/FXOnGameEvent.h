@@ -3,7 +3,8 @@
 // (optionally only during one stage), `onEvent` is invoked, at once or `delay` seconds of
 // scaled time later. Levels wire shots, markers and widgets to the game's moments with it
 // instead of code. For events that carry an index (a card, a disguise), only a real index
-// counts: the -1 that clears the hiding spots is no moment of its own.
+// counts: the -1 that clears the hiding spots is no moment of its own. While a delayed
+// reaction is pending, the event's repeats are not counted.
 // The component owns its bus listener for the span of its life.
 #include "engine/core/Component.h"
 #include "engine/data/EditorEvent.h"

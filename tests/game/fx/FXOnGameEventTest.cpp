@@ -74,7 +74,11 @@ TEST_F(Reaction, WithADelay_RunsThatMuchScaledTimeLater_AndWaitsWhileTimeStandsS
     w.Run(2.0f);
     EXPECT_FALSE(Ran());
     w->SetTimeScale(1);
-    w.Step(0.1f, 4);
+    // The catch is told again every frame: the wait still ends half a second after the first.
+    for (int i = 0; i < 4; ++i) {
+        w.Step(0.1f);
+        EventCenter::Broadcast(EventDefine::PlayerCatched);
+    }
     EXPECT_FALSE(Ran());
     w.Step(0.1f, 2);
     EXPECT_TRUE(Ran());
