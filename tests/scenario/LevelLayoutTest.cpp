@@ -129,8 +129,9 @@ struct Outcome {
 };
 
 TEST_P(LevelLayout, ResultPages_BannerAndButtonAreApartAndLeaveTheCatchOrTheCarInView) {
-    for (Outcome o : {Outcome{"PageFailed", "RetryButton", BotChoice::Wrong}, Outcome{"PageSucceeded", "NextButton", BotChoice::Right}}) {
-        SCOPED_TRACE(o.page);
+    for (Outcome o : {Outcome{"PageFailed", "RetryButton", BotChoice::Wrong}, Outcome{"PageFailed", "RetryButton", BotChoice::None},
+                      Outcome{"PageSucceeded", "NextButton", BotChoice::Right}}) {
+        SCOPED_TRACE(std::string(o.page) + (o.choice == BotChoice::None ? " without a card" : ""));
         ASSERT_TRUE(world.LoadSceneNow("Level1"));
         Play({o.choice, o.choice, o.choice});
         SceneObject& page = Get(o.page);
