@@ -16,6 +16,7 @@ namespace hs {
 
 class AudioClip;
 class AudioListener;
+class MixCapture;
 class SoundSource;
 
 enum class AudioOutput { Loopback, Device };
@@ -47,6 +48,9 @@ public:
     uint64_t RenderedFrames() const { return renderedFrames_; }
     // Sources being mixed (enabled ones on active objects).
     size_t SourceCount() const { return sources_.size(); }
+    // Each frame's loopback mix also goes to `capture` (silence when nothing can be mixed),
+    // until it is unset. The caller keeps it alive meanwhile.
+    void SetCapture(MixCapture* capture) { capture_ = capture; }
 
 private:
     struct Voice {
@@ -71,6 +75,7 @@ private:
     std::unordered_map<const SoundSource*, Voice> voices_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
     std::vector<float> mix_;
+    MixCapture* capture_ = nullptr;
     double pendingFrames_ = 0;
     uint64_t renderedFrames_ = 0;
 };
