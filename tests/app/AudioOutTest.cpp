@@ -63,20 +63,18 @@ std::vector<std::string> Headless(std::vector<std::string> more) {
     return args;
 }
 
+// Each test runs the level in a folder of its own, since ctest may run them side by side.
 class AudioOut : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir = Scratch("wrong");
+    void SetUp() override {
+        dir = Scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
         run = RunApp(Headless({"--autoplay", "wrong", "--audio-out", (dir / "run.wav").string()}));
         wav = Read(dir / "run.wav");
     }
-    static fs::path dir;
-    static hs::test::AppResult run;
-    static Wav wav;
+    fs::path dir;
+    hs::test::AppResult run;
+    Wav wav;
 };
-fs::path AudioOut::dir;
-hs::test::AppResult AudioOut::run;
-Wav AudioOut::wav;
 
 // Each moment of a wrong-card run is heard within 0.3 s of it, well above the ambience: the
 // tap, the seeker finding the spot, the catch. A frame's sound starts at the time the frame
