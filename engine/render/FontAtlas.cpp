@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/core/Utf8.h"
+
 namespace hs {
 
 std::string FontAtlas::FindFontFile(const std::string& family) {
@@ -89,23 +91,8 @@ const Glyph& FontAtlas::Get(char32_t c) const {
 }
 
 char32_t FontAtlas::NextCodePoint(const std::string& text, size_t& i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > text.size()) {
-        ++i;
-        return '?';
-    }
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return '?';
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += len;
-    return cp;
+    char32_t cp = '?';
+    return DecodeUtf8(text, i, cp) ? cp : U'?';
 }
 
 float FontAtlas::MeasureLine(const std::string& line) const {

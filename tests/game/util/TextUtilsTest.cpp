@@ -80,7 +80,7 @@ TEST_F(TextUtilsTest, Loc_TranslatesKnownTerms_AndGivesUnknownOnesBackAsTheyAre)
     };
     const std::vector<Case> cases = {
         {"en", "then tap a card to hide", "then tap a card to hide", "THEN TAP A CARD TO HIDE"},
-        {"fr", "Mailbox", "Boîte aux lettres", "BOÎTE AUX LETTRES"},
+        {"fr", "Mailbox", "Boîte postale", "BOÎTE POSTALE"},
         {"es", "HIDE!", "¡ESCÓNDETE!", "¡ESCÓNDETE!"},
         {"fr", "no such term", "no such term", "NO SUCH TERM"},
         {"en", "", "", ""},
