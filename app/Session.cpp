@@ -170,9 +170,10 @@ int RunGame(const Options& given) {
 
     // A window plays through the sound card when there is one; headless runs render each
     // frame's samples on the loopback device, so they stay deterministic.
-    // A run whose mix is written renders it offscreen in a window too: a sound card plays on a
-    // clock of its own, which no file could follow sample for sample with game time.
-    AudioSystem::SetOutput(windowed && o.audioOut.empty() ? AudioOutput::Device : AudioOutput::Loopback);
+    // A window run whose mix is written mixes offscreen too and streams that mix to the sound
+    // card: the card plays on a clock of its own, which no file could follow sample for sample.
+    AudioSystem::SetOutput(!windowed ? AudioOutput::Loopback
+                           : o.audioOut.empty() ? AudioOutput::Device : AudioOutput::LoopbackAndDevice);
     World world;
     Resources::Of(world).SetDataDir(dataDir.string());
     SceneLoader::Install(world, dataDir.string());

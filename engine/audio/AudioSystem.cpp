@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/DeviceStream.h"
 #include "engine/audio/MixCapture.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Log.h"
@@ -91,6 +92,10 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
     device_ = d;
     context_ = c;
     loopback_ = true;
+    if (gOutput == AudioOutput::LoopbackAndDevice) {
+        stream_ = DeviceStream::Open(kFrequency);
+        if (!stream_) WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
+    }
 }
 
 AudioSystem::~AudioSystem() {
@@ -240,6 +245,7 @@ void AudioSystem::FrameUpdate(const Time& time) {
     if (mixes && frames > 0) Loopback().render(Dev(device_), mix_.data(), frames);
     renderedFrames_ += static_cast<uint64_t>(frames);
     if (capture_) capture_->Write(mix_.data(), static_cast<size_t>(frames));
+    if (stream_) stream_->Queue(mix_.data(), static_cast<size_t>(frames));
 }
 
 float AudioSystem::LastMixRms() const {
