@@ -66,7 +66,6 @@ DeviceStream::~DeviceStream() {
 }
 
 void DeviceStream::Queue(const float* samples, size_t frames) {
-    if (frames == 0) return;
     OnContext on(context_);
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
@@ -76,7 +75,7 @@ void DeviceStream::Queue(const float* samples, size_t frames) {
         free_.push_back(b);
         --queued_;
     }
-    if (queued_ >= kMostQueued) return;
+    if (frames == 0 || queued_ >= kMostQueued) return;
     pcm_.resize(frames * 2);
     for (size_t i = 0; i < frames * 2; ++i)
         pcm_[i] = static_cast<short>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));

@@ -18,8 +18,9 @@ public:
     DeviceStream(const DeviceStream&) = delete;
     DeviceStream& operator=(const DeviceStream&) = delete;
 
+    // Hands a block to the card; every call also takes back the blocks played since the last.
     void Queue(const float* samples, size_t frames);
-    // Blocks handed to the card and not yet played.
+    // Blocks handed to the card and not yet played, as of the last Queue.
     int Queued() const { return queued_; }
 
 private:

@@ -25,15 +25,21 @@ TEST(DeviceStream, WhatIsQueuedIsPlayedOnTheDevice) {
     if (child) {
         std::unique_ptr<DeviceStream> s = DeviceStream::Open(48000);
         ASSERT_TRUE(s);
-        // 0.8 s of a steady tone in frames of 1/60 s, handed over at the pace a game makes them.
+        // 0.8 s of a steady tone in frames of 1/60 s, kept a few frames ahead of the card as a
+        // game does, however the test is scheduled.
         std::vector<float> block(800 * 2);
-        for (int f = 0; f < 48; ++f) {
+        for (int f = 0; f < 48;) {
+            if (s->Queued() >= 8) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                s->Queue(block.data(), 0);
+                continue;
+            }
             for (size_t i = 0; i < 800; ++i) {
                 float v = 0.5f * std::sin(static_cast<float>(f * 800 + static_cast<int>(i)) * 2 * 3.14159265f * 440 / 48000);
                 block[i * 2] = block[i * 2 + 1] = v;
             }
             s->Queue(block.data(), 800);
-            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            ++f;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return;
