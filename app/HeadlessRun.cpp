@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/Paths.h"
 #include "engine/core/Random.h"
@@ -93,6 +94,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
         err << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
         return 2;
     }
+    AudioOut audioOut;
+    if (!audioOut.Start(world, options.audioOut, err)) return 1;
     out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, BotPlanFor(options.autoplay), &out);
     if (hooks.ready) hooks.ready(world);
@@ -107,7 +110,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     }
     out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount
         << " frames\n";
-    return 0;
+    return audioOut.Finish(err);
 }
 
 } // namespace hs::app

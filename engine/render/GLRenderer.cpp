@@ -764,8 +764,8 @@ void GLRenderer::AppendText(std::vector<DrawVertex>& out, const std::string& tex
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         float x = (boxWidth - font_.MeasureLine(line) * scale) * alignX;
-        for (char ch : line) {
-            const Glyph& g = font_.Get(ch);
+        for (size_t i = 0; i < line.size();) {
+            const Glyph& g = font_.Get(FontAtlas::NextCodePoint(line, i));
             if (g.width > 0) {
                 float gx = x + g.bearingX * scale, gy = y - (font_.Ascender() - g.bearingY) * scale - g.height * scale;
                 Quad(out, origin + right * gx + up * gy, right * (g.width * scale), up * (g.height * scale), color,

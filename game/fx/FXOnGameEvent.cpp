@@ -72,10 +72,6 @@ void FXOnGameEvent::OnUpdate() {
     onEvent.Invoke();
 }
 
-HS_ENUM(EventDefine) {
-    for (int i = 0; i < kEventDefineCount; ++i) type.Value(EventDefineName(static_cast<EventDefine>(i)), static_cast<EventDefine>(i));
-}
-
 HS_COMPONENT(FXOnGameEvent) {
     type.Field("gameEvent", &FXOnGameEvent::gameEvent);
     type.Field("stage", &FXOnGameEvent::stage);
