@@ -8,10 +8,19 @@ namespace hs {
 
 void TweenBase::OnCreate() {
     FindTargets();
+    if (activating_) {
+        // The object comes to life inside a state change of ours, so that change is the
+        // component's first state: a start state applied now or before the first frame would
+        // undo it. The value written before the targets were found goes onto them now.
+        stateTakenBeforeStart_ = true;
+        WriteCurrent();
+        return;
+    }
     if (rules_.start == StartRule::OnCreation) ApplyStartState();
 }
 
 void TweenBase::OnStart() {
+    if (stateTakenBeforeStart_) return;
     if (rules_.start == StartRule::FirstFrame ||
         (rules_.start == StartRule::FirstFrameUnlessAssigned && !ignoreStartState))
         ApplyStartState();
@@ -31,11 +40,11 @@ void TweenBase::ApplyStartState() {
 void TweenBase::SetState(bool value) {
     ignoreStartState = true;
     if (value == state) return;
-    if (rules_.activation == Activation::EveryChangeBefore) Activate();
+    if (rules_.activation == Activation::EveryChangeBefore) ActivateForChange();
     state = value;
-    if (rules_.activation == Activation::EveryChangeAfter) Activate();
+    if (rules_.activation == Activation::EveryChangeAfter) ActivateForChange();
     tween.Kill();
-    if (value && rules_.activation == Activation::EnterOnly) Activate();
+    if (value && rules_.activation == Activation::EnterOnly) ActivateForChange();
     tween = StartTween(value, Duration(value));
     tween.SetEase(value ? easeIn : easeOut).SetUnscaled(ignoreTimeScale);
     if (rules_.delay) tween.SetDelay(value ? delayIn : delayOut);
@@ -72,6 +81,12 @@ void TweenBase::ForceSetState(bool value) {
 
 void TweenBase::Activate() {
     if (activeWhenIn) Owner().SetActive(true);
+}
+
+void TweenBase::ActivateForChange() {
+    activating_ = true;
+    Activate();
+    activating_ = false;
 }
 
 float TweenBase::Duration(bool in) const {

@@ -91,6 +91,8 @@ protected:
     virtual void FindTargets() {}
     // Writes valueIn (in) or valueOut at once through the member's value write.
     virtual void WriteEnd(bool in) = 0;
+    // Writes the value written last again, onto the targets as they are now.
+    virtual void WriteCurrent() = 0;
     // Starts a tween of the member's value from the value written last to the end value.
     virtual TweenHandle StartTween(bool in, float duration) = 0;
     // The activation of the activation rule.
@@ -105,11 +107,17 @@ protected:
 
 private:
     float Duration(bool in) const;
+    // The activation of a state change; the creation hook may run inside it.
+    void ActivateForChange();
     void OnInComplete();
     void OnOutComplete();
     void RunSteps(const Step* steps, size_t count, bool in);
 
     const Rules& rules_;
+    bool activating_ = false;
+    // The first state came from a state change that brought the object to life; the
+    // start-state rule no longer applies.
+    bool stateTakenBeforeStart_ = false;
 };
 
 } // namespace hs
