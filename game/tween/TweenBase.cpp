@@ -7,12 +7,10 @@
 namespace hs {
 
 void TweenBase::OnCreate() {
+    created_ = true;
     FindTargets();
-    if (activating_) {
-        // The object comes to life inside a state change of ours, so that change is the
-        // component's first state: a start state applied now or before the first frame would
-        // undo it. The value written before the targets were found goes onto them now.
-        stateTakenBeforeStart_ = true;
+    if (playedBeforeCreation_) {
+        // The value written before the targets were found goes onto them now.
         WriteCurrent();
         return;
     }
@@ -20,7 +18,7 @@ void TweenBase::OnCreate() {
 }
 
 void TweenBase::OnStart() {
-    if (stateTakenBeforeStart_) return;
+    if (playedBeforeCreation_) return;
     if (rules_.start == StartRule::FirstFrame ||
         (rules_.start == StartRule::FirstFrameUnlessAssigned && !ignoreStartState))
         ApplyStartState();
@@ -40,11 +38,12 @@ void TweenBase::ApplyStartState() {
 void TweenBase::SetState(bool value) {
     ignoreStartState = true;
     if (value == state) return;
-    if (rules_.activation == Activation::EveryChangeBefore) ActivateForChange();
+    NotePlay();
+    if (rules_.activation == Activation::EveryChangeBefore) Activate();
     state = value;
-    if (rules_.activation == Activation::EveryChangeAfter) ActivateForChange();
+    if (rules_.activation == Activation::EveryChangeAfter) Activate();
     tween.Kill();
-    if (value && rules_.activation == Activation::EnterOnly) ActivateForChange();
+    if (value && rules_.activation == Activation::EnterOnly) Activate();
     tween = StartTween(value, Duration(value));
     tween.SetEase(value ? easeIn : easeOut).SetUnscaled(ignoreTimeScale);
     if (rules_.delay) tween.SetDelay(value ? delayIn : delayOut);
@@ -75,18 +74,21 @@ void TweenBase::ForceOut() {
 }
 
 void TweenBase::ForceSetState(bool value) {
+    NotePlay();
     state = value;
     WriteEnd(value);
 }
 
-void TweenBase::Activate() {
-    if (activeWhenIn) Owner().SetActive(true);
+void TweenBase::NotePlay() {
+    // An object that has never been active has not created its components yet; activating it
+    // (by this very change with activeWhenIn, or by whoever shows it next) runs the creation
+    // hook. A start state applied then, or before the first frame, would undo this play and
+    // leave `state` saying the opposite of what is on screen.
+    if (!created_) playedBeforeCreation_ = true;
 }
 
-void TweenBase::ActivateForChange() {
-    activating_ = true;
-    Activate();
-    activating_ = false;
+void TweenBase::Activate() {
+    if (activeWhenIn) Owner().SetActive(true);
 }
 
 float TweenBase::Duration(bool in) const {

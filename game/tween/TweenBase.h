@@ -107,17 +107,16 @@ protected:
 
 private:
     float Duration(bool in) const;
-    // The activation of a state change; the creation hook may run inside it.
-    void ActivateForChange();
+    // Records a state change or forced state made before the creation hook: the component's
+    // first state is then the caller's, and the start-state rule no longer applies.
+    void NotePlay();
     void OnInComplete();
     void OnOutComplete();
     void RunSteps(const Step* steps, size_t count, bool in);
 
     const Rules& rules_;
-    bool activating_ = false;
-    // The first state came from a state change that brought the object to life; the
-    // start-state rule no longer applies.
-    bool stateTakenBeforeStart_ = false;
+    bool created_ = false;
+    bool playedBeforeCreation_ = false;
 };
 
 } // namespace hs

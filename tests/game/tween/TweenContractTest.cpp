@@ -326,34 +326,39 @@ TEST_P(TweenContract, ActiveWhenIn_OutOnAnInactiveObjectActivatesItOnlyForEveryC
     EXPECT_TRUE(object->ActiveSelf());
 }
 
-// An object that has never been active gets its creation hook inside the In that activates it;
-// the start-state rule must not then undo the In, or a later Out finds the state already out.
-TEST_P(TweenContract, ActiveWhenIn_InOnANeverActiveObjectStaysInSoALaterOutPlays) {
+// An object that has never been active has not created its components: an In made then is
+// followed by the creation hook, run inside the In itself (activeWhenIn) or when the object is
+// shown right after. The start-state rule must not undo the In there or at the first frame, or
+// a later Out finds the state already out and does nothing.
+TEST_P(TweenContract, InOnANeverActiveObject_StaysInSoALaterOutPlays) {
     const TweenMember& m = GetParam();
-    if (m.activation == ActivationKind::None) GTEST_SKIP() << "no activation";
-    for (bool startState : {false, true}) {
-        SCOPED_TRACE(startState ? "start state in" : "start state out");
-        log = {};
-        TweenBase& t = Make([startState](TweenBase& t) {
-            t.activeWhenIn = true;
-            t.startState = startState;
-            t.Owner().SetActive(false);
-        });
-        w.Step(0.25f);
-        t.In();
-        EXPECT_TRUE(object->ActiveSelf());
-        EXPECT_TRUE(t.State());
-        EXPECT_FLOAT_EQ(Value(), 0);  // the out value is on the target found at creation
-        w.Step(0.25f, 2);
-        EXPECT_TRUE(t.State());
-        EXPECT_NEAR(Value(), 0.5f, 1e-4f);
-        w.Step(0.25f, 2);
-        EXPECT_EQ(log.in, 1);
-        t.Out();
-        EXPECT_FALSE(t.State());
-        w.Step(0.25f, 4);
-        EXPECT_NEAR(Value(), 0, 1e-4f);
-        EXPECT_EQ(log.out, 1);
+    for (bool bringsItToLife : {true, false}) {
+        if (bringsItToLife && m.activation == ActivationKind::None) continue;
+        for (bool startState : {false, true}) {
+            SCOPED_TRACE(std::string(bringsItToLife ? "activated by the In" : "activated after the In") +
+                         (startState ? ", start state in" : ", start state out"));
+            log = {};
+            TweenBase& t = Make([&](TweenBase& t) {
+                t.activeWhenIn = bringsItToLife;
+                t.startState = startState;
+                t.Owner().SetActive(false);
+            });
+            w.Step(0.25f);
+            t.In();
+            object->SetActive(true);
+            EXPECT_TRUE(t.State());
+            EXPECT_FLOAT_EQ(Value(), 0);  // the out value is on the target found at creation
+            w.Step(0.25f, 2);
+            EXPECT_TRUE(t.State());
+            EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+            w.Step(0.25f, 2);
+            EXPECT_EQ(log.in, 1);
+            t.Out();
+            EXPECT_FALSE(t.State());
+            w.Step(0.25f, 4);
+            EXPECT_NEAR(Value(), 0, 1e-4f);
+            EXPECT_EQ(log.out, 1);
+        }
     }
 }
 
