@@ -1,6 +1,7 @@
 #include "engine/render/WorldText.h"
 
 #include "engine/data/Reflect.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -17,4 +18,7 @@ HS_COMPONENT(WorldText) {
     type.Field("alignment", &WorldText::alignment);
     type.Field("faceCamera", &WorldText::faceCamera);
 }
+void WorldText::OnEnable() { RenderLists::Joined(*this); }
+void WorldText::OnDisable() { RenderLists::Left(*this); }
+
 } // namespace hs

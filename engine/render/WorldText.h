@@ -17,6 +17,9 @@ public:
     float characterSize = 0.5f;
     WorldTextAlignment alignment = WorldTextAlignment::Center;
     bool faceCamera = true;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs
