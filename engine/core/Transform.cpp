@@ -75,6 +75,7 @@ void Transform::DetachFromParent() {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     parent_ = nullptr;
+    ++hierarchyChanges_;
     MarkStale();
 }
 
@@ -87,6 +88,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     DetachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
+    ++hierarchyChanges_;
     MarkStale();
     if (keepWorldPose) {
         SetPosition(pos);

@@ -80,6 +80,9 @@ public:
 
     std::string TypeName() const override { return "Transform"; }
 
+    // Counts re-parentings anywhere in the process, for whoever lays out by the hierarchy.
+    static uint64_t HierarchyChanges() { return hierarchyChanges_; }
+
 private:
     friend class World;
     friend class SceneObject;
@@ -97,6 +100,7 @@ private:
     void Refresh() const;
     void MarkStale();
     void DetachFromParent();
+    static inline uint64_t hierarchyChanges_ = 0;
     mutable WorldPose world_;
     mutable bool stale_ = true;
     Vec3 localPosition_;
