@@ -630,8 +630,13 @@ void GLRenderer::GatherMeshes(World& world, const Mat4& viewProj, const Camera& 
         bool posed = r->posedFrame == frame_;
         const Transform& t = r->GetTransform();
         Vec3 lo, hi;
-        if (posed) MeshRenderer::BoundsUnder(r->mesh, ModelOf(t), lo, hi);
-        else r->WorldBounds(lo, hi);
+        Mat4 posedModel;
+        if (posed) {
+            posedModel = ModelOf(t);
+            MeshRenderer::BoundsUnder(r->mesh, posedModel, lo, hi);
+        } else {
+            r->WorldBounds(lo, hi);
+        }
         bool inShadow = hasShadow_ && r->castShadows && shadowBox.Touches(lo, hi);
         bool inView = view.Touches(lo, hi);
         if (!inView) ++stats_.meshesCulled;
@@ -639,7 +644,7 @@ void GLRenderer::GatherMeshes(World& world, const Mat4& viewProj, const Camera& 
         auto index = static_cast<uint32_t>(seen_.size());
         Seen& s = seen_.emplace_back();
         s.r = r;
-        s.model = posed ? ModelOf(t) : t.WorldMatrix();
+        s.model = posed ? posedModel : t.WorldMatrix();
         s.posed = posed;
         int kind = static_cast<int>(r->mesh);
         if (inShadow) shadowByKind_[kind].push_back(index);
