@@ -88,7 +88,7 @@ const Glyph& FontAtlas::Get(char c) const {
     return glyphs_[static_cast<size_t>(i - 32)];
 }
 
-float FontAtlas::MeasureLine(const std::string& line) const {
+float FontAtlas::MeasureLine(std::string_view line) const {
     float w = 0;
     for (char c : line) w += Get(c).advance;
     return w;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hs {
@@ -31,7 +32,7 @@ public:
     float LineHeight() const { return lineHeight_; }
     float Ascender() const { return ascender_; }
     // Width in atlas pixels of one line of text.
-    float MeasureLine(const std::string& line) const;
+    float MeasureLine(std::string_view line) const;
     static std::string FindFontFile(const std::string& family);
 
 private:

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "engine/anim/AnimSystem.h"
 #include "engine/anim/Animator.h"
@@ -254,7 +253,8 @@ struct GLRenderer::SceneLights {
     Color sunColor{0, 0, 0, 1};
     float shadowStrength = 0;
     const Light* shadowLight = nullptr;
-    std::vector<const Light*> points;
+    const Light* points[kMaxPointLights] = {};
+    int pointCount = 0;
 };
 
 GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
@@ -386,15 +386,16 @@ void GLRenderer::CollectPoses(World& world) {
         if (!a || !a->IsActiveAndEnabled() || !CharacterPose::Applies(*a)) continue;
         const Transform& root = a->GetTransform();
         Mat4 w = root.LocalToWorldMatrix();
-        poses_[&root] = w * CharacterPose::Body(*a) * w.Inverse();
-        std::vector<const Transform*> open(root.Children().begin(), root.Children().end());
+        SetPose(&root, w * CharacterPose::Body(*a) * w.Inverse());
+        std::vector<const Transform*>& open = open_;
+        open.assign(root.Children().begin(), root.Children().end());
         while (!open.empty()) {
             const Transform* t = open.back();
             open.pop_back();
             Mat4 limb;
             if (CharacterPose::Limb(*a, t->Owner().Name(), limb)) {
                 Mat4 lw = t->LocalToWorldMatrix();
-                poses_[t] = lw * limb * lw.Inverse();
+                SetPose(t, lw * limb * lw.Inverse());
             }
             open.insert(open.end(), t->Children().begin(), t->Children().end());
         }
@@ -406,14 +407,25 @@ void GLRenderer::CollectPoses(World& world) {
     }
 }
 
+void GLRenderer::SetPose(const Transform* t, const Mat4& pose) {
+    for (auto& [posed, p] : poses_)
+        if (posed == t) {
+            p = pose;
+            return;
+        }
+    poses_.emplace_back(t, pose);
+}
+
 Mat4 GLRenderer::ModelOf(const Transform& t) const {
     Mat4 m = t.LocalToWorldMatrix();
     if (poses_.empty()) return m;
     // Innermost first: a limb swings within the body, then the body takes its pose.
-    for (const Transform* p = &t; p; p = p->Parent()) {
-        auto it = poses_.find(p);
-        if (it != poses_.end()) m = it->second * m;
-    }
+    for (const Transform* p = &t; p; p = p->Parent())
+        for (const auto& [posed, pose] : poses_)
+            if (posed == p) {
+                m = pose * m;
+                break;
+            }
     return m;
 }
 
@@ -488,8 +500,8 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
                     lights.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
                 }
             }
-        } else if (static_cast<int>(lights.points.size()) < kMaxPointLights) {
-            lights.points.push_back(l);
+        } else if (lights.pointCount < kMaxPointLights) {
+            lights.points[lights.pointCount++] = l;
         }
     }
 
@@ -779,7 +791,8 @@ void GLRenderer::SetLights(const SceneLights& lights) {
     glUniformMatrix4fv(u_->lightSpace, 1, GL_FALSE, lightSpace_.m);
     float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 3] = {};
     int n = 0;
-    for (const Light* l : lights.points) {
+    for (int i = 0; i < lights.pointCount; ++i) {
+        const Light* l = lights.points[i];
         Vec3 p = l->GetTransform().Position();
         Color c = l->color * l->intensity;
         pos[n * 4] = p.x; pos[n * 4 + 1] = p.y; pos[n * 4 + 2] = p.z; pos[n * 4 + 3] = l->range;
@@ -868,7 +881,8 @@ void GLRenderer::DrawSpritesLinesParticles(World& world, const Camera& cam) {
     }
     Flush();
 
-    std::vector<DrawVertex> v;
+    std::vector<DrawVertex>& v = scratchVertices_;
+    v.clear();
     for (LineRenderer* l : RenderLists::Live<LineRenderer>(world)) {
         if (l->points.size() < 2) continue;
         std::vector<Vec3> p = l->WorldPoints();
@@ -905,7 +919,7 @@ void GLRenderer::AppendText(std::vector<DrawVertex>& out, const std::string& tex
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        std::string_view line = std::string_view(text).substr(start, end - start);
         float x = (boxWidth - font_.MeasureLine(line) * scale) * alignX;
         for (char ch : line) {
             const Glyph& g = font_.Get(ch);
@@ -943,7 +957,8 @@ void GLRenderer::DrawWorldText(World& world, const Camera& cam) {
     if (texts.empty()) return;
     EnsureFont();
     if (!font_.Loaded()) return;
-    std::vector<DrawVertex> v;
+    std::vector<DrawVertex>& v = scratchVertices_;
+    v.clear();
     for (WorldText* t : texts) {
         if (t->text.empty()) continue;
         const Transform& tr = t->GetTransform();
@@ -953,8 +968,11 @@ void GLRenderer::DrawWorldText(World& world, const Camera& cam) {
         float align = t->alignment == WorldTextAlignment::Left ? 0.0f : t->alignment == WorldTextAlignment::Center ? 0.5f : 1.0f;
         // Alignment around the transform: the box is the text's own width, placed to its left.
         float width = 0;
-        std::istringstream lines(t->text);
-        for (std::string line; std::getline(lines, line);) width = std::max(width, font_.MeasureLine(line) * scale);
+        for (size_t start = 0; start < t->text.size();) {
+            size_t end = std::min(t->text.find('\n', start), t->text.size());
+            width = std::max(width, font_.MeasureLine(std::string_view(t->text).substr(start, end - start)) * scale);
+            start = end + 1;
+        }
         Vec3 origin = tr.Position() - right * (width * align) + up * (t->characterSize * 0.5f);
         if (NeedsShadow(t->color)) {
             Vec3 offset = (right - up) * (t->characterSize * kShadowOffset);

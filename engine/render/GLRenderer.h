@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -87,6 +87,7 @@ private:
 
     const GpuMesh& MeshFor(MeshKind kind);
     void CollectPoses(World& world);
+    void SetPose(const Transform* t, const Mat4& pose);
     // Sorts the live mesh renderers into this frame's batches and uploads their instances.
     void GatherMeshes(World& world, const Mat4& viewProj, const Camera& cam);
     void AddInstance(const Seen& s, Color color, Color emission, bool lit, bool needNormals);
@@ -125,8 +126,10 @@ private:
     unsigned whiteTex_ = 0, fontTex_ = 0;
     std::map<MeshKind, GpuMesh> meshes_;
     std::map<std::string, unsigned> textures_;
-    // This frame's world-space pose offsets of posed characters and their limbs.
-    std::unordered_map<const Transform*, Mat4> poses_;
+    // This frame's world-space pose offsets of posed characters and their limbs: a handful, so
+    // a list looked through beats a hashed map that allocates its nodes anew every frame.
+    std::vector<std::pair<const Transform*, Mat4>> poses_;
+    std::vector<const Transform*> open_;
     uint64_t frame_ = 0;
     FrameStats stats_;
     // This frame's batches, kept between frames so a steady frame allocates nothing.
@@ -135,7 +138,7 @@ private:
     std::vector<uint32_t> shadowByKind_[7], opaqueByKind_[7], transparent_;
     std::vector<Batch> shadowBatches_, opaqueBatches_, outlineBatches_, transparentBatches_;
     std::vector<MeshRenderer*> scratch_;
-    std::vector<DrawVertex> vertices_;
+    std::vector<DrawVertex> vertices_, scratchVertices_;
     std::vector<Canvas*> canvases_;
     std::vector<UIGraphic*> graphics_;
     unsigned queuedTexture_ = 0;
