@@ -6,6 +6,7 @@
 #include "app/Check.h"
 #include "support/JsonWorld.h"
 #include "support/RunApp.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 
@@ -117,12 +118,13 @@ TEST(Check, TheDocumentedExamplePassesTheCheck) {
     ASSERT_NE(at, std::string::npos);
     doc = doc.substr(at, doc.find("\n## ", at + 1) - at);
 
+    const std::filesystem::path scratch = test::ScratchDir("doc-example");
     std::vector<std::string> args{"--data-dir", HS_TEST_DATA_DIR, "--check"};
     const std::string open = "```json\n";
     for (size_t b = doc.find(open); b != std::string::npos; b = doc.find(open, b)) {
         b += open.size();
         size_t e = doc.find("```", b);
-        std::string file = std::string(HS_TEST_BINARY_DIR) + "/doc_example_" + std::to_string(args.size()) + ".json";
+        std::string file = (scratch / ("example_" + std::to_string(args.size()) + ".json")).string();
         std::ofstream(file) << doc.substr(b, e - b);
         args.push_back(file);
         b = e + 3;

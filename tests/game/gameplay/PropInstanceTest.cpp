@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/gameplay/PropInstance.h"
 #include "support/JsonWorld.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ class PropInstanceTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "prop-instance";
+        dir = test::ScratchDir("prop-instance");
         fs::create_directories(dir / "resources");
         Write("Lamp", R"({ "name": "Lamp", "children": [ { "name": "Pole" }, { "name": "Light" } ] })");
         Write("Loop", R"({ "name": "Loop", "components": [ { "type": "PropInstance", "prop": "Loop" } ] })");
