@@ -148,6 +148,7 @@ int RunGame(const Options& given) {
     // Every run, the plain headless one too, speaks the asked language and keeps its log and
     // analytics under the state directory.
     LogFile logFile(stateDir);
+    Log::Verbose("data folder: ", dataDir.string());
     Localisation::SetDataDirectory(dataDir.string());
     if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
     if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
