@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--fullscreen", "--windowed"}, "exclude each other"},
                       BadCase{{"--at-frame", "3"}, "--at-frame needs --screenshot"},
                       BadCase{{"--check"}, "--check needs at least one file"},
+                      BadCase{{"--expect", "won"}, "--expect: 'won' is not escaped or caught"},
                       // With no display the run falls back to the bot; a bad level is still one line.
                       BadCase{{"--level", "Nope"}, "--level Nope: no such level"},
                       BadCase{{"--replay", "/nonexistent.jsonl"}, "--replay /nonexistent.jsonl: cannot be read"},
