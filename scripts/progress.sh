@@ -4,16 +4,15 @@
 say() { echo "$(basename "$0"): $*"; }
 
 _progress_tenth=""
-progress() {  # progress LABEL DONE TOTAL [DETAIL]
-  local label=$1 done=$2 total=$3 detail=${4:-}
-  local pct=$(( total > 0 ? done * 100 / total : 0 ))
+progress() {  # progress LABEL PERCENT [DETAIL]
+  local label=$1 pct=$2 detail=${3:-}
   if [[ -t 1 ]]; then
-    local text="  $label $pct% ($done/$total) $detail"
+    local text="  $label $pct% $detail"
     local cols=${COLUMNS:-$(tput cols 2>/dev/null || echo 80)}
     printf '\r\033[K%s' "${text:0:cols-1}"
   elif [[ $(( pct / 10 )) != "$_progress_tenth" ]]; then
     _progress_tenth=$(( pct / 10 ))
-    echo "  $label $pct% ($done/$total)"
+    echo "  $label $pct%"
   fi
 }
 progress_end() {
@@ -41,7 +40,8 @@ build_with_progress() {
   set +e
   NINJA_STATUS='[%f/%t] ' cmake --build "$@" 2>&1 | tee "$log" | while IFS= read -r line; do
     if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]]; then
-      progress building "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]##*/}"
+      local done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+      progress building $(( total > 0 ? done * 100 / total : 0 )) "($done/$total) ${BASH_REMATCH[3]##*/}"
     fi
   done
   status=${PIPESTATUS[0]}
