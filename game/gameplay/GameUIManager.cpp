@@ -68,6 +68,7 @@ void GameUIManager::OnDisable() {
 
 HS_COMPONENT(GameUIManager) {
     type.Field("hideTime", &GameUIManager::hideTime);
+    type.Field("isSelect", &GameUIManager::isSelect);
     type.Field("timeSlider", &GameUIManager::timeSlider);
     type.Field("cards", &GameUIManager::cards);
     type.Field("sprite_1", &GameUIManager::sprite_1);
