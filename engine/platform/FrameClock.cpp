@@ -23,21 +23,26 @@ float FrameClock::Tick() {
 
 
 double FrameClock::PaceWait(double elapsed, double period) {
-    if (!(period > 0) || !(elapsed >= 0)) return 0;
+    // A frame that began before the last deadline (a sleep that ended early) waits the longer.
+    if (!(period > 0)) return 0;
     return elapsed < period * 0.9 ? period - elapsed : 0;
 }
 
 void FrameClock::Pace(int refreshHz) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const double period = 1.0 / (refreshHz > 0 ? refreshHz : 60);
-    uint64_t now = SDL_GetPerformanceCounter();
-    double wait = PaceWait(static_cast<double>(now - lastPaced_) / frequency, period);
-    if (wait > 0) {
-        // Millisecond sleeps hold the pace closely enough, and spend no core on waiting.
-        SDL_Delay(static_cast<Uint32>(wait * 1000.0 + 0.5));
-        now = SDL_GetPerformanceCounter();
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const auto sinceLast = static_cast<int64_t>(now - lastPaced_);
+    double wait = PaceWait(static_cast<double>(sinceLast) / frequency, period);
+    if (wait <= 0) {
+        lastPaced_ = now;
+        return;
     }
-    lastPaced_ = now;
+    // Millisecond sleeps spend no core on waiting. The next frame is measured from this one's
+    // deadline rather than from when the sleep ended, so oversleeping is made up and the
+    // frames keep the refresh rate on average.
+    SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    lastPaced_ += static_cast<uint64_t>(period * frequency);
 }
 
 } // namespace hs

@@ -150,6 +150,7 @@ TEST(FrameClock, PaceWait_HoldsAnEarlyFrameToTheRefreshPeriod_AndLeavesAFullOneA
     EXPECT_DOUBLE_EQ(FrameClock::PaceWait(period, period), 0);              // swap waited for the display
     EXPECT_DOUBLE_EQ(FrameClock::PaceWait(0.95 * period, period), 0);       // jitter around the refresh
     EXPECT_DOUBLE_EQ(FrameClock::PaceWait(0.05, period), 0);                // a slow frame
+    EXPECT_NEAR(FrameClock::PaceWait(-0.001, period), period + 0.001, 1e-9); // begun before the deadline
 }
 
 TEST(FrameClock, ClampsLongFramesAndTheFirstFrameAfterAResume) {
