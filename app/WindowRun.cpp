@@ -71,7 +71,8 @@ int RunWindow(World& world, const WindowRunOptions& options) {
         else clock.Pace(refresh);
     }
     if (!options.screenshotPath.empty() && shotAt > 0 && !shot) {
-        Log::Error("--at-frame ", shotAt, ": the window closed after ", frame - 1, " frames; no screenshot written");
+        Log::Error("--screenshot ", options.screenshotPath, ": the window closed after ", frame - 1,
+                   " frames, before frame ", shotAt, "; no screenshot written");
         renderer.reset();
         return 1;
     }
