@@ -48,6 +48,8 @@ private:
     int Stage() const;
     BotChoice ChoiceFor(int stage) const;
     bool TapCard(int itemIndex);
+    // The item indices of the row's cards that are shown, in the row's order.
+    std::vector<int> CardsOnScreen() const;
 
     void OnChaseStart();
     void OnShowMask(int itemIndex);

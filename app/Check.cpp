@@ -8,9 +8,10 @@ namespace hs::app {
 
 int RunCheck(const std::vector<std::string>& files, const std::string& dataDir, std::ostream& out) {
     DataLoader loader(dataDir);
-    std::vector<std::string> problems;
+    std::vector<std::string> problems, warnings;
     if (files.empty()) problems.push_back("--check: no file given");
-    for (const std::string& f : files) loader.CheckFile(f, problems);
+    for (const std::string& f : files) loader.CheckFile(f, problems, &warnings);
+    for (const std::string& w : warnings) out << "warning: " << w << "\n";
     for (const std::string& p : problems) out << p << "\n";
     return problems.empty() ? 0 : 2;
 }

@@ -67,7 +67,9 @@ void GameUIManager::OnDisable() {
 }
 
 HS_COMPONENT(GameUIManager) {
+    type.OnePerScene();
     type.Field("hideTime", &GameUIManager::hideTime);
+    type.Field("isSelect", &GameUIManager::isSelect);
     type.Field("timeSlider", &GameUIManager::timeSlider);
     type.Field("cards", &GameUIManager::cards);
     type.Field("sprite_1", &GameUIManager::sprite_1);
@@ -76,6 +78,7 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_2", &GameUIManager::name_2);
     type.Field("sprite_3", &GameUIManager::sprite_3);
     type.Field("name_3", &GameUIManager::name_3);
+    type.Function("HideTimer", &GameUIManager::HideTimer);
 }
 
 } // namespace hs

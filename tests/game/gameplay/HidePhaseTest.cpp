@@ -92,8 +92,8 @@ protected:
 TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
     test::ExpectRegistrations({
         {"GameUIManager",
-         {"hideTime", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3"},
-         R"({"cards":[],"hideTime":0.0,"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],"sprite_2":[],)"
+         {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3"},
+         R"({"cards":[],"hideTime":0.0,"isSelect":false,"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],"sprite_2":[],)"
          R"("sprite_3":[],"timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
     });
