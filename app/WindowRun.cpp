@@ -4,6 +4,11 @@
 
 #include <memory>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
@@ -15,9 +20,114 @@
 
 namespace hs::app {
 
+namespace {
+
+// One frame at a time, so that the desktop can loop over it and a browser can call it from
+// its per-frame callback. Owns the window and the renderer; the world is the caller's.
+class WindowLoop {
+public:
+    WindowLoop(World& world, const WindowRunOptions& options, std::unique_ptr<Window> window,
+               std::shared_ptr<void> keep)
+        : world_(world), options_(options), window_(std::move(window)), keep_(std::move(keep)), events_(world) {
+        renderer_ = std::make_unique<GLRenderer>();
+        UpdateSizes();
+        shotAt_ = options.screenshotFrame > 0 ? options.screenshotFrame : options.frames;
+    }
+    ~WindowLoop() { renderer_.reset(); }
+
+    // False once the loop is over (closed, or the frames ran out).
+    bool Frame() {
+        if (options_.frames >= 0 && frame_ >= options_.frames) return false;
+        ++frame_;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) events_.Handle(e);
+        if (events_.QuitRequested()) return false;
+        if (events_.TakeFullscreenToggle()) window_->ToggleFullscreen();
+        if (events_.TakeResized()) UpdateSizes();
+        if (events_.TakeResumed()) clock_.Resume();
+        world_.Step(clock_.Tick());
+        if (contextLost_) return true;
+        if (!renderer_) {
+            // The GL context came back empty: every buffer, texture and program is rebuilt.
+            renderer_ = std::make_unique<GLRenderer>();
+            Log::Info("renderer: the GL context was restored; the renderer is rebuilt");
+        }
+        int pw, ph;
+        window_->PixelSize(pw, ph);
+        renderer_->Render(world_, pw, ph, 0);
+        if (frame_ == shotAt_ && !options_.screenshotPath.empty()) {
+            std::string error;
+            if (!RenderTarget::WritePng(options_.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error))
+                Log::Error("screenshot: ", error);
+        }
+        window_->Swap();
+        return true;
+    }
+
+    bool Visible() { return world_.System<Display>().Visible(); }
+
+    // The browser may take the GL context away (a lost GPU, too many pages); nothing is drawn
+    // until it is given back, and then the renderer starts afresh.
+    void SetContextLost(bool lost) {
+        if (lost == contextLost_) return;
+        contextLost_ = lost;
+        if (lost) {
+            Log::Warning("renderer: the GL context was lost; drawing stops until it is restored");
+            renderer_.reset();
+        }
+    }
+
+private:
+    void UpdateSizes() {
+        int ww, wh, pw, ph;
+        window_->WindowSize(ww, wh);
+        window_->PixelSize(pw, ph);
+        events_.SetSizes(ww, wh, pw, ph);
+    }
+
+    World& world_;
+    WindowRunOptions options_;
+    std::unique_ptr<Window> window_;
+    std::shared_ptr<void> keep_;
+    std::unique_ptr<GLRenderer> renderer_;
+    EventTranslator events_;
+    FrameClock clock_;
+    long frame_ = 0;
+    long shotAt_ = -1;
+    bool contextLost_ = false;
+};
+
+#if defined(__EMSCRIPTEN__)
+void BrowserFrame(void* p) {
+    auto* loop = static_cast<WindowLoop*>(p);
+    if (!loop->Frame()) {
+        emscripten_cancel_main_loop();
+        delete loop;
+    }
+}
+EM_BOOL ContextLost(int, const void*, void* p) {
+    static_cast<WindowLoop*>(p)->SetContextLost(true);
+    return EM_TRUE;  // keeps the page asking for the context back
+}
+EM_BOOL ContextRestored(int, const void*, void* p) {
+    static_cast<WindowLoop*>(p)->SetContextLost(false);
+    return EM_TRUE;
+}
+#endif
+
+} // namespace
+
 bool WindowAvailable() { return Window::DisplayAvailable(); }
 
-int RunWindow(World& world, const WindowRunOptions& options) {
+bool LoopOutlivesRun() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+int RunWindow(World& world, const WindowRunOptions& options, std::shared_ptr<void> keep) {
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -29,37 +139,20 @@ int RunWindow(World& world, const WindowRunOptions& options) {
         Log::Error("window: ", error);
         return 1;
     }
-    auto renderer = std::make_unique<GLRenderer>();
-    EventTranslator events(world);
-    auto updateSizes = [&] {
-        int ww, wh, pw, ph;
-        window->WindowSize(ww, wh);
-        window->PixelSize(pw, ph);
-        events.SetSizes(ww, wh, pw, ph);
-    };
-    updateSizes();
-    FrameClock clock;
-    long shotAt = options.screenshotFrame > 0 ? options.screenshotFrame : options.frames;
-    for (long frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) events.Handle(e);
-        if (events.QuitRequested()) break;
-        if (events.TakeFullscreenToggle()) window->ToggleFullscreen();
-        if (events.TakeResized()) updateSizes();
-        if (events.TakeResumed()) clock.Resume();
-        world.Step(clock.Tick());
-        int pw, ph;
-        window->PixelSize(pw, ph);
-        renderer->Render(world, pw, ph, 0);
-        if (frame == shotAt && !options.screenshotPath.empty()) {
-            if (!RenderTarget::WritePng(options.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error))
-                Log::Error("screenshot: ", error);
-        }
-        window->Swap();
+#if defined(__EMSCRIPTEN__)
+    // The page drives the loop, one call per animation frame (none while the tab is hidden);
+    // RunWindow returns at once and the loop owns what the world's frame reaches.
+    auto* loop = new WindowLoop(world, options, std::move(window), std::move(keep));
+    emscripten_set_webglcontextlost_callback("#canvas", loop, EM_FALSE, ContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", loop, EM_FALSE, ContextRestored);
+    emscripten_set_main_loop_arg(BrowserFrame, loop, 0, EM_FALSE);
+#else
+    WindowLoop loop(world, options, std::move(window), std::move(keep));
+    while (loop.Frame()) {
         // Nothing to show while hidden: wait for the window to come back instead of spinning.
-        if (!world.System<Display>().Visible()) SDL_WaitEventTimeout(nullptr, 50);
+        if (!loop.Visible()) SDL_WaitEventTimeout(nullptr, 50);
     }
-    renderer.reset();
+#endif
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // from SDL's performance counter (clamped), SDL events turned into the world's input,
 // Alt+Enter for fullscreen, and the Display's visibility listeners told when the window is
 // minimised or hidden and shown again.
+#include <memory>
 #include <string>
 
 namespace hs {
@@ -25,7 +26,11 @@ struct WindowRunOptions {
 bool WindowAvailable();
 
 // 0 when the loop ended (closed, or the frames ran out); 1 with one line logged when no window
-// can be opened (the caller then falls back to a headless run).
-int RunWindow(World& world, const WindowRunOptions& options);
+// can be opened (the caller then falls back to a headless run). In a browser the loop is the
+// page's per-frame callback: RunWindow returns 0 as soon as it is started, and `keep` (what the
+// world and its frame taps need) lives as long as the loop.
+int RunWindow(World& world, const WindowRunOptions& options, std::shared_ptr<void> keep = {});
+// True where RunWindow returns while its loop goes on (the browser).
+bool LoopOutlivesRun();
 
 } // namespace hs::app

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if !defined(__EMSCRIPTEN__)
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,25 @@ namespace {
 
 AudioOutput gOutput = AudioOutput::Loopback;
 
+// One warning per process for each way the output can fall short.
+void WarnOnce(bool& said, const char* line) {
+    if (said) return;
+    said = true;
+    Log::Warning(line);
+}
+bool gSaidNoDevice = false, gSaidNoLoopback = false;
+
+ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+#if defined(__EMSCRIPTEN__)
+// The browser's OpenAL plays only through the page's audio output (once the first tap has
+// unlocked it) and renders no loopback: runs there always use the device.
+bool OpenLoopback(ALCdevice*&, ALCcontext*&) {
+    WarnOnce(gSaidNoLoopback, "audio: OpenAL has no loopback rendering here; running without sound");
+    return false;
+}
+#else
 struct LoopbackApi {
     LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
     LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
@@ -42,16 +63,31 @@ const LoopbackApi& Loopback() {
     return api;
 }
 
-// One warning per process for each way the output can fall short.
-void WarnOnce(bool& said, const char* line) {
-    if (said) return;
-    said = true;
-    Log::Warning(line);
+// The loopback device at 48 kHz stereo float; false, with one warning, when it cannot be had.
+bool OpenLoopback(ALCdevice*& dev, ALCcontext*& ctx) {
+    const LoopbackApi& api = Loopback();
+    if (!api.Ready()) {
+        WarnOnce(gSaidNoLoopback, "audio: OpenAL has no loopback rendering (ALC_SOFT_loopback); running without sound");
+        return false;
+    }
+    ALCdevice* d = api.open(nullptr);
+    if (!d) {
+        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device could not be opened; running without sound");
+        return false;
+    }
+    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY, AudioSystem::kFrequency, 0};
+    ALCcontext* c = api.supported(d, AudioSystem::kFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) ? alcCreateContext(d, attrs) : nullptr;
+    if (!c) {
+        alcCloseDevice(d);
+        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device refused 48 kHz stereo float; running without sound");
+        return false;
+    }
+    dev = d;
+    ctx = c;
+    return true;
 }
-bool gSaidNoDevice = false, gSaidNoLoopback = false;
-
-ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
-ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+#endif
 
 } // namespace
 
@@ -69,24 +105,9 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
         }
         WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
     }
-    const LoopbackApi& api = Loopback();
-    if (!api.Ready()) {
-        WarnOnce(gSaidNoLoopback, "audio: OpenAL has no loopback rendering (ALC_SOFT_loopback); running without sound");
-        return;
-    }
-    ALCdevice* d = api.open(nullptr);
-    if (!d) {
-        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device could not be opened; running without sound");
-        return;
-    }
-    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                      ALC_FREQUENCY, kFrequency, 0};
-    ALCcontext* c = api.supported(d, kFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) ? alcCreateContext(d, attrs) : nullptr;
-    if (!c) {
-        alcCloseDevice(d);
-        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device refused 48 kHz stereo float; running without sound");
-        return;
-    }
+    ALCdevice* d = nullptr;
+    ALCcontext* c = nullptr;
+    if (!OpenLoopback(d, c)) return;
     device_ = d;
     context_ = c;
     loopback_ = true;
@@ -233,7 +254,9 @@ void AudioSystem::FrameUpdate(const Time& time) {
     const auto frames = static_cast<ALCsizei>(std::floor(pendingFrames_));
     pendingFrames_ -= frames;
     mix_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+#if !defined(__EMSCRIPTEN__)
     if (frames > 0) Loopback().render(Dev(device_), mix_.data(), frames);
+#endif
     renderedFrames_ += static_cast<uint64_t>(frames);
 }
 
