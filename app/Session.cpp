@@ -237,6 +237,9 @@ int RunGame(const Options& given) {
             wo.height = o.size->second;
         }
         wo.fullscreen = o.fullscreen;
+        // In a browser the bot keeps the headless run's fixed frames, so its play-by-play from
+        // the page's address is the terminal's for the same seed.
+        if (LoopOutlivesRun() && bot) wo.fixedStep = kHeadlessFrameTime;
         ExposeToPage(world);
         status = RunWindow(world, wo, state);
         if (LoopOutlivesRun()) return status;

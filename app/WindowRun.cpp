@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 #if defined(__EMSCRIPTEN__)
@@ -45,7 +46,7 @@ public:
         if (events_.TakeFullscreenToggle()) window_->ToggleFullscreen();
         if (events_.TakeResized()) UpdateSizes();
         if (events_.TakeResumed()) clock_.Resume();
-        world_.Step(clock_.Tick());
+        Advance(clock_.Tick());
         if (contextLost_) return true;
         if (!renderer_) {
             // The GL context came back empty: every buffer, texture and program is rebuilt.
@@ -78,6 +79,17 @@ public:
     }
 
 private:
+    static constexpr int kMaxStepsPerFrame = 4;
+
+    void Advance(float dt) {
+        if (options_.fixedStep <= 0) {
+            world_.Step(dt);
+            return;
+        }
+        owed_ = std::min(owed_ + dt, options_.fixedStep * kMaxStepsPerFrame);
+        for (; owed_ >= options_.fixedStep; owed_ -= options_.fixedStep) world_.Step(options_.fixedStep);
+    }
+
     void UpdateSizes() {
         int ww, wh, pw, ph;
         window_->WindowSize(ww, wh);
@@ -94,6 +106,7 @@ private:
     FrameClock clock_;
     long frame_ = 0;
     long shotAt_ = -1;
+    float owed_ = 0;
     bool contextLost_ = false;
 };
 

@@ -20,6 +20,10 @@ struct WindowRunOptions {
     int height = 960;
     bool fullscreen = false;
     bool hidden = false;          // for tests: the window is made but not shown
+    // 0: each frame steps the world by the real time since the last. Otherwise the world goes
+    // in steps of this many seconds, as many as the real time asks for (a few at most per
+    // frame), so that a bot plays frame for frame as it does headless.
+    float fixedStep = 0;
 };
 
 // True when a real display is there to open a window on.

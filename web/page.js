@@ -61,7 +61,9 @@ async function start() {
     setStatus: progress,
     onAbort: (what) => fail('The game stopped: ' + what),
     // Asked for by the page's tests and nothing else: where the game stands.
-    probe: () => JSON.parse(globalThis.Module.UTF8ToString(globalThis.Module._hs_probe())),
+    probe: () => (globalThis.Module.calledRun
+      ? JSON.parse(globalThis.Module.UTF8ToString(globalThis.Module._hs_probe()))
+      : { phase: 'loading' }),
   };
   const script = document.createElement('script');
   script.src = 'hideseek.js';
