@@ -127,11 +127,13 @@ async function resultShot(page, name) {
 }
 
 // Plays to the end, tapping the chosen card at each stage; returns the phase it ended on.
-async function playByTouch(page, choose, onStage = async () => {}) {
+// The first hide phase is kept as a picture in the output folder (the README shows it).
+async function playByTouch(page, choose, onStage = async () => {}, firstHideShot = '') {
   for (let stage = 1; ; ++stage) {
     const p = await waitFor(page, (q) => q.phase === 'hide' || q.phase === 'success' || q.phase === 'failure', `stage ${stage}`, 90);
     if (p.phase !== 'hide') return p.phase;
     await page.waitForTimeout(600);
+    if (stage === 1 && firstHideShot) await page.screenshot({ path: path.join(outDir, firstHideShot) });
     const card = choose(p.cards);
     await tap(page, card);
     await waitFor(page, (q) => q.phase !== 'hide', `the hide phase of stage ${stage} to end`, 30);
@@ -185,7 +187,7 @@ async function rightCards() {
       const resumed = await gameTime(page);
       check(after - before < 0.05 && resumed > after, `the game stands still while the tab is hidden (${(after - before).toFixed(3)} s in 1 s) and goes on after`);
     }
-  });
+  }, 'hide-phase.png');
   check(phase === 'success', `tapping the right card each stage reaches the success page (${phase})`);
   await resultShot(page, 'success');
   noErrors(log);
