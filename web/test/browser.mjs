@@ -151,8 +151,11 @@ async function rightCards() {
   const start = await waitFor(page, (p) => p.phase === 'start' && p.start, 'the start screen', 60);
   const box = await page.locator('#canvas').boundingBox();
   check(box.width === W && box.height === H, `the canvas fills the portrait screen (${box.width}×${box.height})`);
-  const loadingGone = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display === 'none');
-  check(loadingGone, 'the loading bar is gone once the game runs');
+  const bar = await page.evaluate(() => ({
+    gone: getComputedStyle(document.getElementById('loading')).display === 'none',
+    fill: document.getElementById('fill').style.width,
+  }));
+  check(bar.gone && parseFloat(bar.fill) === 100, `the loading bar filled with the data and is gone once the game runs (${bar.fill})`);
   await tap(page, start.start);
   await waitFor(page, (p) => p.phase !== 'start', 'the level to start after the tap on START', 10);
   const audio = await page.evaluate(() => globalThis.AL && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none');
