@@ -47,6 +47,7 @@ std::string Probe() {
     else j["phase"] = "playing";
     j["stage"] = gm->currentSceneIndex;
     j["time"] = w.GetTime().time;
+    j["clicks"] = w.System<UIEventSystem>().LastClickCount();
     if (start && start->ActiveInHierarchy())
         if (UIRect* r = start->GetComponent<UIRect>()) j["start"] = Place(w, r);
     j["cards"] = nlohmann::json::array();

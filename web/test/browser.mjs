@@ -136,7 +136,10 @@ async function playByTouch(page, choose, onStage = async () => {}, firstHideShot
     if (stage === 1 && firstHideShot) await page.screenshot({ path: path.join(outDir, firstHideShot) });
     const card = choose(p.cards);
     await tap(page, card);
-    await waitFor(page, (q) => q.phase !== 'hide', `the hide phase of stage ${stage} to end`, 30);
+    const after = await waitFor(page, (q) => q.phase !== 'hide', `the hide phase of stage ${stage} to end`, 30);
+    // A touch is one tap: a second one (say, from the mouse events a browser makes up for a
+    // touch) would have made this a double click on the card.
+    if (stage === 1) check(after.clicks === 1, `a touch on a card is one tap (click count ${after.clicks})`);
     await onStage(stage);
   }
 }
