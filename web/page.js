@@ -9,7 +9,9 @@ const loading = document.getElementById('loading');
 const statusLine = document.getElementById('status');
 const fill = document.getElementById('fill');
 
+let failed = false;
 function fail(what) {
+  failed = true;
   loading.classList.add('failed');
   loading.style.display = '';
   statusLine.textContent = what;
@@ -28,6 +30,7 @@ function argumentsFromAddress() {
 }
 
 function progress(text) {
+  if (failed) return;  // the reason stays on the screen
   // emscripten reports "Downloading data... (done/total)" while the data file comes in.
   const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
   if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
@@ -57,7 +60,9 @@ async function start() {
     canvas,
     arguments: argumentsFromAddress(),
     print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
+    // The game's own complaints (a bad option in the address, a broken level) are one line
+    // that starts with its name; the page shows it instead of a silent canvas.
+    printErr: (line) => (line.startsWith('hideseek: ') ? fail(line) : console.warn(line)),
     setStatus: progress,
     onAbort: (what) => fail('The game stopped: ' + what),
     // Asked for by the page's tests and nothing else: where the game stands.

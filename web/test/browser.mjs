@@ -251,10 +251,23 @@ async function botFromAddress() {
   await context.close();
 }
 
+// --- a bad option in the address ----------------------------------------------------------
+async function badAddress() {
+  const { context, page } = await openGame('?autoplay=sideways');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('hideseek: '), null, { timeout: 60000 });
+  const line = await page.evaluate(() => ({
+    text: document.getElementById('status').textContent,
+    shown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+  }));
+  check(line.shown && line.text.includes('--autoplay'), `a bad option in the address shows the game's one line (${line.text})`);
+  await context.close();
+}
+
 // The bot's page runs beside the first, which spends most of its time waiting for the level.
 const started = Date.now();
 await Promise.all([rightCards(), opt.desktop ? botFromAddress() : null]);
 await wrongCard();
+await badAddress();
 console.log(`browser runs took ${((Date.now() - started) / 1000).toFixed(0)} s`);
 await browser.close();
 server.close();
