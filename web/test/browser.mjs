@@ -20,7 +20,9 @@ for (let i = 2; i < process.argv.length; i += 2) opt[process.argv[i].replace(/^-
 const chromiumPath = '/usr/bin/chromium';
 const W = 540, H = 960;
 const FRAME = 1 / 60;
-const REFERENCE_TOLERANCE = 12;  // mean absolute difference per channel, 0..255
+// Mean absolute difference per channel (0..255) at an eighth of the size. Runs differ by up to
+// about 8 (the camera's last moves depend on the frame pace); the two result pages by 30.
+const REFERENCE_TOLERANCE = 12;
 const refs = path.join(here, 'references');
 const outDir = opt.out || fs.mkdtempSync('/tmp/hs-web-test-');
 for (const d of [outDir, process.env.TMPDIR, process.env.HOME]) if (d) fs.mkdirSync(d, { recursive: true });
@@ -102,10 +104,14 @@ async function compareWithReference(page, name, png) {
     const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
     const [x, y] = await Promise.all([load(a), load(b)]);
     if (x.width !== y.width || x.height !== y.height) return 255;
+    // At an eighth of the size: a character a few pixels further on its way matters little,
+    // a picture that changed as a whole (a lost light, a broken material) still shows.
     const pixels = (img) => {
-      const c = new OffscreenCanvas(img.width, img.height).getContext('2d');
-      c.drawImage(img, 0, 0);
-      return c.getImageData(0, 0, img.width, img.height).data;
+      const w = Math.ceil(img.width / 8), h = Math.ceil(img.height / 8);
+      const c = new OffscreenCanvas(w, h).getContext('2d');
+      c.imageSmoothingQuality = 'high';
+      c.drawImage(img, 0, 0, w, h);
+      return c.getImageData(0, 0, w, h).data;
     };
     const p = pixels(x), q = pixels(y);
     let sum = 0;
