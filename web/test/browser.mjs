@@ -4,9 +4,10 @@
 // One page taps START and the right card at every stage and must reach the success page; on
 // the way its GL context is lost and given back, and its tab is hidden and shown. Another taps
 // a wrong card and must reach the failure page. A third starts the bot from the page's address
-// and must tell the desktop's play-by-play for the same seed. No page may log an error; the
-// result pages are held loosely against committed references (HS_UPDATE_REFERENCES=1 rewrites
-// them). Exits 77 (skipped) when the web build or the browser is not there.
+// and must tell the desktop's play-by-play for the same seed; a last one has a bad option in
+// its address and must show the game's one line. No page may log an error; the result pages
+// are held loosely against committed references (HS_UPDATE_REFERENCES=1 rewrites them).
+// Exits 77 (skipped) when the web build or the browser is not there.
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
