@@ -31,7 +31,7 @@ target_link_options(hs_web_platform INTERFACE -lopenal -sMIN_WEBGL_VERSION=2 -sM
 
 set(HS_ENGINE_LIBS hs_web_platform)
 # Desktop-only backends: libsndfile's reader and the Recast/Detour library linked in.
-set(HS_ENGINE_OTHER_PLATFORM "/(SoundFile|NavMesh)\\.cpp$")
+set(HS_ENGINE_OTHER_PLATFORM "/(SoundFile|NavMesh|GLSurface)\\.cpp$")
 
 # Component types register themselves from static initialisers (see game/CMakeLists.txt); the
 # web linker takes whole archives the GNU way but CMake does not know that of it.

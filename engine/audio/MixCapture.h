@@ -30,7 +30,8 @@ public:
 private:
     void Abandon();
 
-    void* file_ = nullptr;  // SNDFILE*
+    void* file_ = nullptr;  // std::FILE*
+    int frequency_ = 0;
     std::string path_, temp_, error_;
     size_t frames_ = 0;
 };
