@@ -27,7 +27,12 @@ void GameUIManager::OnEnable() {
         case 1: FillCards(sprite_1, name_1); break;
         case 2: FillCards(sprite_2, name_2); break;
         case 3: FillCards(sprite_3, name_3); break;
-        default: break;  // the cards keep what they showed
+        default:
+            // Past the third stage the level's own list holds the contents; without an entry
+            // the cards keep what they showed.
+            if (size_t i = static_cast<size_t>(gm->currentSceneIndex - 4); gm->currentSceneIndex >= 4 && i < laterStages.size())
+                FillCards(laterStages[i].sprites, laterStages[i].names);
+            break;
     }
 }
 
@@ -66,6 +71,12 @@ void GameUIManager::OnDisable() {
     isSelect = false;
 }
 
+using HidePhaseStageCards = GameUIManager::StageCards;
+HS_RECORD(HidePhaseStageCards) {
+    type.Field("sprites", &HidePhaseStageCards::sprites);
+    type.Field("names", &HidePhaseStageCards::names);
+}
+
 HS_COMPONENT(GameUIManager) {
     type.Field("hideTime", &GameUIManager::hideTime);
     type.Field("timeSlider", &GameUIManager::timeSlider);
@@ -76,6 +87,7 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_2", &GameUIManager::name_2);
     type.Field("sprite_3", &GameUIManager::sprite_3);
     type.Field("name_3", &GameUIManager::name_3);
+    type.Field("laterStages", &GameUIManager::laterStages);
 }
 
 } // namespace hs

@@ -32,6 +32,13 @@ public:
     std::vector<std::string> name_2;
     std::vector<AssetRef<Sprite>> sprite_3;
     std::vector<std::string> name_3;
+    // The pictures and names of one stage after the third, entry i going to `cards` entry i.
+    struct StageCards {
+        std::vector<AssetRef<Sprite>> sprites;
+        std::vector<std::string> names;
+    };
+    // Stage 4 onwards: entry stage − 4. A stage without an entry keeps what the cards showed.
+    std::vector<StageCards> laterStages;
 
     void OnCreate() override;
     void OnEnable() override;
