@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--fullscreen", "--windowed"}, "exclude each other"},
                       BadCase{{"--at-frame", "3"}, "--at-frame needs --screenshot"},
                       BadCase{{"--check"}, "--check needs at least one file"},
+                      BadCase{{"--verify", "--headless"}, "--verify needs at least one level"},
+                      BadCase{{"--campaign", "--level", "Level1"}, "--campaign and --level exclude each other"},
                       // With no display the run falls back to the bot; a bad level is still one line.
                       BadCase{{"--level", "Nope"}, "--level Nope: no such level"},
                       BadCase{{"--replay", "/nonexistent.jsonl"}, "--replay /nonexistent.jsonl: cannot be read"},

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "app/CampaignStart.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "game/core/CampaignPlay.h"
+#include "support/RunApp.h"
+#include "support/ScratchData.h"
+
+using namespace hs;
+namespace fs = std::filesystem;
+
+namespace {
+
+Json& Component(Json& level, const std::string& object, const std::string& type) {
+    return *test::FindComponent(*test::FindObject(level, object), type);
+}
+
+// The shipped level, and next to it one that loads and passes the checks but cannot be won:
+// its hide phase ends before anyone could tap, and one that is not there at all.
+TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo) {
+    auto dir = test::ScratchDataDir("verify");
+    Json level = test::ShippedScene("Level1");
+    test::WriteScene(dir, "Level1", level);
+    Component(level, "GameUI", "GameUIManager")["hideTime"] = 0.5;
+    test::WriteScene(dir, "TooQuick", level);
+
+    auto good = test::RunApp({"--data-dir", dir.string(), "--verify", "Level1"});
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    EXPECT_TRUE(std::regex_match(good.out, std::regex("Level1: right → escaped [0-9]+\\.[0-9] s; wrong@1 → caught at stage 1; "
+                                                      "wrong@2 → caught at stage 2; wrong@3 → caught at stage 3; "
+                                                      "none → caught at stage 1\n")))
+        << good.out;
+
+    auto bad = test::RunApp({"--data-dir", dir.string(), "--verify", "Level1", "TooQuick", "Nowhere"});
+    EXPECT_EQ(bad.status, 2) << bad.out << bad.err;
+    EXPECT_NE(bad.out.find("TooQuick: right → caught at stage 1;"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("[FAILED]"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("Nowhere: broken (no such level)"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.err.find("--verify Nowhere: no such level"), std::string::npos) << bad.err;
+}
+
+TEST(Verify, ALevelTheCheckRefuses_IsBrokenWithItsProblemsListed) {
+    auto dir = test::ScratchDataDir("verify-broken");
+    Json level = test::ShippedScene("Level1");
+    Component(level, "GameManager", "GameManager")["correctShifter"][0] = 4;
+    test::WriteScene(dir, "WrongRow", level);
+    auto r = test::RunApp({"--data-dir", dir.string(), "--verify", "WrongRow"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "WrongRow: broken (1 problem)\n");
+    EXPECT_NE(r.err.find("stage 1's right card 4 is not a card of the row"), std::string::npos) << r.err;
+}
+
+// The bot plays the shipped campaign to its end, one line per level.
+TEST(Campaign, TheBotPlaysEveryLevelInOrderPressingNext_AndExitsZeroOnlyWhenAllWereEscaped) {
+    auto right = test::RunApp({"--headless", "--autoplay", "right", "--campaign"});
+    EXPECT_EQ(right.status, 0) << right.out << right.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(right.out, m, std::regex("campaign of ([0-9]+) levels"))) << right.out;
+    int count = std::stoi(m[1]);
+    for (int n = 1; n <= count; ++n)
+        EXPECT_TRUE(std::regex_search(right.out, std::regex("\nlevel " + std::to_string(n) + " [^ ]+: escaped [0-9.]+ s\n")))
+            << n << "\n" << right.out;
+    EXPECT_NE(right.out.find("campaign complete: " + std::to_string(count) + " of " + std::to_string(count)), std::string::npos);
+
+    auto wrong = test::RunApp({"--headless", "--autoplay", "wrong", "--campaign"});
+    EXPECT_EQ(wrong.status, 1) << wrong.out << wrong.err;
+    EXPECT_NE(wrong.out.find("level 1 Level1: caught at stage 1\ncampaign not complete: 0 of"), std::string::npos) << wrong.out;
+}
+
+TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_ResetStartsOver) {
+    fs::path home = fs::path(HS_TEST_BINARY_DIR) / "campaign-progress";
+    fs::remove_all(home);
+    fs::create_directories(home / "hideseek");
+    fs::path file = home / "hideseek" / "progress.json";
+    std::ofstream(file) << "{\"reached\": 2, \"won\": [\"Lev";
+    {
+        World world;
+        Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+        LogCapture log;
+        std::string error;
+        EXPECT_EQ(app::BeginCampaign(world, HS_TEST_DATA_DIR, file, error), "Level1") << error;
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(fs::exists(home / "hideseek" / "progress.json.bad"));
+        EXPECT_EQ(CampaignPlay::Of(world)->LevelNumber(), 1);
+    }
+    std::ofstream(file) << "{\"reached\": 5, \"won\": [\"Level1\"]}";
+    auto r = test::RunApp({"--reset-progress", "--headless", "--frames", "1"}, {"XDG_DATA_HOME=" + home.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("progress reset"), std::string::npos);
+    std::ifstream in(file);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text, "{\n  \"reached\": 1,\n  \"won\": []\n}\n");
+}
+
+} // namespace
