@@ -21,8 +21,11 @@ void GameUIManager::OnCreate() {
 void GameUIManager::OnEnable() {
     // The timer is not reset here: creation or the end of the previous phase did that.
     startHide = true;
+    phaseTime = hideTime;
     GameManager* gm = GameManager::_instance.Get();
     if (!gm) return;
+    if (size_t i = static_cast<size_t>(gm->currentSceneIndex - 1); gm->currentSceneIndex >= 1 && i < stageHideTimes.size())
+        hideTimer = phaseTime = stageHideTimes[i];
     switch (gm->currentSceneIndex) {
         case 1: FillCards(sprite_1, name_1); break;
         case 2: FillCards(sprite_2, name_2); break;
@@ -52,7 +55,7 @@ void GameUIManager::OnUpdate() {
         Owner().SetActive(false);
         return;
     }
-    if (timeSlider) timeSlider->SetValue(hideTimer / hideTime);
+    if (timeSlider) timeSlider->SetValue(hideTimer / phaseTime);
 }
 
 void GameUIManager::OnDisable() {
@@ -88,6 +91,7 @@ HS_COMPONENT(GameUIManager) {
     type.Field("sprite_3", &GameUIManager::sprite_3);
     type.Field("name_3", &GameUIManager::name_3);
     type.Field("laterStages", &GameUIManager::laterStages);
+    type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
 }
 
 } // namespace hs

@@ -39,6 +39,9 @@ public:
     };
     // Stage 4 onwards: entry stage − 4. A stage without an entry keeps what the cards showed.
     std::vector<StageCards> laterStages;
+    // Per stage (entry stage − 1), the length of its hide phase in seconds; a stage without an
+    // entry counts down from the timer `hideTime` left.
+    std::vector<float> stageHideTimes;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -53,6 +56,7 @@ private:
     void FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names);
     bool startHide = false;
     float hideTimer = 0;
+    float phaseTime = 0;  // the length of the running phase, for the bar
 };
 
 } // namespace hs
