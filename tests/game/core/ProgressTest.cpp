@@ -54,7 +54,8 @@ void PrintTo(const DamagedCase& c, std::ostream* os) { *os << "\"" << c.text << 
 class DamagedProgress : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedProgress, IsKeptAsideWithOneWarningAndTheCampaignStartsAtLevelOne) {
-    fs::path dir = FreshDir("damaged");
+    // ctest runs the cases side by side: each writes into a folder of its own.
+    fs::path dir = FreshDir("damaged-" + std::to_string(std::hash<std::string>{}(GetParam().text)));
     fs::path path = dir / "progress.json";
     std::ofstream(path) << GetParam().text;
     LogCapture log;
