@@ -141,6 +141,10 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
         if (s.cards.size() < 2 || s.cards.size() > 6) fail(name + ": 2 to 6 cards, not " + std::to_string(s.cards.size()));
         if (s.right < 1 || s.right > static_cast<int>(s.cards.size()))
             fail(name + ": the right card must be one of its " + std::to_string(s.cards.size()) + " cards");
+        // One row of cards serves every stage of a level.
+        if (k > 0 && s.cards.size() != out.stages.front().cards.size())
+            fail(name + ": " + std::to_string(s.cards.size()) + " cards, but the level's row has " +
+                 std::to_string(out.stages.front().cards.size()) + " (every stage has as many as stage 1)");
         for (size_t a = 0; a < s.cards.size(); ++a)
             for (size_t b = a + 1; b < s.cards.size(); ++b)
                 if (s.cards[a] == s.cards[b]) fail(name + ": card '" + s.cards[a] + "' twice");

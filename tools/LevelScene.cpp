@@ -627,7 +627,8 @@ Json Builder::Build(const Json& base) {
         V f = Forward(leg.heading), r = RightOf(leg.heading);
         seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), leg.stop - f * 5.5 - r * 3.5));
         seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 2), "target" + std::to_string(2 * k + 2), leg.stop + f * 8.5 - r * 3.5));
-        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", leg.stop + f * 4 - r * 3.5 + Up(1), {2.5, 2, 1}, leg.heading));
+        // Wide across the ground: a path the navigation bends round a house still crosses it.
+        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", leg.stop + f * 4 - r * 5 + Up(1), {22, 2, 1}, leg.heading));
     }
     seekerRoute.push_back(Point("Target" + std::to_string(2 * n + 1), "target" + std::to_string(2 * n + 1), final_ - ff * 5 - fr * 3.5));
     for (size_t k = 0; k < n; ++k) {

@@ -99,3 +99,39 @@ TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_Re
 }
 
 } // namespace
+
+namespace {
+
+// A level written by hand in the short format becomes a scene by the documented command and
+// passes --verify: four stages past the Parts' three, a row of five cards, two turns.
+TEST(ShortLevel, AHandWrittenFourStageFiveCardLevel_IsMadeIntoASceneAndVerified) {
+    auto dir = test::ScratchDataDir("short-level");
+    auto made = test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json",
+                                                    HS_TEST_FIXTURE_DIR "/levels/Corner.level"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    ASSERT_TRUE(fs::exists(dir / "scenes" / "Corner.json")) << made.out;
+    auto check = test::RunApp({"--data-dir", dir.string(), "--check", (dir / "scenes" / "Corner.json").string()});
+    EXPECT_EQ(check.status, 0) << check.err;
+    auto r = test::RunApp({"--data-dir", dir.string(), "--verify", "Corner"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("Corner: right → escaped [0-9.]+ s; wrong@1 → caught at stage 1; wrong@2 → caught at "
+                                                   "stage 2; wrong@3 → caught at stage 3; wrong@4 → caught at stage 4; none → caught at "
+                                                   "stage 1\n")))
+        << r.out;
+}
+
+TEST(ShortLevel, ProblemsOfAShortFileAreOneLineEachWithItsLine) {
+    auto dir = test::ScratchDataDir("short-level-bad");
+    fs::path file = dir / "Bad.level";
+    std::ofstream(file) << "setting moon\nstage 20\n  cards Bush, Bush\n  right 3\nstage 5\n  cards Crate, Nothing, Rock\n  colour red\n";
+    auto r = test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json", file.string()});
+    EXPECT_EQ(r.status, 2);
+    for (const char* line : {"Bad.level:2: stage 1: the right card must be one of its 2 cards", "Bad.level:2: stage 1: card 'Bush' twice",
+                             "Bad.level:5: stage: '5' is not a number from 8 to 200",
+                             "Bad.level:5: stage 2: 3 cards, but the level's row has 2", "Bad.level:7: unknown key 'colour'",
+                             "Bad.level:0: escape: the length of the last leg is missing"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir / "scenes" / "Bad.json"));
+}
+
+} // namespace
