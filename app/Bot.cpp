@@ -174,7 +174,7 @@ void Bot::OnShowMask(int itemIndex) {
         std::vector<Card*> cards;
         gm->gameUI->GetComponentsInChildren<Card>(cards);
         for (Card* c : cards)
-            if (c->itemIndex == itemIndex && c->name) name = c->name->Text();
+            if (c->itemIndex == itemIndex && c->name) name = c->name->Term();
     }
     size_t i = static_cast<size_t>(stage - 1);
     bool right = gm && i < gm->correctShifter.size() && gm->correctShifter[i] == itemIndex;

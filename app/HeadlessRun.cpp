@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/CampaignStart.h"
 #include "app/Paths.h"
@@ -21,8 +22,8 @@ constexpr const char* kDefaultLevel = "Level1";
 constexpr float kFrameTime = 1.0f / 60.0f;
 // Without --frames a level gets this long to reach its outcome.
 constexpr long kDefaultFrames = 60L * 120;
-// After the outcome: time for the vehicle to drive off or the result to settle.
-constexpr long kFramesAfterOutcome = 90;
+// After the outcome: time for the vehicle to drive off and the result page to come in.
+constexpr long kFramesAfterOutcome = 180;
 
 const char* AutoplayName(Autoplay a) {
     switch (a) {
@@ -155,6 +156,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
         err << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
         return 2;
     }
+    AudioOut audioOut;
+    if (!audioOut.Start(world, options.audioOut, err)) return 1;
     out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, BotPlanFor(options.autoplay), &out);
     if (hooks.ready) hooks.ready(world);
@@ -169,7 +172,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     }
     out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount
         << " frames\n";
-    return 0;
+    return audioOut.Finish(err);
 }
 
 } // namespace hs::app

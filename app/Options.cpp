@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -9,6 +10,13 @@ namespace {
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool HasWavExtension(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".wav" && path[path.size() - 5] != '/';
 }
 
 } // namespace
@@ -38,6 +46,7 @@ std::string UsageText() {
            "  --size WxH              window size in pixels\n"
            "  --lang CODE             language of the texts (en, fr, ...)\n"
            "  --state-dir DIR         where analytics and logs are written\n"
+           "  --audio-out FILE.wav    write the run's sound mix, in step with game time\n"
            "  --verbose               print more\n"
            "controls: tap or click a card; Space starts the level; R restarts it;\n"
            "          Alt+Enter toggles fullscreen\n";
@@ -90,7 +99,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.check.push_back(args[++i]);
             if (o.check.empty()) return fail("--check needs at least one file");
         } else if (a == "--level" || a == "--data-dir" || a == "--screenshot" || a == "--record" ||
-                   a == "--replay" || a == "--lang" || a == "--state-dir") {
+                   a == "--replay" || a == "--lang" || a == "--state-dir" || a == "--audio-out") {
             if (!value(v) || v.empty()) return fail(a + " needs a value");
             if (a == "--level") o.level = v;
             else if (a == "--data-dir") o.dataDir = v;
@@ -98,7 +107,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             else if (a == "--record") o.record = v;
             else if (a == "--replay") o.replay = v;
             else if (a == "--lang") o.lang = v;
-            else o.stateDir = v;
+            else if (a == "--audio-out") {
+                if (!HasWavExtension(v)) return fail("--audio-out: '" + v + "' is not a .wav file name");
+                o.audioOut = v;
+            } else o.stateDir = v;
         } else if (a == "--frames" || a == "--at-frame") {
             long n = 0;
             if (!value(v)) return fail(a + " needs a number");

@@ -33,6 +33,7 @@ struct Options {
     std::optional<std::pair<int, int>> size;
     std::string lang;
     std::string stateDir;              // overrides the XDG state directory
+    std::string audioOut;              // WAV path the run's mix is written to
 };
 
 struct ParseResult {

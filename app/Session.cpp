@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/CampaignStart.h"
 #include "app/HeadlessRun.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr long kHeadlessFrameLimit = 60L * 180;
-constexpr long kFramesAfterOutcome = 90;
+constexpr long kFramesAfterOutcome = 180;  // the vehicle drives off, the result page comes in
 
 // Runs several taps in order; the bot is driven through one too, so every loop (window,
 // offscreen, headless) plays the same way.
@@ -181,7 +182,10 @@ int RunGame(const Options& given) {
 
     // A window plays through the sound card when there is one; headless runs render each
     // frame's samples on the loopback device, so they stay deterministic.
-    AudioSystem::SetOutput(windowed ? AudioOutput::Device : AudioOutput::Loopback);
+    // A window run whose mix is written mixes offscreen too and streams that mix to the sound
+    // card: the card plays on a clock of its own, which no file could follow sample for sample.
+    AudioSystem::SetOutput(!windowed ? AudioOutput::Loopback
+                           : o.audioOut.empty() ? AudioOutput::Device : AudioOutput::LoopbackAndDevice);
     World world;
     Resources::Of(world).SetDataDir(dataDir.string());
     SceneLoader::Install(world, dataDir.string());
@@ -219,6 +223,8 @@ int RunGame(const Options& given) {
         }
         taps.Add(recorder.get());
     }
+    AudioOut audioOut;
+    if (!audioOut.Start(world, o.audioOut, std::cerr)) return 1;
     if (!taps.Empty()) world.SetFrameTap(&taps);
     auto outcome = [&] { return bot ? bot->Outcome() : std::string(); };
     int status = 0;
@@ -272,7 +278,8 @@ int RunGame(const Options& given) {
                   << " frames\n";
     }
     world.SetFrameTap(nullptr);
-    return status;
+    int written = audioOut.Finish(std::cerr);
+    return status != 0 ? status : written;
 }
 
 } // namespace hs::app

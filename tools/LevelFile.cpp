@@ -105,26 +105,27 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             if (d != std::floor(d)) fail("right: the number of a card, counted from 1");
         } else if (key == "clue" || key == "prop") {
             if (!needStage()) continue;
-            // The kind may be several words; the last two or three words are numbers.
+            // The kind may be several words; the last two to four words are numbers.
             auto w = Words(rest);
             PlacedProp p;
             p.clue = key == "clue";
             p.line = line;
             size_t numbers = 0;
-            while (numbers < w.size() && numbers < 3) {
+            while (numbers < w.size() && numbers < 4) {
                 double d;
                 if (!Number(w[w.size() - 1 - numbers], d)) break;
                 ++numbers;
             }
             if (numbers < 2 || numbers == w.size()) {
-                fail(key + ": a prop's template, then metres to the right and ahead of the spot (and a yaw)");
+                fail(key + ": a prop's template, then metres to the right and ahead of the spot (a yaw and a height may follow)");
                 continue;
             }
             size_t first = w.size() - numbers;
             for (size_t i = 0; i < first; ++i) p.kind += (i ? " " : "") + w[i];
             Number(w[first], p.right);
             Number(w[first + 1], p.ahead);
-            if (numbers == 3) Number(w[first + 2], p.yaw);
+            if (numbers >= 3) Number(w[first + 2], p.yaw);
+            if (numbers == 4) Number(w[first + 3], p.up);
             if (std::hypot(p.right, p.ahead) > 30) fail(key + ": a prop stands within 30 m of its spot");
             stage->props.push_back(p);
         } else {

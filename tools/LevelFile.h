@@ -12,7 +12,7 @@ namespace hs::levels {
 // the route and ahead along it, from the spot; yaw in degrees from the route's heading.
 struct PlacedProp {
     std::string kind;  // a template of data/resources
-    double right = 0, ahead = 0, yaw = 0;
+    double right = 0, ahead = 0, yaw = 0, up = 0;
     bool clue = false;
     int line = 0;
 };

@@ -179,6 +179,10 @@ Json Numbered(Json proto, int n) {
     std::function<void(Json&)> walk = [&](Json& j) {
         if (j.is_string()) {
             std::string s = j.get<std::string>();
+            if (s == "{n}") {
+                j = n;  // a number field of the prototype
+                return;
+            }
             for (size_t at; (at = s.find("{n}")) != std::string::npos;) s.replace(at, 3, std::to_string(n));
             j = s;
         } else if (j.is_structured()) {
@@ -202,6 +206,24 @@ Json* ComponentOf(Json& o, const std::string& type) {
     for (Json& c : o["components"])
         if (c.value("type", "") == type) return &c;
     return nullptr;
+}
+
+// A prototype object placed in a frame: its "at" is metres to the right, up and ahead of
+// `origin` along `heading`, and its yaw turns with the heading.
+Json Placed(Json proto, V origin, double heading) {
+    if (proto.contains("at")) {
+        const Json& at = proto["at"];
+        V p = origin + RightOf(heading) * at[0].get<double>() + Up(at[1].get<double>()) + Forward(heading) * at[2].get<double>();
+        proto.erase("at");
+        proto["position"] = Vec(p);
+    }
+    if (heading != 0 && proto.contains("rotation")) {
+        double yaw = std::fmod(proto["rotation"][1].get<double>() + heading + 720, 360);
+        proto["rotation"][1] = Num(yaw);
+    } else if (heading != 0) {
+        Yaw(proto, heading);
+    }
+    return proto;
 }
 
 struct Leg {
@@ -591,7 +613,7 @@ Json Builder::Build(const Json& base) {
         V spot = leg.stop + RightOf(leg.heading) * 2.2;
         int j = 0;
         for (const PlacedProp& p : level_.stages[k].props) {
-            V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead;
+            V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead + Up(p.up);
             std::string name = p.kind + (p.clue ? " Clue" : " Prop") + std::to_string(k + 1) + "_" + std::to_string(j++);
             clues.push_back(Prop(name, p.kind, at, leg.heading + p.yaw));
             props_.push_back(at);
@@ -609,15 +631,16 @@ Json Builder::Build(const Json& base) {
         if (k >= 3) stop["components"].push_back(Json{{"type", "StageStop"}, {"stage", static_cast<int>(k) + 1}});
         runnerTriggers.push_back(stop);
     }
-    route.push_back(Point("ScenePoint" + std::to_string(n), "point" + std::to_string(n), final_, finalHeading_));
+    V ff = Forward(finalHeading_), fr = RightOf(finalHeading_);
+    // The last leg ends at the vehicle's door, beside the cross road.
+    route.push_back(Point("ScenePoint" + std::to_string(n), "point" + std::to_string(n), final_ + ff * 0.9 - fr * 4.2, finalHeading_));
     // The seeker is sent on at the start and on each leg after a stage.
     runnerTriggers.push_back(Trigger("EnemyChase0", "EnemyChase", Forward(0) * 4 + Up(1), {3, 2, 1}, 0));
     for (size_t k = 0; k < n; ++k) {
         double h = k + 1 < n ? legs_[k + 1].heading : finalHeading_;
         runnerTriggers.push_back(Trigger("EnemyChase" + std::to_string(k + 1), "EnemyChase", legs_[k].point + Forward(h) * 6 + Up(1), {3, 2, 1}, h));
     }
-    V ff = Forward(finalHeading_), fr = RightOf(finalHeading_);
-    runnerTriggers.push_back(Trigger("EscapeGate", "Escape", final_ - ff * 4 + Up(1), {3, 2, 1}, finalHeading_));
+    runnerTriggers.push_back(Trigger("EscapeGate", "Escape", final_ + ff * 0.3 - fr * 4 + Up(1), {2.6, 2, 0.8}, finalHeading_));
 
     // The seeker's lane runs 3.5 m left of the route: a point before each spot where it waits,
     // one past it where it runs when the disguise fooled it, and the end where it turns back.
@@ -640,33 +663,44 @@ Json Builder::Build(const Json& base) {
 
     // The vehicle waits on the cross road and drives off to the right of the route's end. A
     // route that ends heading north keeps the world-X drive of the Parts.
-    Json vehicle = Object("Vehicle", final_ + ff * 2 - fr * 4);
-    Json manager{{"type", "VehicleManager"}, {"speed", 6}};
-    Json car = Prop("Car", "Getaway Car", {}, 0);
+    const Json& protos = base["prototypes"];
+    Json vehicle = protos.contains("vehicle") ? protos["vehicle"] : Json{{"name", "Vehicle"}, {"components", Json::array({Json{{"type", "VehicleManager"}, {"speed", 6}}})}};
+    vehicle["position"] = Vec(final_ + ff * 2 - fr * 4);
     if (Normalised(finalHeading_) != 0) {
-        manager["alongForward"] = true;
+        // The vehicle faces the way it will drive; its car keeps its nose that way.
         Yaw(vehicle, finalHeading_ + 90);
-        Yaw(car, -90);
+        if (Json* m = ComponentOf(vehicle, "VehicleManager")) (*m)["alongForward"] = true;
+        for (Json& c : vehicle["children"])
+            if (c.value("name", "") == "Car") Yaw(c, -90);
     }
-    vehicle["components"] = Json::array({manager});
-    vehicle["children"] = Json::array({car});
 
     Json fireworks = Object("Fireworks", {});
     fireworks["id"] = "fireworks";
     fireworks["components"] = Json::array();
     Json bursts = Json::array();
-    const Json* proto = base["prototypes"].contains("fireworks") ? &base["prototypes"]["fireworks"] : nullptr;
-    if (proto)
-        for (const Json& b : *proto) {
-            Json o = b;
-            V local{b["at"][0].get<double>(), b["at"][1].get<double>(), b["at"][2].get<double>()};
-            o.erase("at");
-            o["position"] = Vec(final_ + fr * local.x + Up(local.y) + ff * local.z);
-            bursts.push_back(o);
-        }
+    if (protos.contains("fireworks"))
+        for (const Json& b : protos["fireworks"]) bursts.push_back(Placed(b, final_, finalHeading_));
     fireworks["children"] = bursts;
 
+    // The shots of each stage stand where the Parts' first stage has them, turned with the leg.
+    Json stageShots = Json::array(), stageDirections = Json::array(), stageVcams = Json::array(), endShots = Json::array();
+    for (size_t k = 0; k < n; ++k) {
+        int number = static_cast<int>(k) + 1;
+        if (protos.contains("stageShots"))
+            for (const Json& p : protos["stageShots"]) stageShots.push_back(Placed(Numbered(p, number), legs_[k].stop, legs_[k].heading));
+        if (protos.contains("stageDirections"))
+            for (const Json& p : protos["stageDirections"]) stageDirections.push_back(Numbered(p, number));
+        if (protos.contains("stageVcams"))
+            for (const Json& p : protos["stageVcams"]) stageVcams.push_back(Numbered(p, number));
+    }
+    if (protos.contains("endShots"))
+        for (const Json& p : protos["endShots"]) endShots.push_back(Placed(p, final_, finalHeading_));
+
     std::map<std::string, Json> slots;
+    slots["stageShots"] = stageShots;
+    slots["stageDirections"] = stageDirections;
+    slots["stageVcams"] = stageVcams;
+    slots["endShots"] = endShots;
     slots["ground"] = Ground();
     slots["decor"] = Json::array({Group("Decor", Decor())});
     slots["route"] = Json::array({Group("Route", route)});
@@ -680,11 +714,18 @@ Json Builder::Build(const Json& base) {
     slots["cards"] = Cards(base["prototypes"]["card"], base["prototypes"]);
 
     std::set<std::string> used;
-    std::function<Json(const Json&)> fill = [&](const Json& list) {
+    // Any array of the base may hold slots: objects, children, components, lists of a field.
+    std::function<Json(const Json&)> fill = [&](const Json& j) -> Json {
+        if (j.is_object()) {
+            Json copy = Json::object();
+            for (auto it = j.begin(); it != j.end(); ++it) copy[it.key()] = fill(it.value());
+            return copy;
+        }
+        if (!j.is_array()) return j;
         Json out = Json::array();
-        for (const Json& o : list) {
-            if (o.contains("slot")) {
-                std::string slot = o["slot"].get<std::string>();
+        for (const Json& e : j) {
+            if (e.is_object() && e.size() == 1 && e.contains("slot")) {
+                std::string slot = e["slot"].get<std::string>();
                 auto it = slots.find(slot);
                 if (it == slots.end()) {
                     problems_.push_back(level_.file + ": the base names an unknown slot '" + slot + "'");
@@ -694,9 +735,7 @@ Json Builder::Build(const Json& base) {
                 for (const Json& g : it->second) out.push_back(g);
                 continue;
             }
-            Json copy = o;
-            if (copy.contains("children")) copy["children"] = fill(o["children"]);
-            out.push_back(copy);
+            out.push_back(fill(e));
         }
         return out;
     };

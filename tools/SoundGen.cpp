@@ -2,6 +2,7 @@
 // with libsndfile. Run by hand: sound-gen [output dir]. The output is committed.
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,24 @@ std::vector<float> Make(float seconds, const std::function<float(float t, float 
 
 float Tone(float t, float hz) { return std::sin(kTau * hz * t); }
 
+// A note that starts and ends at rest: a short rise, an exponential decay, and a release
+// that reaches zero at `length`, so a note never ends or begins on a jump (a click).
+float Note(float t, float start, float length, float hz, float decay, float attack = 0.006f, float release = 0.04f) {
+    float local = t - start;
+    if (local < 0 || local >= length) return 0;
+    float env = std::exp(-local * decay) * std::min(1.0f, local / attack) * std::min(1.0f, (length - local) / release);
+    return env * (Tone(local, hz) + 0.3f * Tone(local, 2 * hz) + 0.08f * Tone(local, 3 * hz));
+}
+
+// Scales the sound so its loudest sample is `peak`.
+std::vector<float> Peak(std::vector<float> s, float peak) {
+    float m = 0;
+    for (float v : s) m = std::max(m, std::fabs(v));
+    if (m > 0)
+        for (float& v : s) v *= peak / m;
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,25 +90,62 @@ int main(int argc, char** argv) {
         lp += a * (n.Next() - lp);
         return 1.6f * std::sin(u * 3.14159f) * lp;
     }), wav);
-    // Three rising notes for a win.
-    ok &= Write(dir + "/jingle.ogg", Make(1.2f, [](float t, float) {
-        const float notes[] = {523.25f, 659.25f, 783.99f};
-        int k = static_cast<int>(t / 0.3f);
-        float local = t - static_cast<float>(k < 3 ? k : 2) * 0.3f;
-        float hz = notes[k < 3 ? k : 2];
-        return 0.45f * std::exp(-local * 3) * (Tone(t, hz) + 0.3f * Tone(t, 2 * hz));
-    }), ogg);
-    // Two falling notes for being caught.
-    ok &= Write(dir + "/caught.wav", Make(0.8f, [](float t, float) {
-        float hz = t < 0.35f ? 392.0f : 261.63f;
-        float local = t < 0.35f ? t : t - 0.35f;
-        return 0.45f * std::exp(-local * 4) * (Tone(t, hz) + 0.5f * Tone(t, hz * 1.5f));
-    }), wav);
-    // Soft filtered noise at a steady level, for a looping street ambience.
-    float lp2 = 0;
-    ok &= Write(dir + "/ambience.ogg", Make(3.0f, [&](float t, float) {
-        lp2 += 0.03f * (n.Next() - lp2);
-        return 0.6f * lp2 * (0.8f + 0.2f * Tone(t, 1.0f / 3.0f));
-    }), ogg);
+    // Three rising notes for a win; each rings on under the next and the last fades out.
+    ok &= Write(dir + "/jingle.ogg", Peak(Make(1.7f, [](float t, float) {
+        return Note(t, 0.0f, 0.6f, 523.25f, 3) + Note(t, 0.3f, 0.6f, 659.25f, 3) + Note(t, 0.6f, 1.1f, 783.99f, 2.5f, 0.006f, 0.3f) +
+               0.5f * Note(t, 0.6f, 1.1f, 1046.5f, 3, 0.006f, 0.3f);
+    }), 0.7f), ogg);
+    // Being caught: a low thud under two falling notes, the second entering while the first
+    // dies away.
+    ok &= Write(dir + "/caught.wav", Peak(Make(0.9f, [](float t, float) {
+        float thud = t < 0.25f ? std::exp(-t * 18) * std::min(1.0f, t / 0.004f) * Tone(t, 70 + 60 * std::exp(-t * 30)) : 0;
+        return 0.8f * thud + Note(t, 0.0f, 0.4f, 392.0f, 4, 0.005f, 0.06f) +
+               Note(t, 0.35f, 0.55f, 261.63f, 3.5f, 0.01f, 0.2f);
+    }), 0.8f), wav);
+    // The seeker spots the hiding place: two quick bright rising blips, an alert.
+    ok &= Write(dir + "/find.wav", Peak(Make(0.5f, [](float t, float) {
+        return Note(t, 0.0f, 0.16f, 880.0f, 8, 0.003f, 0.03f) + Note(t, 0.12f, 0.38f, 1318.5f, 6, 0.003f, 0.15f);
+    }), 0.75f), wav);
+    // The failure page: three notes sliding down, the last one wavering as it fades.
+    ok &= Write(dir + "/fail.wav", Peak(Make(1.5f, [](float t, float) {
+        float last = 0, local = t - 0.5f;
+        if (local >= 0 && local < 1.0f) {
+            // Cycles so far of a tone whose frequency wavers by 1.5 % five and a half times a second.
+            const float f0 = 233.08f, depth = 0.015f, rate = 5.5f;
+            float cycles = f0 * local + f0 * depth * (1 - std::cos(kTau * rate * local)) / (kTau * rate);
+            float env = std::exp(-local * 1.8f) * std::min(1.0f, local / 0.01f) * std::min(1.0f, (1.0f - local) / 0.35f);
+            last = env * (std::sin(kTau * cycles) + 0.3f * std::sin(2 * kTau * cycles));
+        }
+        return Note(t, 0.0f, 0.3f, 311.13f, 3, 0.008f, 0.08f) + Note(t, 0.25f, 0.3f, 277.18f, 3, 0.008f, 0.08f) + last;
+    }), 0.7f), wav);
+    // A street at rest, long enough that its loop is not heard: a low rumble and a softer hiss,
+    // each swelling slowly at its own unrelated pace, and now and then a distant bird. The tail
+    // is cross-faded into the start, so the loop point is seamless.
+    {
+        const float seconds = 24.0f, fade = 2.0f;
+        float rumble = 0, hiss = 0, hissLow = 0;
+        std::vector<float> s = Make(seconds + fade, [&](float t, float) {
+            rumble += 0.01f * (n.Next() - rumble);
+            hissLow += 0.25f * (n.Next() - hissLow);
+            hiss = n.Next() - hissLow;
+            float swellA = 0.75f + 0.25f * std::sin(kTau * t / 7.3f) * std::sin(kTau * t / 11.9f + 1.0f);
+            float swellB = 0.7f + 0.3f * std::sin(kTau * t / 5.1f + 2.0f);
+            float birds = 0;
+            const float chirps[] = {2.1f, 2.35f, 7.8f, 8.0f, 8.2f, 13.4f, 17.9f, 18.1f, 22.6f};
+            for (float c : chirps) {
+                float local = t - c;
+                if (local >= 0 && local < 0.12f)
+                    birds += std::sin(local / 0.12f * 3.14159f) * Tone(local, 3200 + 900 * local / 0.12f);
+            }
+            return 4.0f * rumble * swellA + 0.05f * hiss * swellB + 0.05f * birds;
+        });
+        const size_t loop = static_cast<size_t>(seconds * kRate), cross = static_cast<size_t>(fade * kRate);
+        for (size_t i = 0; i < cross; ++i) {
+            float w = static_cast<float>(i) / static_cast<float>(cross);
+            s[i] = s[i] * w + s[loop + i] * (1 - w);
+        }
+        s.resize(loop);
+        ok &= Write(dir + "/ambience.ogg", Peak(s, 0.5f), ogg);
+    }
     return ok ? 0 : 1;
 }

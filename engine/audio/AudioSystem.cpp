@@ -9,6 +9,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/DeviceStream.h"
+#include "engine/audio/MixCapture.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -90,6 +92,10 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
     device_ = d;
     context_ = c;
     loopback_ = true;
+    if (gOutput == AudioOutput::LoopbackAndDevice) {
+        stream_ = DeviceStream::Open(kFrequency);
+        if (!stream_) WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
+    }
 }
 
 AudioSystem::~AudioSystem() {
@@ -228,13 +234,18 @@ void AudioSystem::FrameUpdate(const Time& time) {
         if (context_) Sync(*s, voices_[s], start);
         s->ClearRestart();
     }
-    if (!context_ || !loopback_) return;
+    const bool mixes = context_ && loopback_;
+    if (!mixes && !capture_) return;
+    // The sum of the frames' deltas, floored to samples: frame N's samples start at the game
+    // time frame N begins at, whatever the deltas were.
     pendingFrames_ += static_cast<double>(dt) * kFrequency;
     const auto frames = static_cast<ALCsizei>(std::floor(pendingFrames_));
     pendingFrames_ -= frames;
     mix_.assign(static_cast<size_t>(frames) * 2, 0.0f);
-    if (frames > 0) Loopback().render(Dev(device_), mix_.data(), frames);
+    if (mixes && frames > 0) Loopback().render(Dev(device_), mix_.data(), frames);
     renderedFrames_ += static_cast<uint64_t>(frames);
+    if (capture_) capture_->Write(mix_.data(), static_cast<size_t>(frames));
+    if (stream_) stream_->Queue(mix_.data(), static_cast<size_t>(frames));
 }
 
 float AudioSystem::LastMixRms() const {

@@ -2,7 +2,8 @@
 // Mixes a world's sound sources through OpenAL Soft at the sound stage of each frame. With a
 // real output device (windowed runs that ask for one) OpenAL plays in real time; otherwise —
 // headless, in tests, or when no device opens — a loopback device renders exactly the
-// frame's share of samples into a buffer, so the mix is deterministic and can be measured.
+// frame's share of samples into a buffer, so the mix is deterministic and can be measured
+// (and captured; a window run that captures streams that same mix to the card).
 // A machine without the loopback extension gets one warning and silence, never a crash.
 // The world owns the system; the system owns its OpenAL device, context, sources and buffers.
 #include <cstdint>
@@ -16,9 +17,14 @@ namespace hs {
 
 class AudioClip;
 class AudioListener;
+class DeviceStream;
+class MixCapture;
 class SoundSource;
 
-enum class AudioOutput { Loopback, Device };
+// Loopback: mixed offscreen only. Device: played by OpenAL on the sound card in real time.
+// LoopbackAndDevice: mixed offscreen frame by frame (so it can be written sample-exact) and that
+// mix streamed to the sound card as well.
+enum class AudioOutput { Loopback, Device, LoopbackAndDevice };
 
 class AudioSystem final : public WorldSystem {
 public:
@@ -47,6 +53,9 @@ public:
     uint64_t RenderedFrames() const { return renderedFrames_; }
     // Sources being mixed (enabled ones on active objects).
     size_t SourceCount() const { return sources_.size(); }
+    // Each frame's loopback mix also goes to `capture` (silence when nothing can be mixed),
+    // until it is unset. The caller keeps it alive meanwhile.
+    void SetCapture(MixCapture* capture) { capture_ = capture; }
 
 private:
     struct Voice {
@@ -71,6 +80,8 @@ private:
     std::unordered_map<const SoundSource*, Voice> voices_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
     std::vector<float> mix_;
+    MixCapture* capture_ = nullptr;
+    std::unique_ptr<DeviceStream> stream_;
     double pendingFrames_ = 0;
     uint64_t renderedFrames_ = 0;
 };

@@ -105,6 +105,8 @@ public:
         bool finished_ = false;
     };
     bool IsConstructing() const { return constructionDepth_ > 0; }
+    // The world is being destroyed: destruction hooks run, but no service may be made anew.
+    bool IsTearingDown() const { return tearingDown_; }
 
     // Finding. Paths are names from a root: "Level/Stage1/Card2".
     SceneObject* Find(const std::string& path) const;

@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/core/Utf8.h"
+
 namespace hs {
 
 std::string FontAtlas::FindFontFile(const std::string& family) {
@@ -47,7 +49,8 @@ bool FontAtlas::Load(const std::string& family, std::string& error) {
     FT_Set_Pixel_Sizes(face, 0, kPixelSize);
     pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     int penX = 1, penY = 1, rowH = 0;
-    for (int c = 32; c < 128; ++c) {
+    for (char32_t c = kFirst; c <= kLast; ++c) {
+        if (c >= 127 && c < 160) continue;  // control characters
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER)) continue;
         FT_GlyphSlot g = face->glyph;
         int w = static_cast<int>(g->bitmap.width), h = static_cast<int>(g->bitmap.rows);
@@ -60,7 +63,7 @@ bool FontAtlas::Load(const std::string& family, std::string& error) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 pixels_[static_cast<size_t>(penY + y) * kAtlasSize + penX + x] = g->bitmap.buffer[y * g->bitmap.pitch + x];
-        Glyph& gl = glyphs_[static_cast<size_t>(c - 32)];
+        Glyph& gl = glyphs_[static_cast<size_t>(c - kFirst)];
         gl.u0 = static_cast<float>(penX) / kAtlasSize;
         gl.v0 = static_cast<float>(penY) / kAtlasSize;
         gl.u1 = static_cast<float>(penX + w) / kAtlasSize;
@@ -82,15 +85,19 @@ bool FontAtlas::Load(const std::string& family, std::string& error) {
     return true;
 }
 
-const Glyph& FontAtlas::Get(char c) const {
-    int i = static_cast<unsigned char>(c);
-    if (i < 32 || i >= 128) i = '?';
-    return glyphs_[static_cast<size_t>(i - 32)];
+const Glyph& FontAtlas::Get(char32_t c) const {
+    if (c < kFirst || c > kLast || (c >= 127 && c < 160)) c = '?';
+    return glyphs_[static_cast<size_t>(c - kFirst)];
+}
+
+char32_t FontAtlas::NextCodePoint(const std::string& text, size_t& i) {
+    char32_t cp = '?';
+    return DecodeUtf8(text, i, cp) ? cp : U'?';
 }
 
 float FontAtlas::MeasureLine(const std::string& line) const {
     float w = 0;
-    for (char c : line) w += Get(c).advance;
+    for (size_t i = 0; i < line.size();) w += Get(NextCodePoint(line, i)).advance;
     return w;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The printable ASCII glyphs of one font rasterised once with FreeType into a single-channel
-// atlas, with the metrics to lay text out. The font is found through fontconfig ("DejaVu Sans"
+// The printable glyphs of ASCII and Latin-1 (enough for the game's western languages) of one
+// font rasterised once with FreeType into a single-channel atlas, with the metrics to lay UTF-8
+// text out. The font is found through fontconfig ("DejaVu Sans"
 // by default); without one, the atlas is empty and text is skipped with one warning.
 #include <array>
 #include <cstdint>
@@ -19,15 +20,19 @@ struct Glyph {
 class FontAtlas {
 public:
     static constexpr int kPixelSize = 48;
-    static constexpr int kAtlasSize = 512;
+    static constexpr int kAtlasSize = 1024;
+    static constexpr char32_t kFirst = 32, kLast = 255;
 
     // Loads the family's regular face; false with one line in `error`.
     bool Load(const std::string& family, std::string& error);
     bool Loaded() const { return !pixels_.empty(); }
 
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
-    // Characters outside printable ASCII draw as '?'.
-    const Glyph& Get(char c) const;
+    // Characters the atlas lacks draw as '?'.
+    const Glyph& Get(char32_t c) const;
+    // The code point of the UTF-8 text at `i`, stepping `i` past it; a byte that starts no
+    // valid sequence is taken alone, as '?'.
+    static char32_t NextCodePoint(const std::string& text, size_t& i);
     float LineHeight() const { return lineHeight_; }
     float Ascender() const { return ascender_; }
     // Width in atlas pixels of one line of text.
@@ -36,7 +41,7 @@ public:
 
 private:
     std::vector<uint8_t> pixels_;
-    std::array<Glyph, 96> glyphs_{};
+    std::array<Glyph, kLast - kFirst + 1> glyphs_{};
     float lineHeight_ = kPixelSize * 1.2f;
     float ascender_ = kPixelSize * 0.9f;
 };

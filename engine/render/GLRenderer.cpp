@@ -213,8 +213,6 @@ void NormalMatrix(const Mat4& model, float out[9]) {
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = n.At(r, c);
 }
 
-Color Premul(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
-
 // Light text gets a soft dark copy just below and to the right of it, so it still reads over
 // the bright sky, pavement and cards it is often set on; dark text needs none.
 bool NeedsShadow(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f; }
@@ -229,6 +227,9 @@ struct GLRenderer::Uniforms {
     int sModel, sLightSpace;
     int pScene, pVignette, pSaturation;
 };
+
+// The light every surface gets whatever its facing.
+constexpr Color kAmbient{0.38f, 0.40f, 0.45f, 1};
 
 struct GLRenderer::SceneLights {
     Vec3 sunDir{0.3f, -1.0f, 0.5f};
@@ -271,6 +272,23 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    // A white disc whose alpha falls off smoothly to its rim: round, soft-edged particles.
+    constexpr int kDisc = 64;
+    std::vector<uint8_t> disc(static_cast<size_t>(kDisc) * kDisc * 4, 255);
+    for (int y = 0; y < kDisc; ++y)
+        for (int x = 0; x < kDisc; ++x) {
+            float dx = (x + 0.5f) / kDisc * 2 - 1, dy = (y + 0.5f) / kDisc * 2 - 1;
+            float f = std::clamp(1.0f - (dx * dx + dy * dy), 0.0f, 1.0f);
+            disc[(static_cast<size_t>(y) * kDisc + x) * 4 + 3] = static_cast<uint8_t>(std::lround(255 * f * f * (3 - 2 * f)));
+        }
+    glGenTextures(1, &particleTex_);
+    glBindTexture(GL_TEXTURE_2D, particleTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
@@ -294,8 +312,8 @@ GLRenderer::~GLRenderer() {
         glDeleteBuffers(1, &m.ebo);
     }
     for (auto& [p, t] : textures_) glDeleteTextures(1, &t);
-    unsigned texs[] = {whiteTex_, fontTex_, shadowTex_, sceneColor_};
-    glDeleteTextures(4, texs);
+    unsigned texs[] = {whiteTex_, fontTex_, shadowTex_, sceneColor_, particleTex_};
+    glDeleteTextures(5, texs);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
     if (msColor_) glDeleteRenderbuffers(1, &msColor_);
     unsigned fbos[] = {shadowFbo_, sceneFbo_, msFbo_};
@@ -493,6 +511,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         DrawMeshes(world, viewProj, *cam, width, height, true);
         glDisable(GL_CULL_FACE);
         DrawSpritesLinesParticles(world, viewProj, *cam);
+        DrawParticles(world, *cam, lights);
         DrawWorldText(world, viewProj, *cam);
         glDepthMask(GL_TRUE);
     }
@@ -544,7 +563,7 @@ void GLRenderer::ShadowPass(World& world, const Camera& cam, SceneLights& lights
 void GLRenderer::SetLights(const SceneLights& lights) {
     glUniform3f(u_->sunDir, lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
     glUniform3f(u_->sunColor, lights.sunColor.r, lights.sunColor.g, lights.sunColor.b);
-    glUniform3f(u_->ambient, 0.38f, 0.40f, 0.45f);
+    glUniform3f(u_->ambient, kAmbient.r, kAmbient.g, kAmbient.b);
     glUniform1i(u_->hasShadow, hasShadow_ ? 1 : 0);
     glUniform1f(u_->shadowStrength, lights.shadowStrength);
     glUniformMatrix4fv(u_->lightSpace, 1, GL_FALSE, lightSpace_.m);
@@ -673,7 +692,7 @@ void GLRenderer::SetUnlitUniforms(const Mat4& viewProj) {
 void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam) {
     SetUnlitUniforms(viewProj);
     const Transform& ct = cam.GetTransform();
-    Vec3 camRight = ct.Right(), camUp = ct.Up(), camPos = ct.Position();
+    Vec3 camPos = ct.Position();
 
     std::vector<DrawVertex> v;
     for (SpriteRenderer* s : world.FindComponents<SpriteRenderer>()) {
@@ -709,18 +728,31 @@ void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, c
     }
     DrawDynamic(v, whiteTex_, false);
 
-    v.clear();
+}
+
+void GLRenderer::DrawParticles(World& world, const Camera& cam, const SceneLights& lights) {
+    const Transform& ct = cam.GetTransform();
+    Vec3 camRight = ct.Right(), camUp = ct.Up();
+    // A billboard has no facing of its own: it takes the ambient and as much of the sun as
+    // the sun's height gives, so the same effect reads warm at dusk and cool in shade.
+    float height = std::clamp(-lights.sunDir.y, 0.0f, 1.0f);
+    float sun = 0.6f * (0.4f + 0.6f * height);
+    Color light{kAmbient.r + lights.sunColor.r * sun, kAmbient.g + lights.sunColor.g * sun, kAmbient.b + lights.sunColor.b * sun, 1};
+    auto lit = [&](Color c, float alpha) {
+        return Color{std::min(1.0f, c.r * light.r), std::min(1.0f, c.g * light.g), std::min(1.0f, c.b * light.b), c.a * alpha};
+    };
+    std::vector<DrawVertex> v;
     for (ParticleEmitter* e : world.FindComponents<ParticleEmitter>()) {
         if (!e->Enabled()) continue;
         for (const Particle& p : e->Particles()) {
             Vec3 c = e->WorldPosition(p);
             float h = p.size * 0.5f;
-            // Soft round particles from the fading of the colour toward the end of life.
+            // They fade out over the last third of their life.
             float life = p.lifetime > 0 ? std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
-            Quad(v, c - camRight * h - camUp * h, camRight * p.size, camUp * p.size, Premul(p.color, std::min(1.0f, life * 3)));
+            Quad(v, c - camRight * h - camUp * h, camRight * p.size, camUp * p.size, lit(p.color, std::min(1.0f, life * 3)));
         }
     }
-    DrawDynamic(v, whiteTex_, false);
+    DrawDynamic(v, particleTex_, false);
 }
 
 void GLRenderer::AppendText(std::vector<DrawVertex>& out, const std::string& text, Vec3 origin, Vec3 right, Vec3 up,
@@ -732,8 +764,8 @@ void GLRenderer::AppendText(std::vector<DrawVertex>& out, const std::string& tex
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         float x = (boxWidth - font_.MeasureLine(line) * scale) * alignX;
-        for (char ch : line) {
-            const Glyph& g = font_.Get(ch);
+        for (size_t i = 0; i < line.size();) {
+            const Glyph& g = font_.Get(FontAtlas::NextCodePoint(line, i));
             if (g.width > 0) {
                 float gx = x + g.bearingX * scale, gy = y - (font_.Ascender() - g.bearingY) * scale - g.height * scale;
                 Quad(out, origin + right * gx + up * gy, right * (g.width * scale), up * (g.height * scale), color,

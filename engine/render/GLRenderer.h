@@ -57,6 +57,8 @@ private:
     // Vertices already in world (or screen) space, white, unlit: sprites, lines, particles, text, UI.
     void SetUnlitUniforms(const Mat4& viewProj);
     void DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam);
+    // Particles as camera-facing soft discs, tinted by the scene's ambient and sun light.
+    void DrawParticles(World& world, const Camera& cam, const SceneLights& lights);
     void EnsureFont();
     void DrawWorldText(World& world, const Mat4& viewProj, const Camera& cam);
     void DrawUI(World& world, int width, int height);
@@ -73,7 +75,7 @@ private:
     unsigned msFbo_ = 0, msColor_ = 0;
     int samples_ = 0;  // 0: the scene is drawn straight into sceneFbo_
     int sceneW_ = 0, sceneH_ = 0;
-    unsigned whiteTex_ = 0, fontTex_ = 0;
+    unsigned whiteTex_ = 0, fontTex_ = 0, particleTex_ = 0;
     std::map<MeshKind, GpuMesh> meshes_;
     std::map<std::string, unsigned> textures_;
     // This frame's world-space pose offsets of posed characters and their limbs.

@@ -1,6 +1,7 @@
 #include "engine/render/WorldText.h"
 
 #include "engine/data/Reflect.h"
+#include "engine/services/Localisation.h"
 
 namespace hs {
 
@@ -10,11 +11,16 @@ HS_ENUM(WorldTextAlignment) {
     type.Value("Right", WorldTextAlignment::Right);
 }
 
+void WorldText::OnCreate() {
+    if (localise) text = Localisation::Translate(text);
+}
+
 HS_COMPONENT(WorldText) {
     type.Field("text", &WorldText::text);
     type.Field("color", &WorldText::color);
     type.Field("characterSize", &WorldText::characterSize);
     type.Field("alignment", &WorldText::alignment);
     type.Field("faceCamera", &WorldText::faceCamera);
+    type.Field("localise", &WorldText::localise);
 }
 } // namespace hs

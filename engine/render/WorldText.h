@@ -1,6 +1,7 @@
 #pragma once
 // A text label drawn in the 3D scene at its transform, facing the camera; `characterSize` is
-// the height of a line in world units.
+// the height of a line in world units. Marked `localise`, the text from data is a term of the
+// language tables and is shown in the current language from the label's creation on.
 #include <string>
 
 #include "engine/core/Color.h"
@@ -17,6 +18,9 @@ public:
     float characterSize = 0.5f;
     WorldTextAlignment alignment = WorldTextAlignment::Center;
     bool faceCamera = true;
+    bool localise = false;
+
+    void OnCreate() override;
 };
 
 } // namespace hs

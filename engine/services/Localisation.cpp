@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace hs {
 
@@ -177,21 +178,10 @@ std::string Localisation::ToUpper(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > text.size()) {  // not UTF-8: keep the byte
-            out += text[i++];
-            continue;
-        }
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool valid = true;
-        for (size_t k = 1; k < len; ++k) {
-            auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!valid) {
-            out += text[i++];
+        size_t at = i;
+        char32_t cp = 0;
+        if (!DecodeUtf8(text, i, cp)) {  // not UTF-8: keep the byte
+            out += text[at];
             continue;
         }
         char32_t up = cp;
@@ -212,7 +202,6 @@ std::string Localisation::ToUpper(const std::string& text) {
             out += static_cast<char>(0x80 | ((up >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (up & 0x3F));
         }
-        i += len;
     }
     return out;
 }

@@ -22,6 +22,8 @@ Vec2 Canvas::ScreenSize() const {
 float Canvas::ScaleFactor() const {
     Vec2 screen = ScreenSize();
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return 1;
+    if (scaleMode == CanvasScaleMode::ShorterSide)
+        return std::min(screen.x, screen.y) / std::min(referenceResolution.x, referenceResolution.y);
     // Blending in log space keeps a width match and a height match symmetric: halfway between
     // a 2x and a 0.5x fit is 1x, not 1.25x.
     float logW = std::log2(screen.x / referenceResolution.x);
@@ -88,8 +90,14 @@ void Canvas::OnDisable() {
     if (auto* s = GetWorld().FindSystem<UIEventSystem>()) s->RemoveCanvas(*this);
 }
 
+HS_ENUM(CanvasScaleMode) {
+    type.Value("MatchWidthOrHeight", CanvasScaleMode::MatchWidthOrHeight);
+    type.Value("ShorterSide", CanvasScaleMode::ShorterSide);
+}
+
 HS_COMPONENT(Canvas) {
     type.Field("referenceResolution", &Canvas::referenceResolution);
+    type.Field("scaleMode", &Canvas::scaleMode);
     type.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     type.Field("sortOrder", &Canvas::sortOrder);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The root of a UI tree drawn over the screen. It scales its reference resolution to the
-// screen (matching width, height or a blend) and drives its own transform so that world
+// screen (matching width, height or a blend, or fitting the shorter sides to each other, so a
+// layout made for the reference keeps its size on a phone held either way) and drives its own transform so that world
 // coordinates below it are screen pixels: its rect is the whole screen in canvas units,
 // centred. Canvases with a higher sort order are drawn, and hit, on top.
 #include <functional>
@@ -14,9 +15,15 @@ namespace hs {
 
 class UIGraphic;
 
+enum class CanvasScaleMode {
+    MatchWidthOrHeight,  // by matchWidthOrHeight
+    ShorterSide,         // the screen's shorter side shows the reference's shorter side
+};
+
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
+    CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;  // 0 width, 1 height, blended in between
     int sortOrder = 0;
 

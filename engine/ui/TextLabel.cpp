@@ -1,10 +1,26 @@
 #include "engine/ui/TextLabel.h"
 
 #include "engine/data/Reflect.h"
+#include "engine/services/Localisation.h"
 
 namespace hs {
 
 TextLabel::~TextLabel() = default;
+
+void TextLabel::SetText(std::string t) {
+    if (!localise) {
+        text = std::move(t);
+        return;
+    }
+    text = Localisation::Translate(t);
+    term_ = std::move(t);
+    translated_ = true;
+}
+
+// The text read from data is the term; it is shown translated from the label's creation on.
+void TextLabel::OnCreate() {
+    if (localise && !translated_) SetText(text);
+}
 
 HS_ENUM(TextAlignment) {
     type.Value("UpperLeft", TextAlignment::UpperLeft);
@@ -24,6 +40,7 @@ HS_COMPONENT(TextLabel) {
     type.Field("fontSize", &TextLabel::fontSize);
     type.Field("alignment", &TextLabel::alignment);
     type.Field("wrap", &TextLabel::wrap);
+    type.Field("localise", &TextLabel::localise);
 }
 
 } // namespace hs

@@ -1,6 +1,7 @@
 #include "engine/vcam/CameraBrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -35,11 +36,12 @@ void CameraBrain::Step(float dt, float time) {
     }
     if (best) {
         blendElapsed_ += dt;
-        float k = blendTime > 0 ? std::min(1.0f, blendElapsed_ / blendTime) : 1.0f;
+        float blend = BlendTimeInto(*best);
+        float k = blend > 0 ? std::min(1.0f, blendElapsed_ / blend) : 1.0f;
         k = k * k * (3 - 2 * k);  // ease in and out
         t.SetPosition(Vec3::Lerp(blendFromPos_, best->ShotPosition(), k));
         t.SetRotation(Quat::Slerp(blendFromRot_, best->ShotRotation(), k));
-        if (cam) cam->fieldOfView = blendFromFov_ + (best->fieldOfView - blendFromFov_) * k;
+        if (cam) cam->fieldOfView = blendFromFov_ + (FitFieldOfView(best->fieldOfView, cam->Aspect()) - blendFromFov_) * k;
     }
     if (auto* sys = GetWorld().FindSystem<CameraSystem>()) {
         appliedShake_ = sys->ShakeAt(time);
@@ -47,6 +49,23 @@ void CameraBrain::Step(float dt, float time) {
     }
 }
 
-HS_COMPONENT(CameraBrain) { type.Field("blendTime", &CameraBrain::blendTime); }
+float CameraBrain::BlendTimeInto(const VirtualCamera& shot) const { return shot.blendTime >= 0 ? shot.blendTime : blendTime; }
+
+float CameraBrain::FitFieldOfView(float fov, float aspect) const {
+    if (!(minHorizontalFieldOfView > 0) && !(maxHorizontalFieldOfView > 0)) return fov;
+    if (!(aspect > 0) || !std::isfinite(aspect)) return fov;
+    constexpr float kRad = 3.14159265358979f / 180.0f;
+    auto horizontal = [&](float v) { return 2 * std::atan(std::tan(v * 0.5f * kRad) * aspect) / kRad; };
+    auto vertical = [&](float h) { return 2 * std::atan(std::tan(h * 0.5f * kRad) / aspect) / kRad; };
+    if (minHorizontalFieldOfView > 0 && horizontal(fov) < minHorizontalFieldOfView) fov = vertical(minHorizontalFieldOfView);
+    if (maxHorizontalFieldOfView > 0 && horizontal(fov) > maxHorizontalFieldOfView) fov = vertical(maxHorizontalFieldOfView);
+    return std::clamp(fov, 1.0f, 179.0f);
+}
+
+HS_COMPONENT(CameraBrain) {
+    type.Field("blendTime", &CameraBrain::blendTime);
+    type.Field("minHorizontalFieldOfView", &CameraBrain::minHorizontalFieldOfView);
+    type.Field("maxHorizontalFieldOfView", &CameraBrain::maxHorizontalFieldOfView);
+}
 
 } // namespace hs

@@ -29,6 +29,7 @@ HS_COMPONENT(VirtualCamera) {
     type.Field("lookAt", &VirtualCamera::lookAt);
     type.Field("followOffset", &VirtualCamera::followOffset);
     type.Field("fieldOfView", &VirtualCamera::fieldOfView);
+    type.Field("blendTime", &VirtualCamera::blendTime);
 }
 
 } // namespace hs

@@ -15,6 +15,7 @@ public:
     Ref<Transform> lookAt;   // when set, the shot aims at it
     Vec3 followOffset{0, 3, -6};
     float fieldOfView = 60.0f;
+    float blendTime = -1;    // seconds of the blend into this shot; negative: the brain's
 
     void OnEnable() override;
     // When this camera last became live, for ties in priority.

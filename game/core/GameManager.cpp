@@ -35,7 +35,7 @@ void GameManager::OnCreate() {
 void GameManager::OnStart() {
     Analytics::Initialize();
     int n = LevelNumber();
-    if (levelLabel) levelLabel->SetText("LEVEL " + std::to_string(n));
+    if (levelLabel) levelLabel->SetText(std::to_string(n));
     if (!levelTip) return;
     CampaignPlay* campaign = CampaignPlay::Of(GetWorld());
     if (campaign && campaign->JustCompleted()) levelTip->AddPureText("CAMPAIGN COMPLETE!");

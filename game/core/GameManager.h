@@ -40,8 +40,8 @@ public:
     Ref<ParticleEmitter> showEffect;
     std::vector<Ref<Transform>> hidePositons;  // per stage, where a caught runner is shown
     Ref<SceneObject> fireworks;         // the celebration shown with the success page
-    // The level number on screen, and the queue that announces the level at its start; the
-    // number is the campaign's, or 1 for a level played alone. Both optional.
+    // The label that shows the level's number, and the queue that announces the level at its
+    // start; the number is the campaign's, or 1 for a level played alone. Both optional.
     Ref<TextLabel> levelLabel;
     Ref<UIPopTip> levelTip;
 

@@ -8,7 +8,10 @@
 namespace hs {
 
 void UIHudArea::Add(int value, Vec2 worldPos, Type type) {
-    Vec2 canvasPos = UIGame::instance->WorldToCanvas(Vec3{worldPos.x, worldPos.y, 0});
+    AddAt(value, UIGame::instance->WorldToCanvas(Vec3{worldPos.x, worldPos.y, 0}), type);
+}
+
+void UIHudArea::AddAt(int value, Vec2 canvasPos, Type type) {
     for (const PrefabInfo& info : prefabInfos) {
         if (info.type != type) continue;
         if (!info.prefab) return;

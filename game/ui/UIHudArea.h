@@ -25,6 +25,9 @@ public:
 
     // The world point's z is taken as 0. A kind without a template spawns nothing.
     void Add(int value, Vec2 worldPos, Type type);
+    // The same floater placed at a canvas position (relative to the canvas centre), for callers
+    // that map a point of a 3D scene themselves.
+    void AddAt(int value, Vec2 canvasPos, Type type);
 };
 
 } // namespace hs

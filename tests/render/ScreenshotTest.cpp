@@ -194,7 +194,7 @@ bool Near(Pixel p, Pixel want, int tolerance = 40) {
     return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance && std::abs(p.b - want.b) <= tolerance;
 }
 
-TEST_F(Offscreen, SpriteLineAndParticle_DrawTheirOwnColoursUnlitWhereTheyAre) {
+TEST_F(Offscreen, SpriteAndLine_DrawTheirOwnColoursUnlitWhereTheyAre) {
     Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
     auto& spriteObj = w.Create("Sprite");
     spriteObj.GetTransform().SetPosition({-1.2f, 0.8f, 0});
@@ -205,26 +205,51 @@ TEST_F(Offscreen, SpriteLineAndParticle_DrawTheirOwnColoursUnlitWhereTheyAre) {
     line.points = {{-2, -1, 0}, {2, -1, 0}};
     line.width = 0.3f;
     line.color = Color{0, 1, 0};
+    Shoot("sprite_line");
 
-    auto& emitterObj = w.Create("Emitter");
-    emitterObj.GetTransform().SetPosition({1.2f, 0.8f, 0});
-    auto& emitter = emitterObj.AddComponent<ParticleEmitter>();
+    Vec3 s = cam.WorldToViewportPoint({-1.2f, 0.8f, 0}), l = cam.WorldToViewportPoint({0, -1, 0});
+    EXPECT_TRUE(Near(At(s.x, s.y), {255, 0, 0})) << "sprite";
+    EXPECT_TRUE(Near(At(l.x, l.y), {0, 255, 0})) << "line";
+    EXPECT_TRUE(Near(At(0.5f, 0.5f), {0, 0, 0}, 5)) << "nothing between them";
+}
+
+// A white particle takes the scene's light: the ambient alone without a sun, and warm once an
+// orange sun shines from overhead. It is a disc: the corners of its square stay empty.
+TEST_F(Offscreen, Particle_IsASoftRoundBillboardLitByTheScenesColours) {
+    Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    auto& emitter = w.Create("Emitter").AddComponent<ParticleEmitter>();
     emitter.playOnAwake = false;
     emitter.emissionRate = 0;
     emitter.startSpeed = 0;
-    emitter.startSize = 0.8f;
+    emitter.startSize = 2.0f;
     emitter.radius = 0;
-    emitter.startColor = Color{0, 0, 1};
+    emitter.startColor = Color{1, 1, 1};
     emitter.Emit(1);
-    Shoot("sprite_line_particle");
-
-    ASSERT_EQ(emitter.ParticleCount(), 1u);
-    Vec3 s = cam.WorldToViewportPoint({-1.2f, 0.8f, 0}), l = cam.WorldToViewportPoint({0, -1, 0}),
-         p = cam.WorldToViewportPoint({1.2f, 0.8f, 0});
-    EXPECT_TRUE(Near(At(s.x, s.y), {255, 0, 0})) << "sprite";
-    EXPECT_TRUE(Near(At(l.x, l.y), {0, 255, 0})) << "line";
-    EXPECT_TRUE(Near(At(p.x, p.y), {0, 0, 255})) << "particle billboard";
-    EXPECT_TRUE(Near(At(0.5f, 0.5f), {0, 0, 0}, 5)) << "nothing between them";
+    auto at = [&](Vec3 world) {
+        Vec3 v = cam.WorldToViewportPoint(world);
+        return At(v.x, v.y);
+    };
+    struct Case {
+        const char* name;
+        Pixel centre;
+    };
+    for (const Case& c : {Case{"AmbientOnly", {97, 102, 115}}, Case{"OrangeSunOverhead", {250, 179, 115}}}) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "OrangeSunOverhead") {
+            auto& sunObj = w.Create("Sun");
+            sunObj.GetTransform().SetEulerAngles({90, 0, 0});
+            Light& sun = sunObj.AddComponent<Light>();
+            sun.color = Color{1, 0.5f, 0};
+            sun.shadows = false;
+        }
+        Shoot("particle");
+        ASSERT_EQ(emitter.ParticleCount(), 1u);
+        EXPECT_TRUE(Near(at({0, 0, 0}), c.centre, 10)) << "the lit centre: " << at({0, 0, 0}).r << " " << at({0, 0, 0}).g << " " << at({0, 0, 0}).b;
+        EXPECT_TRUE(Near(at({0.85f, 0.85f, 0}), {0, 0, 0}, 5)) << "a corner of the square";
+        Pixel edge = at({0.7f, 0, 0});
+        EXPECT_LT(edge.r, c.centre.r - 20) << "the edge is soft";
+        EXPECT_GT(edge.r + edge.g + edge.b, 0) << "the edge is soft";
+    }
 }
 
 // Glyph pixels of a colour inside a viewport box.

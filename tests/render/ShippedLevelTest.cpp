@@ -23,6 +23,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
@@ -38,7 +39,7 @@ using app::BotChoice;
 namespace {
 
 // A quarter of the phone's reference screen: big enough to tell the props apart, small enough
-// for software GL to draw quickly.
+// for software GL to draw quickly. Tests of a particular screen draw at its own size.
 constexpr int kW = 270, kH = 480;
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -54,11 +55,12 @@ constexpr double kReferenceTolerance = 6.0;
 struct Shot {
     std::string name;
     std::vector<uint8_t> rgba;
+    int w = kW, h = kH;
 
     Rgb At(int x, int y) const {
-        x = std::clamp(x, 0, kW - 1);
-        y = std::clamp(y, 0, kH - 1);
-        const uint8_t* p = &rgba[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4];
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        const uint8_t* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
         return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
     }
 };
@@ -79,12 +81,12 @@ struct Box {
     int x0, y0, x1, y1;  // inclusive pixel bounds
 };
 
-Box Around(Vec3 viewport, int halfWidth, int halfHeight) {
-    int cx = static_cast<int>(viewport.x * kW), cy = static_cast<int>(viewport.y * kH);
+Box Around(Vec3 viewport, int halfWidth, int halfHeight, int w = kW, int h = kH) {
+    int cx = static_cast<int>(viewport.x * w), cy = static_cast<int>(viewport.y * h);
     return {cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight};
 }
 
-Box Whole() { return {0, 0, kW - 1, kH - 1}; }
+Box Whole(const Shot& s) { return {0, 0, s.w - 1, s.h - 1}; }
 
 Box PixelsOf(const Rect& r) {
     return {static_cast<int>(std::ceil(r.x)), static_cast<int>(std::ceil(r.y)), static_cast<int>(r.x + r.width) - 1,
@@ -94,15 +96,15 @@ Box PixelsOf(const Rect& r) {
 // The pixels of `box` that `match`, with the bounds of those found.
 struct Found {
     int count = 0;
-    int minX = kW, minY = kH, maxX = -1, maxY = -1;
+    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
     int Width() const { return count ? maxX - minX + 1 : 0; }
     int Height() const { return count ? maxY - minY + 1 : 0; }
 };
 
 Found Count(const Shot& s, Box box, const std::function<bool(Rgb)>& match) {
     Found f;
-    for (int y = std::max(box.y0, 0); y <= std::min(box.y1, kH - 1); ++y)
-        for (int x = std::max(box.x0, 0); x <= std::min(box.x1, kW - 1); ++x)
+    for (int y = std::max(box.y0, 0); y <= std::min(box.y1, s.h - 1); ++y)
+        for (int x = std::max(box.x0, 0); x <= std::min(box.x1, s.w - 1); ++x)
             if (match(s.At(x, y))) {
                 ++f.count;
                 f.minX = std::min(f.minX, x);
@@ -143,7 +145,7 @@ protected:
         Random::Seed(1);
         Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
         SceneLoader::Install(world, HS_TEST_DATA_DIR);
-        world.System<Display>().SetSize(kW, kH);
+        world.System<Display>().SetSize(w_, h_);
         if (!world.LoadSceneNow("Level1")) {
             ADD_FAILURE() << "the shipped level does not load";
             return false;
@@ -168,9 +170,18 @@ protected:
         for (int i = 0; i < seconds / kDt; ++i) Frame();
     }
 
+    std::vector<uint8_t> Render() {
+        RenderTarget* target = target_;
+        if (w_ != kW || h_ != kH) {
+            if (!sized_ || sized_->Width() != w_ || sized_->Height() != h_) sized_ = std::make_unique<RenderTarget>(w_, h_);
+            target = sized_.get();
+        }
+        renderer_->Render(world, w_, h_, target->Framebuffer());
+        return target->ReadPixels();
+    }
+    // A drawn frame that is also held against its reference.
     const Shot& Draw(const std::string& name) {
-        renderer_->Render(world, kW, kH, target_->Framebuffer());
-        shots_.push_back({name, target_->ReadPixels()});
+        shots_.push_back({name, Render(), w_, h_});
         return shots_.back();
     }
     // Each shot is also held against its committed reference, loosely: the checks above say
@@ -182,7 +193,7 @@ protected:
         for (const Shot& s : shots_) {
             std::string ref = ReferencePath(s.name), err;
             if (update) {
-                if (!RenderTarget::WritePng(ref, s.rgba, kW, kH, err)) ADD_FAILURE() << err;
+                if (!RenderTarget::WritePng(ref, s.rgba, s.w, s.h, err)) ADD_FAILURE() << err;
                 continue;
             }
             double diff = MeanDifferenceFromReference(s);
@@ -197,7 +208,7 @@ protected:
             std::string path = ReferencePath(s.name);
             path.replace(path.size() - 4, 4, ".actual.png");
             std::string err;
-            if (RenderTarget::WritePng(path, s.rgba, kW, kH, err)) std::cerr << "actual image: " << path << "\n";
+            if (RenderTarget::WritePng(path, s.rgba, s.w, s.h, err)) std::cerr << "actual image: " << path << "\n";
         }
     }
     static std::string ReferencePath(const std::string& name) {
@@ -211,7 +222,7 @@ protected:
         if (!ref) return -1;
         std::string tmp = std::string(HS_TEST_BINARY_DIR) + "/" + s.name + ".compare.png", err;
         int aw = 0, ah = 0, an = 0;
-        unsigned char* act = RenderTarget::WritePng(tmp, s.rgba, kW, kH, err) ? stbi_load(tmp.c_str(), &aw, &ah, &an, 4) : nullptr;
+        unsigned char* act = RenderTarget::WritePng(tmp, s.rgba, s.w, s.h, err) ? stbi_load(tmp.c_str(), &aw, &ah, &an, 4) : nullptr;
         double diff = 255;
         if (act && aw == rw && ah == rh) {
             double sum = 0;
@@ -238,11 +249,15 @@ protected:
         SceneObject& c = Get(name);
         Color body = MaterialColourOf(c);
         Vec3 at = OnScreen(c.GetTransform().Position() + Vec3{0, 0.8f, 0});
-        return Count(s, Around(at, 70, 90), [&](Rgb p) { return LitShadeOf(p, body); });
+        // The box scales with the picture: a character fills about as much of any screen.
+        float k = static_cast<float>(std::min(s.w, s.h)) / kW;
+        return Count(s, Around(at, static_cast<int>(70 * k), static_cast<int>(90 * k), s.w, s.h), [&](Rgb p) { return LitShadeOf(p, body); });
     }
 
     World world;
     std::unique_ptr<app::Bot> bot;
+    int w_ = kW, h_ = kH;
+    std::unique_ptr<RenderTarget> sized_;
     // A deque: Draw hands out references that must survive later draws.
     std::deque<Shot> shots_;
     static inline Window* window_ = nullptr;
@@ -261,8 +276,8 @@ TEST_F(ShippedLevel, StartView_ShowsTheRunnerOnTheStreetUnderTheSky_WithNoHidePh
     // Upright: the body is taller than it is wide.
     EXPECT_GT(runner.Height(), runner.Width());
     Color sky = Camera::Main(world)->backgroundColor;
-    Found top = Count(s, {0, kH - 8, kW - 1, kH - 1}, [&](Rgb p) { return Distance(p, {sky.r, sky.g, sky.b}) < 0.03f; });
-    EXPECT_GT(top.count, kW * 8 * 3 / 4) << "the top rows are sky";
+    Found top = Count(s, {0, s.h - 8, s.w - 1, s.h - 1}, [&](Rgb p) { return Distance(p, {sky.r, sky.g, sky.b}) < 0.03f; });
+    EXPECT_GT(top.count, s.w * 8 * 3 / 4) << "the top rows are sky";
     // No card yet: where the cards will be, the street shows (its white stripes at most).
     for (int i = 1; i <= 3; ++i) {
         SceneObject& card = Get("GameUI/Card" + std::to_string(i));
@@ -321,7 +336,6 @@ TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheR
     SceneObject& runner = Get("Runner");
     EXPECT_GT(CharacterPixels(early, "Runner").count, 200);
     HidePosition& spot = *Get("HideSpot1").GetComponent<HidePosition>();
-    Box atSpot = Around(OnScreen(spot.GetTransform().Position() + Vec3{0, 0.5f, 0}), 40, 50);
 
     ASSERT_TRUE(StepUntil([&] { return !runner.ActiveSelf(); }, 3)) << "the bot did not tap a card";
     StepFor(1.5f);
@@ -332,14 +346,20 @@ TEST_F(ShippedLevel, HidePhase_CardsAndCountdownBar_ThenTheDisguiseInPlaceOfTheR
     EXPECT_NEAR(fillExtent(late), lateLeft, 0.03f);
     EXPECT_LT(CharacterPixels(late, "Runner").count, 10) << "the runner is still drawn";
     // The disguise's parts are made when it is first shown, so its colour is read only now.
+    // Clues of the same kind stand beside the spot, so the disguise is told by drawing the
+    // same frame once more without it.
     int right = GameManager::_instance->correctShifter[0];
     SceneObject& disguise = *spot.transforms[static_cast<size_t>(right - 1)];
     ASSERT_TRUE(disguise.ActiveSelf());
     Color prop = MaterialColourOf(disguise);
     auto isProp = [&](Rgb p) { return LitShadeOf(p, prop); };
-    int propBefore = Count(early, atSpot, isProp).count;
-    int propAfter = Count(late, atSpot, isProp).count;
-    EXPECT_GT(propAfter - propBefore, 150) << disguise.Name() << " at the hiding spot: " << propBefore << " -> " << propAfter;
+    Box atSpot = Around(OnScreen(spot.GetTransform().Position() + Vec3{0, 0.5f, 0}), 40, 50);
+    disguise.SetActive(false);
+    Shot without{"without", Render()};
+    disguise.SetActive(true);
+    int propWith = Count(late, atSpot, isProp).count;
+    int propWithout = Count(without, atSpot, isProp).count;
+    EXPECT_GT(propWith - propWithout, 150) << disguise.Name() << " at the hiding spot: " << propWithout << " -> " << propWith;
 }
 
 TEST_F(ShippedLevel, CaughtAtTheFirstStage_RunnerDownAtTheSpotWithTheSeekerBesideIt) {
@@ -378,11 +398,103 @@ TEST_F(ShippedLevel, Escape_RunnerGone_TheCarDrivesOffInView) {
     const Shot& s = Draw("escape");
     ASSERT_GT(car.GetTransform().Position().x, parked.x + 1) << "the car has not moved";
     Color runnerBody = MaterialColourOf(Get("Runner"));
-    EXPECT_LT(Count(s, Whole(), [&](Rgb p) { return LitShadeOf(p, runnerBody); }).count, 10) << "the runner is still drawn";
+    EXPECT_LT(Count(s, Whole(s), [&](Rgb p) { return LitShadeOf(p, runnerBody); }).count, 10) << "the runner is still drawn";
     Color paint = MaterialColourOf(car);
     Found carPixels = Count(s, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), 60, 50),
                             [&](Rgb p) { return LitShadeOf(p, paint); });
     EXPECT_GT(carPixels.count, 150) << "the car is not where the camera shows it";
 }
+
+} // namespace
+
+namespace {
+
+struct ScreenSize {
+    const char* name;
+    int w, h;
+};
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name; }
+
+// The shipped level drawn at a phone's and a desktop window's own size.
+class ShippedLevelOnScreen : public ShippedLevel, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    void SetUp() override {
+        ShippedLevel::SetUp();
+        w_ = GetParam().w;
+        h_ = GetParam().h;
+    }
+    std::string Named(const std::string& what) const { return what + "-" + GetParam().name; }
+    // How many pixels a body of `base` pixels at the small size covers at this one.
+    int Scaled(int base) const {
+        float k = static_cast<float>(std::min(w_, h_)) / kW;
+        return static_cast<int>(base * k * k);
+    }
+    bool PageIn(const std::string& page) {
+        SceneObject& o = Get(page);
+        return o.ActiveInHierarchy() && CanvasGroup::EffectiveAlpha(o) > 0.99f;
+    }
+};
+
+// After a right tap the wait is the level's tense moment: the seeker is seen waiting, coming,
+// passing the disguise and going, frame after frame, until the runner comes back.
+TEST_P(ShippedLevelOnScreen, RightCard_TheSeekerIsSeenAllThroughTheWalkPast_TheCardsLeaveTheRunnerInView) {
+    if (!Play({BotChoice::Right})) return;
+    ASSERT_TRUE(StepUntil([&] { return HidePhaseOpen(); })) << "no hide phase";
+    StepFor(0.3f);
+    const Shot& hide = Draw(Named("hide-phase"));
+    EXPECT_GT(CharacterPixels(hide, "Runner").count, Scaled(200)) << "the cards hide the runner";
+
+    SceneObject& runner = Get("Runner");
+    SceneObject& seeker = Get("Seeker");
+    ASSERT_TRUE(StepUntil([&] { return !runner.ActiveSelf(); }, 3)) << "the bot did not tap a card";
+    ASSERT_TRUE(StepUntil([&] { return !HidePhaseOpen(); }, 6));
+    Vec3 spot = Get("HideSpot1").GetTransform().Position();
+    int samples = 0, seen = 0;
+    float nearest = 1e9f;
+    bool drawn = false;
+    while (!runner.ActiveSelf() && samples < 40) {
+        StepFor(0.2f);
+        Shot s{"sample", Render(), w_, h_};
+        ++samples;
+        bool visible = CharacterPixels(s, "Seeker").count > Scaled(60);
+        seen += visible;
+        Vec3 d = seeker.GetTransform().Position() - spot;
+        float far = std::sqrt(d.x * d.x + d.z * d.z);
+        if (far < nearest) nearest = far;
+        if (!drawn && d.z > 0) {
+            // The moment it passes the disguise is the picture to keep.
+            EXPECT_TRUE(visible) << "the seeker is out of the picture as it passes";
+            Draw(Named("walk-past"));
+            drawn = true;
+        }
+    }
+    EXPECT_TRUE(runner.ActiveSelf()) << "the runner never came back";
+    EXPECT_TRUE(drawn) << "the seeker never passed the spot";
+    EXPECT_LT(nearest, 6.5f);
+    EXPECT_GE(seen * 10, samples * 9) << "the seeker was seen in " << seen << " of " << samples << " frames";
+}
+
+// The result pages come in over the scene without hiding what happened.
+TEST_P(ShippedLevelOnScreen, ResultPages_LeaveTheCatchAndTheDriveOffInView) {
+    if (!Play({BotChoice::Wrong})) return;
+    ASSERT_TRUE(StepUntil([&] { return PageIn("PageFailed"); }, 60)) << "no failure page";
+    const Shot& caught = Draw(Named("caught-page"));
+    EXPECT_GT(CharacterPixels(caught, "Runner").count, Scaled(100)) << "the caught runner is hidden";
+    EXPECT_GT(CharacterPixels(caught, "Seeker").count, Scaled(100)) << "the seeker is hidden";
+
+    if (!Play({BotChoice::Right})) return;
+    ASSERT_TRUE(StepUntil([&] { return PageIn("PageSucceeded"); }, 120)) << "no success page";
+    const Shot& escaped = Draw(Named("escape-page"));
+    SceneObject& car = Get("Vehicle");
+    Color paint = MaterialColourOf(car);
+    float k = static_cast<float>(std::min(w_, h_)) / kW;
+    Found carPixels = Count(escaped, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), int(60 * k), int(50 * k), w_, h_),
+                            [&](Rgb p) { return LitShadeOf(p, paint); });
+    EXPECT_GT(carPixels.count, Scaled(150)) << "the car is hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShippedLevelOnScreen,
+                         ::testing::Values(ScreenSize{"540x960", 540, 960}, ScreenSize{"1280x720", 1280, 720}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

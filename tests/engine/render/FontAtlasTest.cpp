@@ -28,4 +28,21 @@ TEST(FontAtlas, LoadsTheDefaultFamily_AndTheLookupLeavesNothingAllocatedBehind) 
 #endif
 }
 
+// The languages' accented letters and inverted marks are glyphs of their own, each read from
+// its UTF-8 bytes as one character; what the atlas lacks, or a broken byte, shows as '?'.
+TEST(FontAtlas, Latin1LettersHaveGlyphs_ReadAsOneCharacterFromUtf8) {
+    FontAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Load("DejaVu Sans", error)) << error;
+    const Glyph& unknown = atlas.Get(U'?');
+    for (char32_t c : {U'É', U'é', U'ß', U'Ü', U'¡', U'ñ', U'î'}) {
+        const Glyph& g = atlas.Get(c);
+        EXPECT_GT(g.width, 0) << static_cast<int>(c);
+        EXPECT_NE(g.u0, unknown.u0) << static_cast<int>(c);
+    }
+    EXPECT_EQ(atlas.MeasureLine("\xc3\x89"), atlas.Get(U'É').advance);  // "É"
+    EXPECT_EQ(atlas.Get(U'\u0152').u0, unknown.u0);                 // beyond Latin-1
+    EXPECT_EQ(atlas.MeasureLine("\xc3"), unknown.advance);            // a sequence cut short
+}
+
 } // namespace

@@ -56,6 +56,7 @@ struct ScaleCase {
     int width, height;
     float match;
     float expectedScale;
+    CanvasScaleMode mode = CanvasScaleMode::MatchWidthOrHeight;
 };
 void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -68,6 +69,7 @@ TEST_P(CanvasScale, FitsTheReferenceResolutionToTheScreen) {
     auto& rootRect = o.AddComponent<UIRect>();
     auto& canvas = o.AddComponent<Canvas>();
     canvas.matchWidthOrHeight = GetParam().match;
+    canvas.scaleMode = GetParam().mode;
     canvas.UpdateLayout();
     EXPECT_NEAR(canvas.ScaleFactor(), GetParam().expectedScale, 1e-4f);
     // The root rect's size delta is the canvas in canvas units, as code laying out over it expects.
@@ -79,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CanvasScale,
                          ::testing::Values(ScaleCase{"HalfSizePhone", 540, 960, 0, 0.5f},
                                            ScaleCase{"SquareMatchWidth", 1080, 1080, 0, 1.0f},
                                            ScaleCase{"SquareMatchHeight", 1080, 1080, 1, 0.5625f},
-                                           ScaleCase{"SquareBlendedInLogSpace", 1080, 1080, 0.5f, 0.75f}),
+                                           ScaleCase{"SquareBlendedInLogSpace", 1080, 1080, 0.5f, 0.75f},
+                                           // The match plays no part: the shorter sides meet.
+                                           ScaleCase{"ShorterSideTallPhone", 540, 1170, 1, 0.5f, CanvasScaleMode::ShorterSide},
+                                           ScaleCase{"ShorterSideWideWindow", 1280, 720, 0, 720.0f / 1080, CanvasScaleMode::ShorterSide},
+                                           ScaleCase{"ShorterSideSquare", 720, 720, 0, 720.0f / 1080, CanvasScaleMode::ShorterSide}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UIRect, ScreenPointToLocalPoint_FollowsNestingScaleAndPivot) {

@@ -77,6 +77,46 @@ TEST_F(CameraBrainTest, Switch_BlendsPoseAndFieldOfViewFromThePreviousShotOverBl
     EXPECT_FLOAT_EQ(camera->fieldOfView, 80);
 }
 
+TEST_F(CameraBrainTest, AShotsOwnBlendTime_OverridesTheBrains) {
+    Shot("A", 0, 10);
+    w.Step();
+    brain->blendTime = 4;
+    Shot("B", 10, 20).blendTime = 0.5f;
+    w.Step(0.25f);
+    EXPECT_NEAR(X(), 5, 1e-4f);
+    w.Step(0.25f);
+    EXPECT_FLOAT_EQ(X(), 10);
+}
+
+// The horizontal limits give the vertical view for the screen's aspect; without limits the
+// shot's view is kept whatever the aspect.
+struct FitCase {
+    float minH, maxH, fov, aspect, expected;
+};
+TEST_F(CameraBrainTest, HorizontalLimits_WidenANarrowScreensViewAndNarrowAWideOnes) {
+    const float deg = 3.14159265f / 180;
+    auto horizontal = [&](float v, float a) { return 2 * std::atan(std::tan(v * 0.5f * deg) * a) / deg; };
+    for (const FitCase& c : {FitCase{0, 0, 55, 16.0f / 9, 55}, FitCase{0, 0, 55, 9.0f / 19.5f, 55},
+                             FitCase{38, 68, 55, 1, 55}, FitCase{38, 68, 55, 9.0f / 16, -1}, FitCase{38, 68, 55, 16.0f / 9, -2}}) {
+        brain->minHorizontalFieldOfView = c.minH;
+        brain->maxHorizontalFieldOfView = c.maxH;
+        float fov = brain->FitFieldOfView(c.fov, c.aspect);
+        if (c.expected == -1) {
+            EXPECT_GT(fov, c.fov);
+            EXPECT_NEAR(horizontal(fov, c.aspect), c.minH, 1e-3f);
+        } else if (c.expected == -2) {
+            EXPECT_LT(fov, c.fov);
+            EXPECT_NEAR(horizontal(fov, c.aspect), c.maxH, 1e-3f);
+        } else {
+            EXPECT_FLOAT_EQ(fov, c.expected) << c.aspect;
+        }
+    }
+    // And the camera shows the fitted view.
+    Shot("A", 0, 10, 55);
+    w.Step();
+    EXPECT_NEAR(camera->fieldOfView, brain->FitFieldOfView(55, camera->Aspect()), 1e-4f);
+}
+
 TEST_F(CameraBrainTest, NoLiveShot_LeavesThePoseToOtherCodeAndIsNotBlending) {
     brain->blendTime = 1;
     VirtualCamera& a = Shot("A", 4, 10);

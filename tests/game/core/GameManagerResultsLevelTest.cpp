@@ -95,14 +95,17 @@ TEST_P(LevelResult, StartButtonTapped_OutcomePageOpens_ItsButtonReloadsTheLevel)
     EXPECT_FALSE(gm().isGameStart);
     Tap(Get("StartUI/StartButton"));
     EXPECT_TRUE(gm().isGameStart);
-    Frames(2);
+    // The page fades out before it goes.
+    Frames(2 + static_cast<int>(Get("StartUI").GetComponent<UIPage>()->delayDisactive * 60));
     EXPECT_FALSE(Get("StartUI").ActiveSelf()) << "the start page stays over the level";
 
     PlayUntilTheOutcome(c.rightCards);
     ASSERT_TRUE(c.rightCards ? gm().isGameSucceeded : gm().isGameFailed);
-    Frames(3);
     UIPage& page = *Get(c.page).GetComponent<UIPage>();
+    // The page is shown at once and comes in after its beat.
+    Frames(3);
     EXPECT_TRUE(page.Owner().ActiveSelf());
+    Frames(static_cast<int>(page.delayIn * 60));
     EXPECT_TRUE(page.State());
     EXPECT_FALSE(Get(c.otherPage).ActiveSelf());
     EXPECT_EQ(Get("Fireworks").ActiveSelf(), c.fireworks);
@@ -134,7 +137,8 @@ TEST_F(ShippedLevelResults, Space_StillStartsTheLevelAndClosesTheStartPage) {
     Frames(1);
     EXPECT_TRUE(gm().isGameStart);
     world.GetInput().QueueKey(Key::Space, false);
-    Frames(3);  // the release, the page's closing, its deactivation
+    // The release, the page's closing, its fade and its deactivation.
+    Frames(3 + static_cast<int>(Get("StartUI").GetComponent<UIPage>()->delayDisactive * 60));
     EXPECT_FALSE(Get("StartUI").ActiveSelf());
 }
 

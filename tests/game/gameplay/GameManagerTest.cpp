@@ -119,7 +119,7 @@ TEST_F(GameManagerTest, RestartAndNextButtons_ReloadTheLevel) {
     EXPECT_EQ(scenes->builds, 3);
     // Alone, the level is level 1.
     w.Step();
-    EXPECT_EQ(w.Get("LevelLabel").GetComponent<TextLabel>()->Text(), "LEVEL 1");
+    EXPECT_EQ(w.Get("LevelLabel").GetComponent<TextLabel>()->Text(), "1");
     EXPECT_EQ(w.Get("Tips").GetComponent<UIPopTip>()->WaitingCount(), 1u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(GameManagerTest, InACampaign_NextLoadsTheNextLevel_RestartTheSame_AfterTh
     w.Step();
     auto label = [&] { return w.Get("LevelLabel").GetComponent<TextLabel>()->Text(); };
     auto tips = [&] { return w.Get("Tips").GetComponent<UIPopTip>()->WaitingCount(); };
-    EXPECT_EQ(label(), "LEVEL 1");
+    EXPECT_EQ(label(), "1");
     EXPECT_EQ(tips(), 1u);
 
     gm().BtnRestart();
@@ -142,7 +142,7 @@ TEST_F(GameManagerTest, InACampaign_NextLoadsTheNextLevel_RestartTheSame_AfterTh
     gm().BtnNext();
     w.Step();
     EXPECT_EQ(w->ActiveSceneName(), "B");
-    EXPECT_EQ(label(), "LEVEL 2");
+    EXPECT_EQ(label(), "2");
     w.Tap(Key::R);
     w.Step();
     EXPECT_EQ(w->ActiveSceneName(), "B");
@@ -152,7 +152,7 @@ TEST_F(GameManagerTest, InACampaign_NextLoadsTheNextLevel_RestartTheSame_AfterTh
     gm().BtnNext();
     w.Step();
     EXPECT_EQ(w->ActiveSceneName(), "A");
-    EXPECT_EQ(label(), "LEVEL 1");
+    EXPECT_EQ(label(), "1");
     EXPECT_EQ(tips(), 2u);  // the campaign's end, then the level
     EXPECT_EQ(campaign.GetProgress(), (Progress{1, {"A", "B"}}));
 }

@@ -8,6 +8,7 @@
 #include "game/ui/UIHealthBar.h"
 #include "game/ui/UIHudArea.h"
 #include "game/ui/UIHudItem.h"
+#include "game/ui/UIHudReward.h"
 #include "game/ui/UIPage.h"
 #include "game/ui/UIPopTip.h"
 #include "game/ui/UIPopTipItem.h"
@@ -67,6 +68,36 @@ TEST(CanvasSceneData, ALevelCanvas_LoadsAndWorksFromItsData) {
     UIHudItem* item = hud.GetTransform().Child(0)->Owner().GetComponent<UIHudItem>();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetComponent<TextLabel>()->Text(), "+ 10");
+}
+
+// A reward over a character of a 3D scene floats where the camera shows the character, wherever
+// it stands in depth; with no target it shows nothing.
+TEST(CanvasSceneData, AReward_FloatsOverItsTargetAsTheCameraShowsIt) {
+    JsonWorld w(UiDataDir());
+    ASSERT_TRUE(w.LoadText(R"({ "objects": [
+        { "id": "main", "name": "Main Camera", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] },
+        { "name": "Cameras", "components": [ { "type": "CameraManager", "main": "#main/Camera" } ] },
+        { "id": "runner", "name": "Runner", "position": [2, 1, 14] },
+        { "name": "Canvas", "components": [
+            { "type": "UIRect", "sizeDelta": [800, 600] }, { "type": "UIGame", "areaHud": "#hud/UIHudArea" } ],
+          "children": [ { "id": "hud", "name": "Hud", "components": [
+              { "type": "UIRect" }, { "type": "UIHudArea", "prefabInfos": [ { "type": "AddPoint", "prefab": "Hud Item" } ] } ] } ] },
+        { "name": "Reward", "components": [ { "type": "UIHudReward", "value": 25, "target": "#runner", "sceneOffset": [0, 1, 0] } ] },
+        { "name": "Nothing", "components": [ { "type": "UIHudReward" } ] } ] })"))
+        << (w.Problems().empty() ? "" : w.Problems()[0]);
+    w.Step();
+    Transform& area = w.Get("Canvas/Hud").GetTransform();
+    w.Get("Nothing").GetComponent<UIHudReward>()->Show();
+    EXPECT_EQ(area.ChildCount(), 0u);
+    w.Get("Reward").GetComponent<UIHudReward>()->Show();
+    ASSERT_EQ(area.ChildCount(), 1u);
+    SceneObject& floater = area.Child(0)->Owner();
+    EXPECT_EQ(floater.GetComponent<TextLabel>()->Text(), "+ 25");
+    Vec2 at = floater.GetComponent<UIRect>()->AnchoredPosition();
+    Vec2 over = UIGame::instance->WorldToCanvas({2, 2, 14});
+    EXPECT_NEAR(at.x, over.x, 1e-3f);
+    EXPECT_NEAR(at.y, over.y, 1e-3f);
+    EXPECT_GT(std::abs(at.x - UIGame::instance->WorldToCanvas({2, 2, 0}).x), 10) << "placed as if the runner stood at z 0";
 }
 
 // The small widgets as a level would hold them: an anchor over a target, and a health bar and

@@ -79,9 +79,9 @@ TEST_F(TextUtilsTest, Loc_TranslatesKnownTerms_AndGivesUnknownOnesBackAsTheyAre)
         const char* upper;
     };
     const std::vector<Case> cases = {
-        {"en", "Tap to start", "Tap to start", "TAP TO START"},
-        {"fr", "Start", "Démarrer", "DÉMARRER"},
-        {"es", "You escaped!", "¡Has escapado!", "¡HAS ESCAPADO!"},
+        {"en", "then tap a card to hide", "then tap a card to hide", "THEN TAP A CARD TO HIDE"},
+        {"fr", "Mailbox", "Boîte postale", "BOÎTE POSTALE"},
+        {"es", "HIDE!", "¡ESCÓNDETE!", "¡ESCÓNDETE!"},
         {"fr", "no such term", "no such term", "NO SUCH TERM"},
         {"en", "", "", ""},
     };
