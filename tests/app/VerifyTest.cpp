@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "app/CampaignStart.h"
 #include "engine/core/Log.h"
@@ -132,6 +133,31 @@ TEST(ShortLevel, ProblemsOfAShortFileAreOneLineEachWithItsLine) {
                              "Bad.level:0: escape: the length of the last leg is missing"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir / "scenes" / "Bad.json"));
+}
+
+} // namespace
+
+namespace {
+
+// The worked example of docs/levels.md is the fixture the test above makes and verifies, line
+// for line, so the reference cannot drift from a level that works.
+TEST(ShortLevel, TheDocumentedExampleIsTheVerifiedFixture) {
+    auto lines = [](std::istream& in, bool skipComments) {
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);)
+            if (!(skipComments && l.rfind("#", 0) == 0)) out.push_back(l);
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        return out;
+    };
+    std::ifstream doc(HS_TEST_DATA_DIR "/../docs/levels.md"), fixture(HS_TEST_FIXTURE_DIR "/levels/Corner.level");
+    std::stringstream text;
+    text << doc.rdbuf();
+    std::string d = text.str();
+    size_t at = d.find("## A worked example");
+    ASSERT_NE(at, std::string::npos);
+    size_t open = d.find("```\n", at) + 4, close = d.find("```", open);
+    std::istringstream block(d.substr(open, close - open));
+    EXPECT_EQ(lines(block, false), lines(fixture, true));
 }
 
 } // namespace
