@@ -248,6 +248,25 @@ void Rules::CheckRouteAndPatrol(int stages) {
     }
 }
 
+// A campaign names levels that are there, each once.
+void CheckCampaign(const std::string& path, const Json& doc, const std::string& dataDir, std::vector<std::string>& problems) {
+    const Json* levels = doc.contains("levels") ? &doc["levels"] : nullptr;
+    if (!levels || !levels->is_array() || levels->empty()) {
+        problems.push_back(path + ": /levels: the campaign names no level");
+        return;
+    }
+    DataLoader loader(dataDir);
+    std::set<std::string> seen;
+    for (size_t i = 0; i < levels->size(); ++i) {
+        if (!(*levels)[i].is_string()) continue;  // the loader's own check says so
+        std::string name = (*levels)[i].get<std::string>(), relative, error;
+        std::string at = path + ": /levels/" + std::to_string(i) + ": ";
+        if (!seen.insert(name).second) problems.push_back(at + "level '" + name + "' is in the campaign twice");
+        if (!loader.Resolve(name, DataLoader::Kind::Scene, relative, error)) problems.push_back(at + error);
+        else if (std::ifstream probe(loader.FullPath(relative)); !probe) problems.push_back(at + "no such level '" + name + "' (" + relative + ")");
+    }
+}
+
 } // namespace
 
 void CheckLevelRules(World& world, const std::string& file, const Json& objects, std::vector<std::string>& problems) {
@@ -259,6 +278,11 @@ void CheckLevelFile(const std::string& path, const std::string& dataDir, std::ve
     if (!in) return;
     std::stringstream text;
     text << in.rdbuf();
+    Json doc = Json::parse(text.str(), nullptr, false);
+    if (doc.is_object() && doc.value("type", std::string()) == "Campaign") {
+        CheckCampaign(path, doc, dataDir, problems);
+        return;
+    }
     World world;
     Resources& resources = Resources::Of(world);
     resources.SetDataDir(dataDir);

@@ -25,8 +25,8 @@ inline constexpr float kClueRadius = 8.0f;
 void CheckLevelRules(World& world, const std::string& file, const Json& objects, std::vector<std::string>& problems);
 
 // Builds the scene file at `path` in a world of its own, with templates and assets from
-// `dataDir`, and checks it as above. A file that is not a scene, or that the loader refuses,
-// adds nothing here: the loader's own check reports it.
+// `dataDir`, and checks it as above; a campaign asset must name scenes of `dataDir`, each once.
+// Any other file, or one the loader refuses, adds nothing here: the loader's check reports it.
 void CheckLevelFile(const std::string& path, const std::string& dataDir, std::vector<std::string>& problems);
 
 } // namespace hs::app

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -88,5 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "correctShifter/3: stage 4 has no stop trigger", "holds 4 route points (one per stage and one for the escape); 4 stages need 5"}},
         RuleCase{"NoStageAtAll", [](Json& l) { Component(l, "GameManager", "GameManager")["correctShifter"] = Json::array(); },
                  {"correctShifter: a level needs at least one stage"}}));
+
+// The campaign names levels that are there, each once; the shipped one does.
+TEST(CampaignRule, ACampaignNamingAMissingOrRepeatedLevelIsRefused) {
+    auto dir = test::ScratchDataDir("rules-campaign");
+    std::string file = (dir / "Campaign.json").string();
+    std::ofstream(file) << R"({ "type": "Campaign", "levels": ["Level1", "Nowhere", "Level1"] })";
+    test::WriteScene(dir, "Level1", test::ShippedScene("Level1"));
+    std::ostringstream out;
+    EXPECT_EQ(app::RunCheck({file}, dir.string(), out), 2);
+    EXPECT_NE(out.str().find("/levels/1: no such level 'Nowhere' (scenes/Nowhere.json)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("/levels/2: level 'Level1' is in the campaign twice"), std::string::npos) << out.str();
+    std::ostringstream shipped;
+    EXPECT_EQ(app::RunCheck({HS_TEST_DATA_DIR "/assets/data/Campaign.json"}, HS_TEST_DATA_DIR, shipped), 0) << shipped.str();
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "game/core/CampaignPlay.h"
+#include "support/PrivateXServer.h"
 #include "support/RunApp.h"
 #include "support/ScratchData.h"
 
@@ -158,6 +159,33 @@ TEST(ShortLevel, TheDocumentedExampleIsTheVerifiedFixture) {
     size_t open = d.find("```\n", at) + 4, close = d.find("```", open);
     std::istringstream block(d.substr(open, close - open));
     EXPECT_EQ(lines(block, false), lines(fixture, true));
+}
+
+} // namespace
+
+namespace {
+
+class CampaignWindow : public test::XServerTest {};
+
+// The player's game: a window without --level plays the campaign from the level reached, and
+// a damaged progress file starts it at level 1 with the file kept aside.
+TEST_F(CampaignWindow, AWindowRunStartsAtTheLevelReached_ADamagedFileAtLevelOne) {
+    fs::path home = fs::path(HS_TEST_BINARY_DIR) / "campaign-window";
+    fs::remove_all(home);
+    fs::create_directories(home / "hideseek");
+    std::vector<std::string> env{"DISPLAY=" + x.Name(), "XDG_DATA_HOME=" + home.string()};
+    std::ofstream(home / "hideseek" / "progress.json") << "{\"reached\": 3, \"won\": [\"Level1\", \"Level2\"]}";
+    auto r = test::RunApp({"--frames", "5", "--windowed"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("campaign: level 3 of "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(Level3)"), std::string::npos) << r.err;
+
+    std::ofstream(home / "hideseek" / "progress.json") << "{\"reached\": ";
+    r = test::RunApp({"--frames", "5", "--windowed"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("progress.json.bad"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("campaign: level 1 of "), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(home / "hideseek" / "progress.json.bad"));
 }
 
 } // namespace
