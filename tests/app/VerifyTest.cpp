@@ -87,7 +87,10 @@ TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_Re
         LogCapture log;
         std::string error;
         EXPECT_EQ(app::BeginCampaign(world, HS_TEST_DATA_DIR, file, error), "Level1") << error;
-        EXPECT_EQ(log.Lines().size(), 1u);
+        // One warning for the damaged file, then the level the campaign starts at.
+        ASSERT_EQ(log.Lines().size(), 2u);
+        EXPECT_NE(log.Lines()[0].find("progress.json.bad"), std::string::npos) << log.Lines()[0];
+        EXPECT_NE(log.Lines()[1].find("campaign: level 1 of"), std::string::npos) << log.Lines()[1];
         EXPECT_TRUE(fs::exists(home / "hideseek" / "progress.json.bad"));
         EXPECT_EQ(CampaignPlay::Of(world)->LevelNumber(), 1);
     }
