@@ -132,8 +132,8 @@ const std::map<std::string, Setting>& Settings() {
 
         Setting harbour;
         harbour.ground = "rock";
-        harbour.road = "wood";
-        harbour.sidewalk = "path";
+        harbour.road = "path";
+        harbour.sidewalk = "wood";
         harbour.farLeft = {"House Cream", "House Blue"};
         harbour.nearLeft = {"Barrel", "Crate"};
         harbour.water = "blue";
@@ -340,10 +340,12 @@ Json Builder::Ground() {
         if (setting_->stripes)
             for (double a = g.first ? -14 : 4; a <= len - 6; a += 9)
                 stripes.push_back(Box("Stripe" + std::to_string(stripe++), along(a, -1.75, 0.03), {0.25, 0.02, 3}, "stripe", g.heading));
+        // Pavement and water stop short of a corner, so they never lie across the next road.
+        double from = g.first ? -24 : 5, to = g.last ? len : len - 6;
         if (!setting_->sidewalk.empty())
-            walks.push_back(Box("Sidewalk" + suffix, along((len - back) / 2, 4.2, 0.02), {3.5, 0.04, len + back}, setting_->sidewalk, g.heading));
+            walks.push_back(Box("Sidewalk" + suffix, along((from + to) / 2, 4.2, 0.02), {3.5, 0.04, to - from}, setting_->sidewalk, g.heading));
         if (!setting_->water.empty())
-            water.push_back(Box("Water" + suffix, along((len - back) / 2, 24, 0.008), {32, 0.02, len + back}, setting_->water, g.heading));
+            water.push_back(Box("Water" + suffix, along((from + to) / 2, 24, 0.008), {32, 0.02, to - from}, setting_->water, g.heading));
     }
     for (auto& o : roads) list.push_back(o);
     // The cross road the vehicle waits on, at the end of the route.
@@ -375,7 +377,7 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
         V spot = legs_[k].stop + RightOf(legs_[k].heading) * 2.2;
         if (Flat(spot, at) > kClueRadius) continue;
         for (size_t c = 0; c < s.cards.size(); ++c)
-            if (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind && s.cards[c] != s.cards[s.right - 1]) return false;
+            if (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind) return false;
     }
     return true;
 }
