@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "app/CampaignStart.h"
+#include "app/Verify.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "game/core/Campaign.h"
 #include "game/core/CampaignPlay.h"
 #include "support/PrivateXServer.h"
 #include "support/RunApp.h"
@@ -189,6 +191,27 @@ TEST_F(CampaignWindow, AWindowRunStartsAtTheLevelReached_ADamagedFileAtLevelOne)
     EXPECT_NE(r.err.find("progress.json.bad"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("campaign: level 1 of "), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(home / "hideseek" / "progress.json.bad"));
+}
+
+} // namespace
+
+namespace {
+
+// Every level of the shipped campaign is winnable with the right cards and lost where it must
+// be with a wrong one or none.
+TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
+    World world;
+    Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+    auto campaign = Resources::Of(world).Load<Campaign>(app::kCampaignAsset);
+    ASSERT_TRUE(campaign);
+    const std::vector<std::string>& levels = campaign->levels;
+    ASSERT_GE(levels.size(), 12u);
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunVerify(levels, HS_TEST_DATA_DIR, out, err), 0) << out.str() << err.str();
+    std::istringstream lines(out.str());
+    size_t n = 0;
+    for (std::string l; std::getline(lines, l); ++n) EXPECT_EQ(l.rfind(levels[n] + ": right → escaped ", 0), 0u) << l;
+    EXPECT_EQ(n, levels.size());
 }
 
 } // namespace
