@@ -20,6 +20,7 @@ public:
     void Add(Animator& a);
     void Remove(Animator& a);
     size_t Count() const { return animators_.size(); }
+    const std::vector<Animator*>& Animators() const { return animators_; }
 
 private:
     std::vector<Animator*> animators_;

@@ -6,12 +6,28 @@
 
 namespace hs {
 
-Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::Refresh() const {
+    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        const WorldPose& p = parent_->Pose();
+        world_.matrix = p.matrix * local;
+        world_.rotation = (p.rotation * localRotation_).Normalized();
+        world_.scale = Vec3::Scale(p.scale, localScale_);
+        world_.position = parent_->TransformPoint(localPosition_);
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+        world_.position = localPosition_;
+    }
+    ++world_.version;
+    stale_ = false;
+}
 
-Quat Transform::Rotation() const { return parent_ ? (parent_->Rotation() * localRotation_).Normalized() : localRotation_; }
-
-Vec3 Transform::LossyScale() const {
-    return parent_ ? Vec3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+void Transform::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    for (Transform* c : children_) c->MarkStale();
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {
@@ -26,15 +42,14 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {safeDiv(d.x, localScale_.x), safeDiv(d.y, localScale_.y), safeDiv(d.z, localScale_.z)};
 }
 
-Mat4 Transform::LocalToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+void Transform::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkStale();
 }
-
-void Transform::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
 void Transform::SetRotation(Quat q) {
     localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q.Normalized();
+    MarkStale();
 }
 
 void Transform::LookAt(Vec3 point, Vec3 up) {
@@ -60,6 +75,8 @@ void Transform::DetachFromParent() {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     parent_ = nullptr;
+    ++hierarchyChanges_;
+    MarkStale();
 }
 
 bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
@@ -71,12 +88,15 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     DetachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
+    ++hierarchyChanges_;
+    MarkStale();
     if (keepWorldPose) {
         SetPosition(pos);
         SetRotation(rot);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
         auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)};
+        MarkStale();
     }
     Owner().HierarchyChanged();
     return true;

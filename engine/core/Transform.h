@@ -1,6 +1,12 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
 // Every scene object has exactly one, as its first component.
+//
+// The world pose (position, rotation, lossy scale and the local-to-world matrix) is cached and
+// worked out again only after this transform or one of its ancestors changed: a change marks
+// the subtree below it stale, and a stale node stays stale until it is read, so everything
+// under a stale node is stale too and marking stops there.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,15 +22,27 @@ public:
     Quat LocalRotation() const { return localRotation_; }
     Vec3 LocalScale() const { return localScale_; }
     Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        MarkStale();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        MarkStale();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        MarkStale();
+    }
+    void SetLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = Quat::Euler(degrees);
+        MarkStale();
+    }
 
-    Vec3 Position() const;
-    Quat Rotation() const;
+    Vec3 Position() const { return Pose().position; }
+    Quat Rotation() const { return Pose().rotation; }
     Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const { return Pose().scale; }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
@@ -40,7 +58,11 @@ public:
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
-    Mat4 LocalToWorldMatrix() const;
+    Mat4 LocalToWorldMatrix() const { return Pose().matrix; }
+    // The cached matrix itself, and a count that changes whenever the world pose was worked
+    // out anew: a reader that kept an older count knows its derived data is out of date.
+    const Mat4& WorldMatrix() const { return Pose().matrix; }
+    uint32_t WorldVersion() const { return Pose().version; }
 
     Transform* Parent() const { return parent_; }
     const std::vector<Transform*>& Children() const { return children_; }
@@ -58,10 +80,29 @@ public:
 
     std::string TypeName() const override { return "Transform"; }
 
+    // Counts re-parentings anywhere in the process, for whoever lays out by the hierarchy.
+    static uint64_t HierarchyChanges() { return hierarchyChanges_; }
+
 private:
     friend class World;
     friend class SceneObject;
+    struct WorldPose {
+        Mat4 matrix;
+        Quat rotation;
+        Vec3 position;
+        Vec3 scale = Vec3::One();
+        uint32_t version = 0;
+    };
+    const WorldPose& Pose() const {
+        if (stale_) Refresh();
+        return world_;
+    }
+    void Refresh() const;
+    void MarkStale();
     void DetachFromParent();
+    static inline uint64_t hierarchyChanges_ = 0;
+    mutable WorldPose world_;
+    mutable bool stale_ = true;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -77,8 +78,7 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
 
 Camera* Camera::Main(const World& world) {
     Camera* first = nullptr;
-    for (Camera* c : world.FindComponents<Camera>()) {
-        if (!c->Enabled()) continue;
+    for (Camera* c : RenderLists::Live<Camera>(world)) {
         if (c->Owner().CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }
@@ -99,5 +99,8 @@ HS_COMPONENT(Camera) {
     type.Field("clearFlags", &Camera::clearFlags);
     type.Field("depth", &Camera::depth);
 }
+
+void Camera::OnEnable() { RenderLists::Joined(*this); }
+void Camera::OnDisable() { RenderLists::Left(*this); }
 
 } // namespace hs

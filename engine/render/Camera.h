@@ -50,6 +50,9 @@ public:
     Ray ScreenPointToRay(Vec2 screen) const;
 
     static Camera* Main(const World& world);
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

@@ -90,12 +90,12 @@ const Glyph& FontAtlas::Get(char32_t c) const {
     return glyphs_[static_cast<size_t>(c - kFirst)];
 }
 
-char32_t FontAtlas::NextCodePoint(const std::string& text, size_t& i) {
+char32_t FontAtlas::NextCodePoint(std::string_view text, size_t& i) {
     char32_t cp = '?';
     return DecodeUtf8(text, i, cp) ? cp : U'?';
 }
 
-float FontAtlas::MeasureLine(const std::string& line) const {
+float FontAtlas::MeasureLine(std::string_view line) const {
     float w = 0;
     for (size_t i = 0; i < line.size();) w += Get(NextCodePoint(line, i)).advance;
     return w;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hs {
@@ -32,11 +33,11 @@ public:
     const Glyph& Get(char32_t c) const;
     // The code point of the UTF-8 text at `i`, stepping `i` past it; a byte that starts no
     // valid sequence is taken alone, as '?'.
-    static char32_t NextCodePoint(const std::string& text, size_t& i);
+    static char32_t NextCodePoint(std::string_view text, size_t& i);
     float LineHeight() const { return lineHeight_; }
     float Ascender() const { return ascender_; }
     // Width in atlas pixels of one line of text.
-    float MeasureLine(const std::string& line) const;
+    float MeasureLine(std::string_view line) const;
     static std::string FindFontFile(const std::string& family);
 
 private:

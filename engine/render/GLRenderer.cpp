@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
+#include "engine/anim/AnimSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -19,11 +19,13 @@
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PostVolume.h"
+#include "engine/render/RenderLists.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
 
@@ -35,15 +37,25 @@ constexpr int kShadowSize = 2048;
 constexpr int kMaxPointLights = 8;
 constexpr int kSceneSamples = 4;
 
+// Meshes take their placement and material values from per-instance attributes (locations
+// 4 to 13); vertices drawn without instance data read the generic values SetPlainInstance sets.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iEmission;
+layout(location = 13) in float iReceiveShadows;
 uniform mat4 uViewProj;
 uniform mat4 uLightSpace;
-uniform mat3 uNormalMat;
 uniform float uOutline;
 uniform vec2 uViewport;
 out vec3 vWorld;
@@ -51,19 +63,24 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vLightPos;
+flat out vec4 vEmission;
+flat out float vReceiveShadows;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = normalize(uNormalMat * aNormal);
+    vNormal = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
     vUv = aUv;
-    vColor = aColor;
+    vColor = iColor * aColor;
+    vEmission = iEmission;
+    vReceiveShadows = iReceiveShadows;
     vLightPos = uLightSpace * w;
     vec4 c = uViewProj * w;
     if (uOutline > 0.0) {
         // Pushed along the direction from the mesh's origin rather than the face normal: the
         // split normals of a hard edge would tear the shell apart and leave a gap between the
         // mesh and its outline.
-        vec3 outward = mat3(uModel) * aPos;
+        vec3 outward = mat3(model) * aPos;
         vec3 push = dot(outward, outward) > 1e-8 ? outward : vNormal;
         vec4 cn = uViewProj * vec4(push, 0.0);
         vec2 d = cn.xy;
@@ -80,9 +97,8 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLightPos;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform int uLit;
+flat in vec4 vEmission;
+flat in float vReceiveShadows;
 uniform sampler2D uTex;
 uniform int uAlphaTex;
 uniform vec3 uSunDir;
@@ -90,14 +106,13 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform sampler2D uShadow;
 uniform int uHasShadow;
-uniform int uReceiveShadows;
 uniform float uShadowStrength;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];
 uniform vec3 uPointColor[8];
 out vec4 frag;
 float Shadow(vec3 n) {
-    if (uHasShadow == 0 || uReceiveShadows == 0) return 1.0;
+    if (uHasShadow == 0 || vReceiveShadows < 0.5) return 1.0;
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0008);
@@ -111,9 +126,9 @@ float Shadow(vec3 n) {
 void main() {
     vec4 t = texture(uTex, vUv);
     if (uAlphaTex == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-    vec4 base = uColor * vColor * t;
+    vec4 base = vColor * t;
     if (base.a < 0.004) discard;
-    if (uLit == 0) { frag = vec4(base.rgb + uEmission, base.a); return; }
+    if (vEmission.a < 0.5) { frag = vec4(base.rgb + vEmission.rgb, base.a); return; }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * Shadow(n);
@@ -123,15 +138,18 @@ void main() {
         float att = clamp(1.0 - dist / max(uPointPos[i].w, 0.001), 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
     }
-    frag = vec4(base.rgb * light + uEmission, base.a);
+    frag = vec4(base.rgb * light + vEmission.rgb, base.a);
 }
 )";
 
 const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
 uniform mat4 uLightSpace;
-void main() { gl_Position = uLightSpace * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightSpace * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
 )";
 const char* kShadowFragment = R"(#version 330 core
 void main() {}
@@ -222,9 +240,9 @@ constexpr float kShadowOffset = 0.06f;  // of a line's height
 } // namespace
 
 struct GLRenderer::Uniforms {
-    int model, viewProj, lightSpace, normalMat, outline, viewport, color, emission, lit, tex, alphaTex, sunDir,
-        sunColor, ambient, shadow, hasShadow, receiveShadows, shadowStrength, pointCount, pointPos, pointColor;
-    int sModel, sLightSpace;
+    int viewProj, lightSpace, outline, viewport, tex, alphaTex, sunDir, sunColor, ambient, shadow, hasShadow,
+        shadowStrength, pointCount, pointPos, pointColor;
+    int sLightSpace;
     int pScene, pVignette, pSaturation;
 };
 
@@ -236,7 +254,8 @@ struct GLRenderer::SceneLights {
     Color sunColor{0, 0, 0, 1};
     float shadowStrength = 0;
     const Light* shadowLight = nullptr;
-    std::vector<const Light*> points;
+    const Light* points[kMaxPointLights] = {};
+    int pointCount = 0;
 };
 
 GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
@@ -249,11 +268,9 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
         return;
     }
     auto U = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    *u_ = {U("uModel"), U("uViewProj"), U("uLightSpace"), U("uNormalMat"), U("uOutline"), U("uViewport"),
-           U("uColor"), U("uEmission"), U("uLit"), U("uTex"), U("uAlphaTex"), U("uSunDir"), U("uSunColor"),
-           U("uAmbient"), U("uShadow"), U("uHasShadow"), U("uReceiveShadows"), U("uShadowStrength"),
-           U("uPointCount"), U("uPointPos"), U("uPointColor"),
-           glGetUniformLocation(shadowProgram_, "uModel"), glGetUniformLocation(shadowProgram_, "uLightSpace"),
+    *u_ = {U("uViewProj"), U("uLightSpace"), U("uOutline"), U("uViewport"), U("uTex"), U("uAlphaTex"),
+           U("uSunDir"), U("uSunColor"), U("uAmbient"), U("uShadow"), U("uHasShadow"), U("uShadowStrength"),
+           U("uPointCount"), U("uPointPos"), U("uPointColor"), glGetUniformLocation(shadowProgram_, "uLightSpace"),
            glGetUniformLocation(postProgram_, "uScene"), glGetUniformLocation(postProgram_, "uVignette"),
            glGetUniformLocation(postProgram_, "uSaturation")};
 
@@ -264,6 +281,7 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
     SetupVertexLayout();
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
+    glGenBuffers(1, &instanceVbo_);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTex_);
@@ -319,6 +337,7 @@ GLRenderer::~GLRenderer() {
     unsigned fbos[] = {shadowFbo_, sceneFbo_, msFbo_};
     glDeleteFramebuffers(3, fbos);
     glDeleteBuffers(1, &dynVbo_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &dynVao_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(program_);
@@ -344,6 +363,10 @@ const GLRenderer::GpuMesh& GLRenderer::MeshFor(MeshKind kind) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
     g.count = static_cast<int>(m.indices.size());
+    for (unsigned a = 4; a <= 13; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     return meshes_[kind] = g;
 }
@@ -375,33 +398,52 @@ unsigned GLRenderer::TextureFor(const std::string& path) {
 
 void GLRenderer::CollectPoses(World& world) {
     poses_.clear();
-    for (Animator* a : world.FindComponents<Animator>()) {
-        if (!CharacterPose::Applies(*a)) continue;
+    const AnimSystem* anims = world.FindSystem<AnimSystem>();
+    if (!anims) return;
+    for (Animator* a : anims->Animators()) {
+        if (!a || !a->IsActiveAndEnabled() || !CharacterPose::Applies(*a)) continue;
         const Transform& root = a->GetTransform();
         Mat4 w = root.LocalToWorldMatrix();
-        poses_[&root] = w * CharacterPose::Body(*a) * w.Inverse();
-        std::vector<const Transform*> open(root.Children().begin(), root.Children().end());
+        SetPose(&root, w * CharacterPose::Body(*a) * w.Inverse());
+        std::vector<const Transform*>& open = open_;
+        open.assign(root.Children().begin(), root.Children().end());
         while (!open.empty()) {
             const Transform* t = open.back();
             open.pop_back();
             Mat4 limb;
             if (CharacterPose::Limb(*a, t->Owner().Name(), limb)) {
                 Mat4 lw = t->LocalToWorldMatrix();
-                poses_[t] = lw * limb * lw.Inverse();
+                SetPose(t, lw * limb * lw.Inverse());
             }
             open.insert(open.end(), t->Children().begin(), t->Children().end());
         }
+        // The meshes of a posed character are placed through the poses this frame; every
+        // other mesh is drawn where its transform's cached matrix puts it.
+        scratch_.clear();
+        a->Owner().GetComponentsInChildren<MeshRenderer>(scratch_);
+        for (MeshRenderer* r : scratch_) r->posedFrame = frame_;
     }
+}
+
+void GLRenderer::SetPose(const Transform* t, const Mat4& pose) {
+    for (auto& [posed, p] : poses_)
+        if (posed == t) {
+            p = pose;
+            return;
+        }
+    poses_.emplace_back(t, pose);
 }
 
 Mat4 GLRenderer::ModelOf(const Transform& t) const {
     Mat4 m = t.LocalToWorldMatrix();
     if (poses_.empty()) return m;
     // Innermost first: a limb swings within the body, then the body takes its pose.
-    for (const Transform* p = &t; p; p = p->Parent()) {
-        auto it = poses_.find(p);
-        if (it != poses_.end()) m = it->second * m;
-    }
+    for (const Transform* p = &t; p; p = p->Parent())
+        for (const auto& [posed, pose] : poses_)
+            if (posed == p) {
+                m = pose * m;
+                break;
+            }
     return m;
 }
 
@@ -458,12 +500,14 @@ void GLRenderer::EnsureSceneTarget(int width, int height) {
 
 void GLRenderer::Render(World& world, int width, int height, unsigned target) {
     if (!ready_ || width <= 0 || height <= 0) return;
+    stats_ = {};
+    ++frame_;
+    alphaTex_ = -1;
     Camera* cam = Camera::Main(world);
     EnsureSceneTarget(width, height);
 
     SceneLights lights;
-    for (Light* l : world.FindComponents<Light>()) {
-        if (!l->Enabled()) continue;
+    for (Light* l : RenderLists::Live<Light>(world)) {
         Color c = l->color * l->intensity;
         if (l->type == LightType::Directional) {
             if (!lights.shadowLight || lights.sunColor.r + lights.sunColor.g + lights.sunColor.b == 0) {
@@ -474,8 +518,8 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
                     lights.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
                 }
             }
-        } else if (static_cast<int>(lights.points.size()) < kMaxPointLights) {
-            lights.points.push_back(l);
+        } else if (lights.pointCount < kMaxPointLights) {
+            lights.points[lights.pointCount++] = l;
         }
     }
 
@@ -491,11 +535,16 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         float aspect = static_cast<float>(width) / height;
         Mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
         CollectPoses(world);
-        ShadowPass(world, *cam, lights);
+        PlaceShadowBox(*cam, lights);
+        GatherMeshes(world, viewProj, *cam);
+        ShadowPass();
         glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
         glViewport(0, 0, width, height);
         glUseProgram(program_);
         SetLights(lights);
+        glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform2f(u_->viewport, static_cast<float>(width), static_cast<float>(height));
+        glBindTexture(GL_TEXTURE_2D, whiteTex_);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         // Left-handed with y up: triangles facing the camera wind clockwise on screen.
@@ -503,16 +552,21 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
-        DrawMeshes(world, viewProj, *cam, width, height, false);
-        DrawOutlines(world, viewProj, width, height);
+        DrawBatches(opaqueBatches_, false);
+        // The shell's back faces pushed out along the normals show around the silhouette only.
+        glCullFace(GL_FRONT);
+        DrawBatches(outlineBatches_, false);
+        glUniform1f(u_->outline, 0);
+        glCullFace(GL_BACK);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawMeshes(world, viewProj, *cam, width, height, true);
+        DrawBatches(transparentBatches_, false);
         glDisable(GL_CULL_FACE);
-        DrawSpritesLinesParticles(world, viewProj, *cam);
+        SetUnlitUniforms(viewProj);
+        DrawSpritesLinesParticles(world, *cam);
         DrawParticles(world, *cam, lights);
-        DrawWorldText(world, viewProj, *cam);
+        DrawWorldText(world, *cam);
         glDepthMask(GL_TRUE);
     }
     if (samples_ > 0) {
@@ -526,7 +580,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
     glUseProgram(0);
 }
 
-void GLRenderer::ShadowPass(World& world, const Camera& cam, SceneLights& lights) {
+void GLRenderer::PlaceShadowBox(const Camera& cam, const SceneLights& lights) {
     hasShadow_ = false;
     if (!lights.shadowLight || lights.shadowStrength <= 0) return;
     // One ortho box around what the camera looks at: the level is small, so one cascade does.
@@ -537,7 +591,11 @@ void GLRenderer::ShadowPass(World& world, const Camera& cam, SceneLights& lights
     Vec3 eye = centre - dir * 60.0f;
     Mat4 view = Mat4::TRS(eye, Quat::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vec3::Forward() : Vec3::Up()), Vec3::One()).Inverse();
     lightSpace_ = Mat4::Orthographic(-radius, radius, -radius, radius, 1.0f, 140.0f) * view;
+    hasShadow_ = true;
+}
 
+void GLRenderer::ShadowPass() {
+    if (!hasShadow_) return;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -548,16 +606,199 @@ void GLRenderer::ShadowPass(World& world, const Camera& cam, SceneLights& lights
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(u_->sLightSpace, 1, GL_FALSE, lightSpace_.m);
-    for (MeshRenderer* r : world.FindComponents<MeshRenderer>()) {
-        if (!r->Enabled() || !r->castShadows) continue;
-        const GpuMesh& g = MeshFor(r->mesh);
-        Mat4 model = ModelOf(r->GetTransform());
-        glUniformMatrix4fv(u_->sModel, 1, GL_FALSE, model.m);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    }
+    DrawBatches(shadowBatches_, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    hasShadow_ = true;
+}
+
+namespace {
+
+// The six planes of the clip volume of `m` (-w ≤ x, y, z ≤ w), each as (normal, offset) in the
+// space `m` maps from; a point p is inside a plane when dot(normal, p) + offset ≥ 0.
+struct Frustum {
+    float planes[6][4];
+
+    explicit Frustum(const Mat4& m) {
+        for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 4; ++c) {
+                planes[i * 2][c] = m.At(3, c) + m.At(i, c);
+                planes[i * 2 + 1][c] = m.At(3, c) - m.At(i, c);
+            }
+    }
+    // Whether any of the box may show. Boxes are grown a little first, so that rounding never
+    // drops one that grazes an edge.
+    bool Touches(Vec3 min, Vec3 max) const {
+        Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.505f + Vec3{0.01f, 0.01f, 0.01f};
+        for (const auto& p : planes) {
+            float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
+            float r = std::fabs(p[0]) * e.x + std::fabs(p[1]) * e.y + std::fabs(p[2]) * e.z;
+            if (d + r < 0) return false;
+        }
+        return true;
+    }
+};
+
+constexpr int kMeshKinds = 7;
+
+} // namespace
+
+void GLRenderer::GatherMeshes(World& world, const Mat4& viewProj, const Camera& cam) {
+    static const Material kDefault;
+    instances_.clear();
+    seen_.clear();
+    transparent_.clear();
+    for (int k = 0; k < kMeshKinds; ++k) {
+        shadowByKind_[k].clear();
+        opaqueByKind_[k].clear();
+    }
+    shadowBatches_.clear();
+    opaqueBatches_.clear();
+    outlineBatches_.clear();
+    transparentBatches_.clear();
+
+    const Frustum view(viewProj), shadowBox(lightSpace_);
+    Vec3 camPos = cam.GetTransform().Position();
+    for (const MeshRenderer* r : RenderLists::Live<MeshRenderer>(world)) {
+        bool posed = r->posedFrame == frame_;
+        const Transform& t = r->GetTransform();
+        Vec3 lo, hi;
+        Mat4 posedModel;
+        if (posed) {
+            posedModel = ModelOf(t);
+            MeshRenderer::BoundsUnder(r->mesh, posedModel, lo, hi);
+        } else {
+            r->WorldBounds(lo, hi);
+        }
+        bool inShadow = hasShadow_ && r->castShadows && shadowBox.Touches(lo, hi);
+        bool inView = view.Touches(lo, hi);
+        if (!inView) ++stats_.meshesCulled;
+        if (!inShadow && !inView) continue;
+        auto index = static_cast<uint32_t>(seen_.size());
+        Seen& s = seen_.emplace_back();
+        s.r = r;
+        s.model = posed ? posedModel : t.WorldMatrix();
+        s.posed = posed;
+        int kind = static_cast<int>(r->mesh);
+        if (inShadow) shadowByKind_[kind].push_back(index);
+        if (!inView) continue;
+        const Material* m = r->GetMaterial() ? r->GetMaterial() : &kDefault;
+        const MaterialPropertyBlock* block = r->HasPropertyBlock() ? &r->PropertyBlock() : nullptr;
+        s.base = m->BaseColor(block);
+        s.emission = m->EmissionColor(block);
+        s.lit = m->shader == ShaderKind::Lit;
+        s.depth = (t.Position() - camPos).SqrLength();
+        if (m->transparent || s.base.a < 0.999f) transparent_.push_back(index);
+        else opaqueByKind_[kind].push_back(index);
+    }
+
+    auto batchOf = [&](std::vector<Batch>& out, MeshKind kind, int first, float outline) {
+        int count = static_cast<int>(instances_.size()) - first;
+        if (count > 0) out.push_back({kind, first, count, outline});
+    };
+    for (int k = 0; k < kMeshKinds; ++k) {
+        int first = static_cast<int>(instances_.size());
+        for (uint32_t i : shadowByKind_[k]) AddInstance(seen_[i], Color::White(), Color{0, 0, 0, 1}, false, false);
+        batchOf(shadowBatches_, static_cast<MeshKind>(k), first, 0);
+        stats_.shadowCasters += static_cast<int>(shadowByKind_[k].size());
+    }
+    for (int k = 0; k < kMeshKinds; ++k) {
+        int first = static_cast<int>(instances_.size());
+        for (uint32_t i : opaqueByKind_[k]) AddInstance(seen_[i], seen_[i].base, seen_[i].emission, seen_[i].lit, true);
+        batchOf(opaqueBatches_, static_cast<MeshKind>(k), first, 0);
+        stats_.meshesDrawn += static_cast<int>(opaqueByKind_[k].size());
+    }
+
+    // Outlines are few and their shells reach past their meshes' boxes: drawn unculled.
+    for (const Outline* o : RenderLists::Live<Outline>(world)) {
+        if (o->width <= 0) continue;
+        scratch_.clear();
+        o->Owner().GetComponentsInChildren<MeshRenderer>(scratch_);
+        Color shell{o->color.r, o->color.g, o->color.b, 1};
+        for (size_t i = 0; i < scratch_.size();) {
+            MeshKind kind = scratch_[i]->mesh;
+            int first = static_cast<int>(instances_.size());
+            for (; i < scratch_.size() && scratch_[i]->mesh == kind; ++i) {
+                const MeshRenderer* r = scratch_[i];
+                if (!r->Enabled()) continue;
+                bool posed = r->posedFrame == frame_;
+                Seen s{r, posed ? ModelOf(r->GetTransform()) : r->GetTransform().WorldMatrix(), posed, {}, {}, false, 0};
+                AddInstance(s, shell, Color{0, 0, 0, 1}, false, true);
+            }
+            batchOf(outlineBatches_, kind, first, o->width);
+        }
+    }
+
+    std::stable_sort(transparent_.begin(), transparent_.end(), [&](uint32_t a, uint32_t b) {
+        const Seen &x = seen_[a], &y = seen_[b];
+        return x.r->sortingOrder != y.r->sortingOrder ? x.r->sortingOrder < y.r->sortingOrder : x.depth > y.depth;
+    });
+    // Blending needs the sorted order kept, so only neighbours of the same mesh share a draw.
+    for (size_t i = 0; i < transparent_.size();) {
+        MeshKind kind = seen_[transparent_[i]].r->mesh;
+        int first = static_cast<int>(instances_.size());
+        for (; i < transparent_.size() && seen_[transparent_[i]].r->mesh == kind; ++i) {
+            const Seen& s = seen_[transparent_[i]];
+            AddInstance(s, s.base, s.emission, s.lit, true);
+        }
+        batchOf(transparentBatches_, kind, first, 0);
+    }
+    stats_.meshesDrawn += static_cast<int>(transparent_.size());
+
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+}
+
+void GLRenderer::AddInstance(const Seen& s, Color color, Color emission, bool lit, bool needNormals) {
+    Instance& in = instances_.emplace_back();
+    std::copy(std::begin(s.model.m), std::end(s.model.m), in.model);
+    if (!needNormals) {
+        std::fill(std::begin(in.normal), std::end(in.normal), 0.0f);
+    } else if (s.posed) {
+        NormalMatrix(s.model, in.normal);
+    } else {
+        // Inverting a matrix per mesh per frame would cost more than the rest of the gathering.
+        uint32_t version = s.r->GetTransform().WorldVersion();
+        if (s.r->normalVersion != version) {
+            NormalMatrix(s.model, s.r->normalMatrix);
+            s.r->normalVersion = version;
+        }
+        std::copy(std::begin(s.r->normalMatrix), std::end(s.r->normalMatrix), in.normal);
+    }
+    in.color[0] = color.r;
+    in.color[1] = color.g;
+    in.color[2] = color.b;
+    in.color[3] = color.a;
+    in.emission[0] = emission.r;
+    in.emission[1] = emission.g;
+    in.emission[2] = emission.b;
+    in.emission[3] = lit ? 1.0f : 0.0f;
+    in.receiveShadows = s.r->receiveShadows ? 1.0f : 0.0f;
+}
+
+void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool shadow) {
+    float outline = 0;
+    for (const Batch& b : batches) {
+        const GpuMesh& g = MeshFor(b.kind);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        size_t base = static_cast<size_t>(b.first) * sizeof(Instance);
+        auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+        for (unsigned c = 0; c < 4; ++c)
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        for (unsigned c = 0; c < 3; ++c)
+            glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+        glVertexAttribPointer(13, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, receiveShadows)));
+        if (!shadow && b.outline != outline) {
+            outline = b.outline;
+            glUniform1f(u_->outline, outline);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+    }
 }
 
 void GLRenderer::SetLights(const SceneLights& lights) {
@@ -569,7 +810,8 @@ void GLRenderer::SetLights(const SceneLights& lights) {
     glUniformMatrix4fv(u_->lightSpace, 1, GL_FALSE, lightSpace_.m);
     float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 3] = {};
     int n = 0;
-    for (const Light* l : lights.points) {
+    for (int i = 0; i < lights.pointCount; ++i) {
+        const Light* l = lights.points[i];
         Vec3 p = l->GetTransform().Position();
         Color c = l->color * l->intensity;
         pos[n * 4] = p.x; pos[n * 4 + 1] = p.y; pos[n * 4 + 2] = p.z; pos[n * 4 + 3] = l->range;
@@ -586,74 +828,8 @@ void GLRenderer::SetLights(const SceneLights& lights) {
     glActiveTexture(GL_TEXTURE0);
     glUniform1f(u_->outline, 0);
     glUniform1i(u_->alphaTex, 0);
+    alphaTex_ = 0;
     glVertexAttrib4f(3, 1, 1, 1, 1);
-}
-
-void GLRenderer::DrawMeshes(World& world, const Mat4& viewProj, const Camera& cam, int width, int height, bool transparent) {
-    static const Material kDefault;
-    glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
-    glUniform2f(u_->viewport, static_cast<float>(width), static_cast<float>(height));
-    glBindTexture(GL_TEXTURE_2D, whiteTex_);
-    struct Draw { MeshRenderer* r; Color base; Color emission; bool lit; float depth; };
-    std::vector<Draw> draws;
-    Vec3 camPos = cam.GetTransform().Position();
-    for (MeshRenderer* r : world.FindComponents<MeshRenderer>()) {
-        if (!r->Enabled()) continue;
-        const Material* m = r->GetMaterial() ? r->GetMaterial() : &kDefault;
-        const MaterialPropertyBlock* block = r->HasPropertyBlock() ? &r->PropertyBlock() : nullptr;
-        Color base = m->BaseColor(block);
-        bool isTransparent = m->transparent || base.a < 0.999f;
-        if (isTransparent != transparent) continue;
-        float depth = (r->GetTransform().Position() - camPos).SqrLength();
-        draws.push_back({r, base, m->EmissionColor(block), m->shader == ShaderKind::Lit, depth});
-    }
-    if (transparent)
-        std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
-            return a.r->sortingOrder != b.r->sortingOrder ? a.r->sortingOrder < b.r->sortingOrder : a.depth > b.depth;
-        });
-    for (const Draw& d : draws) {
-        Mat4 model = ModelOf(d.r->GetTransform());
-        float nm[9];
-        NormalMatrix(model, nm);
-        glUniformMatrix4fv(u_->model, 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(u_->normalMat, 1, GL_FALSE, nm);
-        glUniform4f(u_->color, d.base.r, d.base.g, d.base.b, d.base.a);
-        glUniform3f(u_->emission, d.emission.r, d.emission.g, d.emission.b);
-        glUniform1i(u_->lit, d.lit ? 1 : 0);
-        glUniform1i(u_->receiveShadows, d.r->receiveShadows ? 1 : 0);
-        const GpuMesh& g = MeshFor(d.r->mesh);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    }
-}
-
-void GLRenderer::DrawOutlines(World& world, const Mat4& viewProj, int width, int height) {
-    glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
-    glUniform2f(u_->viewport, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(u_->lit, 0);
-    glUniform3f(u_->emission, 0, 0, 0);
-    // The shell's back faces pushed out along the normals show around the silhouette only.
-    glCullFace(GL_FRONT);
-    for (Outline* o : world.FindComponents<Outline>()) {
-        if (!o->Enabled() || o->width <= 0) continue;
-        std::vector<MeshRenderer*> rs;
-        o->Owner().GetComponentsInChildren<MeshRenderer>(rs);
-        glUniform1f(u_->outline, o->width);
-        glUniform4f(u_->color, o->color.r, o->color.g, o->color.b, 1);
-        for (MeshRenderer* r : rs) {
-            if (!r->Enabled()) continue;
-            Mat4 model = ModelOf(r->GetTransform());
-            float nm[9];
-            NormalMatrix(model, nm);
-            glUniformMatrix4fv(u_->model, 1, GL_FALSE, model.m);
-            glUniformMatrix3fv(u_->normalMat, 1, GL_FALSE, nm);
-            const GpuMesh& g = MeshFor(r->mesh);
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        }
-    }
-    glUniform1f(u_->outline, 0);
-    glCullFace(GL_BACK);
 }
 
 void GLRenderer::DrawDynamic(const std::vector<DrawVertex>& v, unsigned texture, bool alphaTexture) {
@@ -662,9 +838,23 @@ void GLRenderer::DrawDynamic(const std::vector<DrawVertex>& v, unsigned texture,
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(DrawVertex)), v.data(), GL_STREAM_DRAW);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(u_->alphaTex, alphaTexture ? 1 : 0);
+    if (alphaTex_ != (alphaTexture ? 1 : 0)) {
+        alphaTex_ = alphaTexture ? 1 : 0;
+        glUniform1i(u_->alphaTex, alphaTex_);
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(v.size()));
-    glUniform1i(u_->alphaTex, 0);
+    ++stats_.drawCalls;
+}
+
+void GLRenderer::Queue(unsigned texture, bool alphaTexture) {
+    if (!vertices_.empty() && (texture != queuedTexture_ || alphaTexture != queuedAlpha_)) Flush();
+    queuedTexture_ = texture;
+    queuedAlpha_ = alphaTexture;
+}
+
+void GLRenderer::Flush() {
+    DrawDynamic(vertices_, queuedTexture_, queuedAlpha_);
+    vertices_.clear();
 }
 
 namespace {
@@ -679,25 +869,23 @@ void Quad(std::vector<DrawVertex>& out, Vec3 o, Vec3 right, Vec3 up, Color c, Ve
 } // namespace
 
 void GLRenderer::SetUnlitUniforms(const Mat4& viewProj) {
-    Mat4 identity;
-    float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(u_->model, 1, GL_FALSE, identity.m);
-    glUniformMatrix3fv(u_->normalMat, 1, GL_FALSE, nm);
-    glUniform4f(u_->color, 1, 1, 1, 1);
-    glUniform3f(u_->emission, 0, 0, 0);
-    glUniform1i(u_->lit, 0);
+    // The vertex arrays of these draws leave the instanced attributes off, so every vertex
+    // reads these values: placed as given, white, unlit.
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (unsigned c = 0; c < 4; ++c) glVertexAttrib4fv(4 + c, identity[c]);
+    for (unsigned c = 0; c < 3; ++c) glVertexAttrib3fv(8 + c, identity[c]);
+    glVertexAttrib4f(11, 1, 1, 1, 1);
+    glVertexAttrib4f(12, 0, 0, 0, 0);
+    glVertexAttrib1f(13, 1);
 }
 
-void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam) {
-    SetUnlitUniforms(viewProj);
+void GLRenderer::DrawSpritesLinesParticles(World& world, const Camera& cam) {
     const Transform& ct = cam.GetTransform();
     Vec3 camPos = ct.Position();
 
-    std::vector<DrawVertex> v;
-    for (SpriteRenderer* s : world.FindComponents<SpriteRenderer>()) {
-        if (!s->Enabled()) continue;
-        v.clear();
+    // Neighbours in drawing order that share a texture share a draw.
+    for (SpriteRenderer* s : RenderLists::Live<SpriteRenderer>(world)) {
         const Sprite* sp = s->sprite.Get();
         Vec2 size{1, 1};
         if (sp && sp->Width() > 0 && sp->pixelsPerUnit > 0) size = sp->PixelSize() / sp->pixelsPerUnit;
@@ -707,13 +895,15 @@ void GLRenderer::DrawSpritesLinesParticles(World& world, const Mat4& viewProj, c
         right *= scale.x;
         up *= scale.y;
         Vec2 uv0{s->flipX ? 1.0f : 0.0f, s->flipY ? 1.0f : 0.0f}, uv1{s->flipX ? 0.0f : 1.0f, s->flipY ? 0.0f : 1.0f};
-        Quad(v, t.Position() - right * 0.5f - up * 0.5f, right, up, s->color, uv0, uv1);
-        DrawDynamic(v, sp ? TextureFor(sp->FullPath()) : whiteTex_, false);
+        Queue(sp ? TextureFor(sp->FullPath()) : whiteTex_, false);
+        Quad(vertices_, t.Position() - right * 0.5f - up * 0.5f, right, up, s->color, uv0, uv1);
     }
+    Flush();
 
+    std::vector<DrawVertex>& v = scratchVertices_;
     v.clear();
-    for (LineRenderer* l : world.FindComponents<LineRenderer>()) {
-        if (!l->Enabled() || l->points.size() < 2) continue;
+    for (LineRenderer* l : RenderLists::Live<LineRenderer>(world)) {
+        if (l->points.size() < 2) continue;
         std::vector<Vec3> p = l->WorldPoints();
         if (l->loop) p.push_back(p.front());
         float hw = l->EffectiveWidth() * 0.5f;
@@ -741,9 +931,9 @@ void GLRenderer::DrawParticles(World& world, const Camera& cam, const SceneLight
     auto lit = [&](Color c, float alpha) {
         return Color{std::min(1.0f, c.r * light.r), std::min(1.0f, c.g * light.g), std::min(1.0f, c.b * light.b), c.a * alpha};
     };
-    std::vector<DrawVertex> v;
-    for (ParticleEmitter* e : world.FindComponents<ParticleEmitter>()) {
-        if (!e->Enabled()) continue;
+    std::vector<DrawVertex>& v = scratchVertices_;
+    v.clear();
+    for (ParticleEmitter* e : RenderLists::Live<ParticleEmitter>(world)) {
         for (const Particle& p : e->Particles()) {
             Vec3 c = e->WorldPosition(p);
             float h = p.size * 0.5f;
@@ -762,7 +952,7 @@ void GLRenderer::AppendText(std::vector<DrawVertex>& out, const std::string& tex
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        std::string_view line = std::string_view(text).substr(start, end - start);
         float x = (boxWidth - font_.MeasureLine(line) * scale) * alignX;
         for (size_t i = 0; i < line.size();) {
             const Glyph& g = font_.Get(FontAtlas::NextCodePoint(line, i));
@@ -795,15 +985,15 @@ void GLRenderer::EnsureFont() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-void GLRenderer::DrawWorldText(World& world, const Mat4& viewProj, const Camera& cam) {
-    auto texts = world.FindComponents<WorldText>();
+void GLRenderer::DrawWorldText(World& world, const Camera& cam) {
+    const auto& texts = RenderLists::Live<WorldText>(world);
     if (texts.empty()) return;
     EnsureFont();
     if (!font_.Loaded()) return;
-    glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
-    std::vector<DrawVertex> v;
+    std::vector<DrawVertex>& v = scratchVertices_;
+    v.clear();
     for (WorldText* t : texts) {
-        if (!t->Enabled() || t->text.empty()) continue;
+        if (t->text.empty()) continue;
         const Transform& tr = t->GetTransform();
         Vec3 right = t->faceCamera ? cam.GetTransform().Right() : tr.Right();
         Vec3 up = t->faceCamera ? cam.GetTransform().Up() : tr.Up();
@@ -811,8 +1001,11 @@ void GLRenderer::DrawWorldText(World& world, const Mat4& viewProj, const Camera&
         float align = t->alignment == WorldTextAlignment::Left ? 0.0f : t->alignment == WorldTextAlignment::Center ? 0.5f : 1.0f;
         // Alignment around the transform: the box is the text's own width, placed to its left.
         float width = 0;
-        std::istringstream lines(t->text);
-        for (std::string line; std::getline(lines, line);) width = std::max(width, font_.MeasureLine(line) * scale);
+        for (size_t start = 0; start < t->text.size();) {
+            size_t end = std::min(t->text.find('\n', start), t->text.size());
+            width = std::max(width, font_.MeasureLine(std::string_view(t->text).substr(start, end - start)) * scale);
+            start = end + 1;
+        }
         Vec3 origin = tr.Position() - right * (width * align) + up * (t->characterSize * 0.5f);
         if (NeedsShadow(t->color)) {
             Vec3 offset = (right - up) * (t->characterSize * kShadowOffset);
@@ -825,8 +1018,7 @@ void GLRenderer::DrawWorldText(World& world, const Mat4& viewProj, const Camera&
 
 void GLRenderer::Grade(World& world, unsigned target, int width, int height) {
     float weight = 0, vignette = 0, saturation = 0;
-    for (PostVolume* p : world.FindComponents<PostVolume>()) {
-        if (!p->Enabled()) continue;
+    for (PostVolume* p : RenderLists::Live<PostVolume>(world)) {
         float w = std::clamp(p->weight, 0.0f, 1.0f);
         vignette += p->vignette * w;
         saturation += (p->saturation - 1.0f) * w;
@@ -849,15 +1041,17 @@ void GLRenderer::Grade(World& world, unsigned target, int width, int height) {
     glUniform1f(u_->pSaturation, std::max(0.0f, 1.0f + saturation));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
 }
 
 void GLRenderer::DrawUI(World& world, int width, int height) {
-    std::vector<Canvas*> canvases = world.FindComponents<Canvas>();
+    const UIEventSystem* ui = world.FindSystem<UIEventSystem>();
+    if (!ui) return;
+    std::vector<Canvas*>& canvases = canvases_;
+    canvases.clear();
     // Nested canvases are drawn by their root's CollectGraphics.
-    std::erase_if(canvases, [](Canvas* c) {
-        Transform* parent = c->GetTransform().Parent();
-        return !c->Enabled() || (parent && parent->Owner().GetComponentInParent<Canvas>());
-    });
+    for (Canvas* c : ui->Canvases())
+        if (c->IsActiveAndEnabled() && !c->IsNested()) canvases.push_back(c);
     if (canvases.empty()) return;
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     glUseProgram(program_);
@@ -869,8 +1063,8 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    std::vector<DrawVertex> v;
-    std::vector<UIGraphic*> graphics;
+    std::vector<UIGraphic*>& graphics = graphics_;
+    // Neighbours in drawing order that share a texture (the font's, say) share a draw.
     for (Canvas* c : canvases) {
         c->UpdateLayout();
         graphics.clear();
@@ -881,7 +1075,6 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
             auto corners = r->WorldCorners();  // lower-left, upper-left, upper-right, lower-right
             Color col = g->DrawColor();
             if (col.a <= 0.001f) continue;
-            v.clear();
             if (auto* img = dynamic_cast<Image*>(g)) {
                 Vec3 o = corners[0], right = corners[3] - corners[0], up = corners[1] - corners[0];
                 const Sprite* sp = img->sprite.Get();
@@ -898,8 +1091,8 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
                         up = up.Normalized() * nh;
                     }
                 }
-                Quad(v, o, right, up, col);
-                DrawDynamic(v, sp ? TextureFor(sp->FullPath()) : whiteTex_, false);
+                Queue(sp ? TextureFor(sp->FullPath()) : whiteTex_, false);
+                Quad(vertices_, o, right, up, col);
             } else if (auto* label = dynamic_cast<TextLabel*>(g)) {
                 if (label->text.empty()) continue;
                 EnsureFont();
@@ -916,15 +1109,16 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
                 float textH = font_.LineHeight() * scale * lines;
                 float top = row == 0 ? boxH : row == 1 ? (boxH + textH) / 2 : textH;
                 Vec3 origin = corners[0] + uy * top;
+                Queue(fontTex_, true);
                 if (NeedsShadow(col)) {
                     Vec3 offset = (rx - uy) * (font_.LineHeight() * scale * kShadowOffset);
-                    AppendText(v, label->text, origin + offset, rx, uy, scale, ShadowOf(col), alignX, boxW);
+                    AppendText(vertices_, label->text, origin + offset, rx, uy, scale, ShadowOf(col), alignX, boxW);
                 }
-                AppendText(v, label->text, origin, rx, uy, scale, col, alignX, boxW);
-                DrawDynamic(v, fontTex_, true);
+                AppendText(vertices_, label->text, origin, rx, uy, scale, col, alignX, boxW);
             }
         }
     }
+    Flush();
     glDisable(GL_BLEND);
 }
 

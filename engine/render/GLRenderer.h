@@ -3,10 +3,17 @@
 // sun with its shadow map and by point lights, outlines, sprites, lines, billboard particles,
 // world text), grades it with the post volumes, and draws the UI canvases over it. It owns
 // its GL objects and needs the context that was current when it was made for its whole life.
+//
+// Meshes are drawn only where they can be seen: the main pass skips what lies outside the
+// camera's view, the shadow pass what lies outside the sun's shadow box. Those left are drawn
+// instanced, one draw per primitive mesh and pass (the transparent ones per run of the same
+// mesh in their back-to-front order), with each one's placement and material values read per
+// instance rather than set as uniforms per object.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -18,6 +25,9 @@ namespace hs {
 
 class World;
 class Camera;
+class Canvas;
+class UIGraphic;
+class MeshRenderer;
 class Transform;
 
 struct DrawVertex {
@@ -38,38 +48,78 @@ public:
     void Render(World& world, int width, int height, unsigned target = 0);
     bool Ready() const { return ready_; }
 
+    // What the last Render drew.
+    struct FrameStats {
+        int drawCalls = 0;     // every glDraw* call, shadow, scene, grading and UI alike
+        int meshesDrawn = 0;   // mesh renderers in the main pass (outlines not counted)
+        int meshesCulled = 0;  // live mesh renderers left out of the main pass as unseen
+        int shadowCasters = 0; // mesh renderers drawn into the shadow map
+    };
+    const FrameStats& LastFrame() const { return stats_; }
+    int DrawCalls() const { return stats_.drawCalls; }
+
 private:
     struct GpuMesh { unsigned vao = 0, vbo = 0, ebo = 0; int count = 0; };
     struct Uniforms;
-    struct Item;
     struct SceneLights;
+    // One mesh's placement and material values, as the instanced vertex attributes read them.
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float emission[4];  // rgb, then 1 for lit, 0 for unlit
+        float receiveShadows;
+    };
+    struct Batch {
+        MeshKind kind;
+        int first, count;  // a range of instances_
+        float outline;     // the outline's width in pixels; 0 for plain meshes
+    };
+    // A mesh renderer seen by the camera or the shadow box this frame.
+    struct Seen {
+        const MeshRenderer* r;
+        Mat4 model;
+        bool posed;
+        Color base, emission;
+        bool lit;
+        float depth;  // squared distance from the camera
+    };
 
     const GpuMesh& MeshFor(MeshKind kind);
     void CollectPoses(World& world);
+    void SetPose(const Transform* t, const Mat4& pose);
+    // Sorts the live mesh renderers into this frame's batches and uploads their instances.
+    void GatherMeshes(World& world, const Mat4& viewProj, const Camera& cam);
+    void AddInstance(const Seen& s, Color color, Color emission, bool lit, bool needNormals);
+    void DrawBatches(const std::vector<Batch>& batches, bool shadow);
+    void Draw(unsigned mode, int count, bool indexed, int instances = 1);
     // The drawn placement of a mesh: its transform's, moved by the poses of its character.
     Mat4 ModelOf(const Transform& t) const;
     unsigned TextureFor(const std::string& path);
     void EnsureSceneTarget(int width, int height);
-    void ShadowPass(World& world, const Camera& cam, SceneLights& lights);
+    void PlaceShadowBox(const Camera& cam, const SceneLights& lights);
+    void ShadowPass();
     void SetLights(const SceneLights& lights);
-    void DrawMeshes(World& world, const Mat4& viewProj, const Camera& cam, int width, int height, bool transparent);
-    void DrawOutlines(World& world, const Mat4& viewProj, int width, int height);
     // Vertices already in world (or screen) space, white, unlit: sprites, lines, particles, text, UI.
     void SetUnlitUniforms(const Mat4& viewProj);
-    void DrawSpritesLinesParticles(World& world, const Mat4& viewProj, const Camera& cam);
+    void DrawSpritesLinesParticles(World& world, const Camera& cam);
     // Particles as camera-facing soft discs, tinted by the scene's ambient and sun light.
     void DrawParticles(World& world, const Camera& cam, const SceneLights& lights);
     void EnsureFont();
-    void DrawWorldText(World& world, const Mat4& viewProj, const Camera& cam);
+    void DrawWorldText(World& world, const Camera& cam);
     void DrawUI(World& world, int width, int height);
     void Grade(World& world, unsigned target, int width, int height);
     void DrawDynamic(const std::vector<DrawVertex>& v, unsigned texture, bool alphaTexture);
+    // Collects quads into vertices_ for one draw while the texture stays the same; Flush draws
+    // what was collected.
+    void Queue(unsigned texture, bool alphaTexture);
+    void Flush();
     void AppendText(std::vector<DrawVertex>& out, const std::string& text, Vec3 origin, Vec3 right, Vec3 up,
                     float scale, Color color, float alignX, float boxWidth);
 
     bool ready_ = false;
     unsigned program_ = 0, shadowProgram_ = 0, postProgram_ = 0;
-    unsigned dynVao_ = 0, dynVbo_ = 0, emptyVao_ = 0;
+    unsigned dynVao_ = 0, dynVbo_ = 0, emptyVao_ = 0, instanceVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     unsigned msFbo_ = 0, msColor_ = 0;
@@ -78,8 +128,24 @@ private:
     unsigned whiteTex_ = 0, fontTex_ = 0, particleTex_ = 0;
     std::map<MeshKind, GpuMesh> meshes_;
     std::map<std::string, unsigned> textures_;
-    // This frame's world-space pose offsets of posed characters and their limbs.
-    std::unordered_map<const Transform*, Mat4> poses_;
+    // This frame's world-space pose offsets of posed characters and their limbs: a handful, so
+    // a list looked through beats a hashed map that allocates its nodes anew every frame.
+    std::vector<std::pair<const Transform*, Mat4>> poses_;
+    std::vector<const Transform*> open_;
+    uint64_t frame_ = 0;
+    FrameStats stats_;
+    // This frame's batches, kept between frames so a steady frame allocates nothing.
+    std::vector<Instance> instances_;
+    std::vector<Seen> seen_;
+    std::vector<uint32_t> shadowByKind_[7], opaqueByKind_[7], transparent_;
+    std::vector<Batch> shadowBatches_, opaqueBatches_, outlineBatches_, transparentBatches_;
+    std::vector<MeshRenderer*> scratch_;
+    std::vector<DrawVertex> vertices_, scratchVertices_;
+    std::vector<Canvas*> canvases_;
+    std::vector<UIGraphic*> graphics_;
+    unsigned queuedTexture_ = 0;
+    bool queuedAlpha_ = false;
+    int alphaTex_ = -1;  // the value uAlphaTex holds; -1 unknown
     std::unique_ptr<Uniforms> u_;
     FontAtlas font_;
     bool fontTried_ = false;

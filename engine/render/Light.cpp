@@ -1,6 +1,7 @@
 #include "engine/render/Light.h"
 
 #include "engine/data/Reflect.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -17,4 +18,7 @@ HS_COMPONENT(Light) {
     type.Field("shadows", &Light::shadows);
     type.Field("shadowStrength", &Light::shadowStrength);
 }
+void Light::OnEnable() { RenderLists::Joined(*this); }
+void Light::OnDisable() { RenderLists::Left(*this); }
+
 } // namespace hs

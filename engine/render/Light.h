@@ -16,6 +16,9 @@ public:
     float range = 10.0f;           // point lights only
     bool shadows = true;           // the first shadowed directional light casts
     float shadowStrength = 0.6f;   // 0 none, 1 black
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

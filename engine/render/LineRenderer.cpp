@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -32,5 +33,8 @@ HS_COMPONENT(LineRenderer) {
     type.Field("widthMultiplier", &LineRenderer::widthMultiplier);
     type.Field("color", &LineRenderer::color);
 }
+
+void LineRenderer::OnEnable() { RenderLists::Joined(*this); }
+void LineRenderer::OnDisable() { RenderLists::Left(*this); }
 
 } // namespace hs

@@ -32,6 +32,9 @@ public:
     float EffectiveWidth() const { return width * widthMultiplier; }
     // The points in world space.
     std::vector<Vec3> WorldPoints() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

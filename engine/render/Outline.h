@@ -10,6 +10,9 @@ class Outline : public Component {
 public:
     float width = 2.0f;
     Color color = Color{0.1f, 0.1f, 0.1f, 1};
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

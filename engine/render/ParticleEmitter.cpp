@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -153,11 +154,13 @@ void ParticleEmitter::Simulate(float dt) {
 void ParticleEmitter::Register() { GetWorld().System<Simulation>().Add(*this); }
 
 void ParticleEmitter::OnEnable() {
+    RenderLists::Joined(*this);
     Register();
     if (playOnAwake) PlaySelf();
 }
 
 void ParticleEmitter::OnDisable() {
+    RenderLists::Left(*this);
     if (auto* s = GetWorld().FindSystem<Simulation>()) s->Remove(*this);
     StopSelf(true);
 }

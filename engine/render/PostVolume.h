@@ -10,6 +10,9 @@ public:
     float weight = 1.0f;
     float vignette = 0.4f;     // darkening at the corners at full weight, 0..1
     float saturation = 1.3f;   // colour saturation at full weight (1 leaves it)
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/data/Reflect.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -10,4 +11,7 @@ HS_COMPONENT(SpriteRenderer) {
     type.Field("flipX", &SpriteRenderer::flipX);
     type.Field("flipY", &SpriteRenderer::flipY);
 }
+void SpriteRenderer::OnEnable() { RenderLists::Joined(*this); }
+void SpriteRenderer::OnDisable() { RenderLists::Left(*this); }
+
 } // namespace hs

@@ -16,6 +16,9 @@ public:
     Color color = Color::White();
     bool flipX = false;
     bool flipY = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

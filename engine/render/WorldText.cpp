@@ -2,6 +2,7 @@
 
 #include "engine/data/Reflect.h"
 #include "engine/services/Localisation.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
 
@@ -23,4 +24,7 @@ HS_COMPONENT(WorldText) {
     type.Field("faceCamera", &WorldText::faceCamera);
     type.Field("localise", &WorldText::localise);
 }
+void WorldText::OnEnable() { RenderLists::Joined(*this); }
+void WorldText::OnDisable() { RenderLists::Left(*this); }
+
 } // namespace hs

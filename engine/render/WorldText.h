@@ -21,6 +21,9 @@ public:
     bool localise = false;
 
     void OnCreate() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace hs

@@ -57,9 +57,33 @@ void Canvas::ApplyToTransform() {
     }
 }
 
+Canvas::LayoutKey Canvas::CurrentKey() const {
+    const Transform& t = GetTransform();
+    LayoutKey k;
+    k.screen = ScreenSize();
+    k.referenceResolution = referenceResolution;
+    k.match = matchWidthOrHeight;
+    k.mode = scaleMode;
+    k.parentScale = t.Parent() ? t.Parent()->LossyScale() : Vec3::One();
+    k.position = t.LocalPosition();
+    k.rotation = t.LocalRotation();
+    k.scale = t.LocalScale();
+    k.rectChanges = UIRect::Changes();
+    k.hierarchyChanges = Transform::HierarchyChanges();
+    return k;
+}
+
 void Canvas::UpdateLayout() {
+    if (everLaidOut_ && CurrentKey() == laidOut_) return;
+    ForceLayout();
+}
+
+void Canvas::ForceLayout() {
     ApplyToTransform();
     UIRect::LayoutChildren(GetTransform());
+    laidOut_ = CurrentKey();
+    everLaidOut_ = true;
+    ++layoutPasses_;
 }
 
 namespace {
@@ -83,7 +107,7 @@ void Canvas::OnCreate() { ApplyToTransform(); }
 
 void Canvas::OnEnable() {
     GetWorld().System<UIEventSystem>().AddCanvas(*this);
-    UpdateLayout();
+    ForceLayout();
 }
 
 void Canvas::OnDisable() {

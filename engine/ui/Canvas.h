@@ -7,7 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
+#include "engine/core/Quat.h"
 #include "engine/core/Vector.h"
 #include "engine/ui/Rect.h"
 
@@ -36,8 +39,16 @@ public:
     // The canvas rect in its own local coordinates (centred on its origin).
     Rect LocalRect() const;
 
-    // Refreshes the scale and lays out the whole tree below the canvas.
+    // Refreshes the scale and lays out the whole tree below the canvas, when anything its
+    // layout depends on may have changed since the last time: the screen, the canvas's own
+    // settings or transform, a UI rect going live or not, or a re-parenting anywhere. A UI
+    // rect's setters lay out what they change themselves; its fields written directly take
+    // effect with its Layout() or with the next of those changes.
     void UpdateLayout();
+    // Lays out the tree now, changed or not.
+    void ForceLayout();
+    // How many times the tree was laid out.
+    uint64_t LayoutPasses() const { return layoutPasses_; }
     // Every active, enabled graphic below the canvas in drawing order (parents before their
     // children, earlier siblings first): the last one drawn is the top-most. A canvas nested
     // in another is part of its root's order (its own sort order plays no part).
@@ -50,6 +61,19 @@ public:
 
 private:
     void ApplyToTransform();
+    struct LayoutKey {
+        Vec2 screen, referenceResolution;
+        float match = 0;
+        CanvasScaleMode mode = CanvasScaleMode::MatchWidthOrHeight;
+        Vec3 parentScale, position, scale;
+        Quat rotation;
+        uint64_t rectChanges = 0, hierarchyChanges = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey CurrentKey() const;
+    LayoutKey laidOut_;
+    bool everLaidOut_ = false;
+    uint64_t layoutPasses_ = 0;
 };
 
 } // namespace hs

@@ -57,6 +57,8 @@ public:
     void RemoveCanvas(Canvas& c);
     // Top-most first.
     std::vector<Canvas*> CanvasesTopFirst() const;
+    // The live canvases in the order they went live.
+    const std::vector<Canvas*>& Canvases() const { return canvases_; }
     // Lays out every canvas (each frame before the pointer events, and before drawing).
     void UpdateLayout();
 

@@ -69,9 +69,16 @@ void UIRect::SetPivot(Vec2 p) {
     Layout(true);
 }
 
+void UIRect::OnEnable() {
+    NoteChange();
+    Layout(false);
+}
+
+void UIRect::OnDisable() { NoteChange(); }
+
 void UIRect::Layout(bool children) {
     if (Canvas* c = GetComponent<Canvas>()) {
-        if (children) c->UpdateLayout();
+        if (children) c->ForceLayout();
         return;
     }
     AdoptTransformMove();
@@ -88,7 +95,7 @@ void UIRect::LayoutChildren(Transform& parent) {
     for (size_t i = 0; i < parent.ChildCount(); ++i) {
         Transform* child = parent.Child(i);
         SceneObject& o = child->Owner();
-        if (Canvas* c = o.GetComponent<Canvas>()) c->UpdateLayout();
+        if (Canvas* c = o.GetComponent<Canvas>()) c->ForceLayout();
         else if (UIRect* r = o.GetComponent<UIRect>()) r->Layout(true);
         else LayoutChildren(*child);
     }

@@ -6,6 +6,7 @@
 // canvas world coordinates are screen pixels. Moving the transform directly moves the
 // anchored position with it.
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
@@ -49,11 +50,19 @@ public:
     // Lays out every UIRect below `parent` (not the parent itself).
     static void LayoutChildren(Transform& parent);
 
-    void OnEnable() override { Layout(false); }
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Counts rects going live or not, which canvases lay out again for. The setters need no
+    // count: each lays out what it changes (its own rect, and with a new size its subtree),
+    // and no other rect's layout depends on it.
+    static uint64_t Changes() { return changes_; }
 
 private:
     Vec2 PivotInParent() const;
     void AdoptTransformMove();
+    static void NoteChange() { ++changes_; }
+    static inline uint64_t changes_ = 0;
     bool written_ = false;
     Vec2 lastWritten_;
 };

@@ -5,7 +5,17 @@
 
 namespace hs {
 
-void TweenMaterial::OnStart() { ForceSetState(startState); }
+void TweenMaterial::OnCreate() { created_ = true; }
+
+void TweenMaterial::OnStart() {
+    // A swap made before the object was ever active is its first state, as with the other
+    // tween components.
+    if (!playedBeforeCreation_) ForceSetState(startState);
+}
+
+void TweenMaterial::NotePlay() {
+    if (!created_) playedBeforeCreation_ = true;
+}
 
 MeshRenderer* TweenMaterial::Renderer() {
     if (MeshRenderer* r = renderer.Get()) return r;
@@ -20,6 +30,7 @@ void TweenMaterial::Apply(bool in) {
 
 void TweenMaterial::SetState(bool value) {
     if (value == state) return;
+    NotePlay();
     state = value;
     Apply(value);
 }
@@ -43,6 +54,7 @@ void TweenMaterial::ForceOut() {
 }
 
 void TweenMaterial::ForceSetState(bool value) {
+    NotePlay();
     state = value;
     Apply(value);
 }

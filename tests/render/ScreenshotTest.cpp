@@ -389,6 +389,91 @@ TEST_F(Offscreen, PointLightBrightensTheFloorNearIt_TheSunShadowsTheFloorUnderAR
     EXPECT_NEAR(brightness({0, 0, 2}), brightness({2.5f, 0, 2}), 15);
 }
 
+// A row of boxes of one mesh, each in its own colour: one draw for all of them in the main
+// pass, each still showing its own colour where it stands.
+TEST_F(Offscreen, ManyBoxesOfOneMesh_ShareADraw_AndKeepTheirOwnColours) {
+    Camera& cam = AddCamera({0, 0, -8}, {0, 0, 0}, Color::Black());
+    auto& sun = w.Create("Sun");
+    sun.GetTransform().SetEulerAngles({0, 0, 0});
+    sun.AddComponent<Light>().shadows = false;
+    AddMesh(MeshKind::Box, {-2, 0, 0}, {0.8f, 0.8f, 0.8f}, Color{1, 0, 0}).GetMaterial()->shader = ShaderKind::Unlit;
+    Shoot("one_box");
+    int oneBox = renderer_->DrawCalls();
+
+    std::vector<Color> colours{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
+    for (int i = 1; i < 40; ++i) {
+        Color c = colours[static_cast<size_t>(i) % colours.size()];
+        AddMesh(MeshKind::Box, {-2.0f + (i % 5), -1.5f + 0.75f * (i / 10), 0}, {0.5f, 0.5f, 0.5f}, c)
+            .GetMaterial()->shader = ShaderKind::Unlit;
+    }
+    Shoot("forty_boxes");
+    EXPECT_EQ(renderer_->DrawCalls(), oneBox);
+    EXPECT_EQ(renderer_->LastFrame().meshesDrawn, 40);
+    for (int i : {11, 12, 13, 24}) {
+        Color c = colours[static_cast<size_t>(i) % colours.size()];
+        Vec3 v = cam.WorldToViewportPoint({-2.0f + (i % 5), -1.5f + 0.75f * (i / 10), 0});
+        Pixel p = At(v.x, v.y);
+        EXPECT_NEAR(p.r, c.r * 255, 3) << "box " << i;
+        EXPECT_NEAR(p.g, c.g * 255, 3) << "box " << i;
+        EXPECT_NEAR(p.b, c.b * 255, 3) << "box " << i;
+    }
+}
+
+// What the camera cannot see is left out of the main pass; a mesh reaching into the view from
+// outside it, and the shadow of a caster outside the view, still show.
+TEST_F(Offscreen, UnseenMeshesAreLeftOut_ButAMeshReachingIntoViewAndAnUnseenCastersShadowShow) {
+    Camera& cam = AddCamera({0, 4, -4}, {0, 0, 0}, Color::Black());
+    AddMesh(MeshKind::Plane, {0, 0, 0}, {1, 1, 1}, Color{0.6f, 0.6f, 0.6f});
+    auto& sunObj = w.Create("Sun");
+    sunObj.GetTransform().SetEulerAngles({90, 0, 0});
+    sunObj.AddComponent<Light>().shadowStrength = 0.8f;
+    AddMesh(MeshKind::Box, {0, 0, -40}, {1, 1, 1}, Color{1, 0, 0});  // behind the camera
+    AddMesh(MeshKind::Box, {60, 0, 0}, {1, 1, 1}, Color{1, 0, 0});   // far off to the side
+    // A long bar whose centre is off screen to the left, its end reaching into the view.
+    MeshRenderer& bar = AddMesh(MeshKind::Box, {-9, 0.3f, 0}, {14, 0.6f, 0.6f}, Color{0, 0, 1});
+    bar.GetMaterial()->shader = ShaderKind::Unlit;
+    // A wide slab high above the camera, out of its view, shading the floor in view.
+    AddMesh(MeshKind::Box, {0, 9, 1.5f}, {1.5f, 0.2f, 1.5f}, Color{1, 1, 1});
+    Shoot("culling");
+
+    EXPECT_EQ(renderer_->LastFrame().meshesCulled, 3) << "the two far boxes and the slab";
+    EXPECT_EQ(renderer_->LastFrame().meshesDrawn, 2) << "the floor and the bar";
+    EXPECT_GE(renderer_->LastFrame().shadowCasters, 3) << "the floor, the bar and the slab at least";
+    Vec3 barEnd = cam.WorldToViewportPoint({-2.3f, 0.3f, 0});
+    ASSERT_GT(barEnd.x, 0.0f);
+    Pixel b = At(barEnd.x, barEnd.y);
+    EXPECT_GT(b.b, 200);
+    EXPECT_LT(b.r, 30);
+    auto brightness = [&](Vec3 p) {
+        Vec3 v = cam.WorldToViewportPoint(p);
+        Pixel c = At(v.x, v.y);
+        return c.r + c.g + c.b;
+    };
+    EXPECT_LT(brightness({0, 0, 1.5f}) * 3, brightness({2.5f, 0, 1.5f}) * 2) << "under the slab";
+}
+
+// Taking renderers out (disabled, inactive, destroyed) and putting them back is seen by the
+// next frame, whatever order it happens in.
+TEST_F(Offscreen, DrawnMeshesFollowEnablingActivatingAndDestroying) {
+    AddCamera({0, 0, -8}, {0, 0, 0}, Color::Black());
+    MeshRenderer& a = AddMesh(MeshKind::Box, {-2, 0, 0}, {1, 1, 1}, Color{1, 0, 0});
+    MeshRenderer& b = AddMesh(MeshKind::Sphere, {0, 0, 0}, {1, 1, 1}, Color{0, 1, 0});
+    MeshRenderer& c = AddMesh(MeshKind::Box, {2, 0, 0}, {1, 1, 1}, Color{0, 0, 1});
+    auto drawn = [&] {
+        Shoot("live_lists");
+        return renderer_->LastFrame().meshesDrawn;
+    };
+    EXPECT_EQ(drawn(), 3);
+    a.SetEnabled(false);
+    b.Owner().SetActive(false);
+    EXPECT_EQ(drawn(), 1);
+    w.world().Destroy(c.Owner());
+    EXPECT_EQ(drawn(), 0);
+    b.Owner().SetActive(true);
+    a.SetEnabled(true);
+    EXPECT_EQ(drawn(), 2);
+}
+
 TEST(OffscreenRun, WritesThePngAtTheAskedFrame_AndReportsAnUnwritablePath) {
     test::TestWorld w;
     auto& o = w.Create("Camera");

@@ -4,16 +4,13 @@
 #include <array>
 #include <functional>
 
-#include "app/Bot.h"
-#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/data/SceneLoader.h"
-#include "engine/platform/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/GameManager.h"
+#include "BotLevel.h"
 
 using namespace hs;
 using app::BotChoice;
@@ -39,29 +36,9 @@ bool Overlap(const Rect& a, const Rect& b) {
     return i.width > 0 && i.height > 0;
 }
 
-class LevelLayout : public ::testing::TestWithParam<Screen> {
+class LevelLayout : public ::testing::TestWithParam<Screen>, protected test::BotLevel {
 protected:
-    void SetUp() override {
-        Random::Seed(1);
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
-        world.System<Display>().SetSize(GetParam().width, GetParam().height);
-        ASSERT_TRUE(world.LoadSceneNow("Level1"));
-    }
-    void Play(std::vector<BotChoice> plan) { bot = std::make_unique<app::Bot>(world, std::move(plan)); }
-    void Frame() {
-        if (bot) bot->BeforeFrame();
-        world.Step(1.0f / 60.0f);
-        if (bot) bot->AfterFrame();
-    }
-    bool StepUntil(const std::function<bool()>& done, float seconds = 90) {
-        for (int i = 0; i < seconds * 60 && !done(); ++i) Frame();
-        return done();
-    }
-    SceneObject& Get(const std::string& path) {
-        SceneObject* o = world.Find(path);
-        if (!o) throw std::runtime_error("no " + path + " in the level");
-        return *o;
-    }
+    void SetUp() override { ASSERT_TRUE(Load(GetParam().width, GetParam().height)); }
     Rect ScreenRect(const std::string& path) { return Get(path).GetComponent<UIRect>()->ScreenRect(); }
     Rect Whole() const { return {0, 0, float(GetParam().width), float(GetParam().height)}; }
     // Where a standing (or fallen) character is drawn: the box round its body's extremes.
@@ -87,9 +64,6 @@ protected:
             EXPECT_LT(Area(Intersection(a, character)), 0.1f * Area(character)) << paths[i] << " covers " << what;
         }
     }
-
-    World world;
-    std::unique_ptr<app::Bot> bot;
 };
 
 TEST_P(LevelLayout, Start_TheHintAndStartButtonAreApartAndLeaveTheRunnerInView) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Transform.h"
 #include "support/TestWorld.h"
 
@@ -134,3 +136,76 @@ TEST(Transforms, LookAtTurnsForwardTowardsThePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AncestorChange {
+    const char* name;
+    std::function<void(Transform& root, Transform& middle, Transform& otherRoot)> change;
+};
+void PrintTo(const AncestorChange& c, std::ostream* os) { *os << c.name; }
+
+class CachedWorldPose : public ::testing::TestWithParam<AncestorChange> {};
+
+// root → middle → leaf, and another root; the leaf is returned.
+Transform& BuildChain(test::TestWorld& w, Transform*& root, Transform*& middle, Transform*& other) {
+    SceneObject& r = w.Create("root");
+    SceneObject& o = w.Create("other");
+    SceneObject& m = w.Create("middle", &r);
+    SceneObject& leaf = w.Create("leaf", &m);
+    r.GetTransform().SetLocalPosition({1, 2, 3});
+    r.GetTransform().SetLocalEulerAngles({0, 30, 0});
+    o.GetTransform().SetLocalPosition({-5, 0, 2});
+    o.GetTransform().SetLocalScale({1, 3, 1});
+    m.GetTransform().SetLocalPosition({0, 1, 2});
+    m.GetTransform().SetLocalScale({2, 1, 1});
+    leaf.GetTransform().SetLocalPosition({1, 0, 0});
+    leaf.GetTransform().SetLocalEulerAngles({10, 0, 20});
+    root = &r.GetTransform();
+    middle = &m.GetTransform();
+    other = &o.GetTransform();
+    return leaf.GetTransform();
+}
+
+} // namespace
+
+// A leaf read once (so its pose is cached), then an ancestor changes: the leaf reads exactly
+// what the same chain gives when it was never read before the change.
+TEST_P(CachedWorldPose, FollowsEveryChangeAboveIt) {
+    test::TestWorld cachedWorld, freshWorld;
+    Transform *r = nullptr, *m = nullptr, *o = nullptr;
+    Transform& fresh = BuildChain(freshWorld, r, m, o);
+    GetParam().change(*r, *m, *o);
+    Transform& t = BuildChain(cachedWorld, r, m, o);
+    Vec3 before = t.Position();
+    uint32_t version = t.WorldVersion();
+    GetParam().change(*r, *m, *o);
+
+    EXPECT_FALSE(t.Position() == before) << "the change moves the leaf";
+    EXPECT_NE(t.WorldVersion(), version);
+    EXPECT_EQ(t.Position(), fresh.Position());
+    EXPECT_EQ(t.LossyScale(), fresh.LossyScale());
+    EXPECT_EQ(t.Rotation().x, fresh.Rotation().x);
+    EXPECT_EQ(t.Rotation().w, fresh.Rotation().w);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(t.LocalToWorldMatrix().m[i], fresh.LocalToWorldMatrix().m[i]) << i;
+    // Unchanged since, it reads the same again without being worked out anew.
+    version = t.WorldVersion();
+    EXPECT_EQ(t.Position(), fresh.Position());
+    EXPECT_EQ(t.WorldVersion(), version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CachedWorldPose,
+    ::testing::Values(
+        AncestorChange{"RootMoved", [](Transform& r, Transform&, Transform&) { r.SetLocalPosition({4, 0, 0}); }},
+        AncestorChange{"RootTurned", [](Transform& r, Transform&, Transform&) { r.Rotate({0, 45, 0}); }},
+        AncestorChange{"RootScaled", [](Transform& r, Transform&, Transform&) { r.SetLocalScale({2, 2, 2}); }},
+        AncestorChange{"RootLooksAt", [](Transform& r, Transform&, Transform&) { r.LookAt({9, 1, -3}); }},
+        AncestorChange{"MiddlePlacedInTheWorld", [](Transform&, Transform& m, Transform&) { m.SetPosition({7, 7, 7}); }},
+        AncestorChange{"MiddleTurnedInTheWorld",
+                       [](Transform&, Transform& m, Transform&) { m.SetRotation(Quat::Euler({0, 0, 90})); }},
+        AncestorChange{"MiddleTranslated", [](Transform&, Transform& m, Transform&) { m.Translate({0, -2, 0}); }},
+        AncestorChange{"MiddleReparentedKeepingItsLocals",
+                       [](Transform&, Transform& m, Transform& o) { m.SetParent(&o, false); }},
+        AncestorChange{"MiddleMadeARoot", [](Transform&, Transform& m, Transform&) { m.SetParent(nullptr, false); }}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -131,3 +131,55 @@ TEST(UIRect, MovingTheTransformMovesTheAnchoredPosition) {
 }
 
 } // namespace
+
+// Steady frames lay nothing out; each change a layout depends on lays the tree out once, and
+// its result shows.
+TEST(CanvasLayout, RunsOnlyAfterSomethingItDependsOnChanged) {
+    test::TestWorld w;
+    w->System<Display>().SetSize(540, 960);
+    auto& canvasObject = w.Create("Canvas");
+    auto& canvas = canvasObject.AddComponent<Canvas>();
+    canvas.referenceResolution = {540, 960};
+    auto& panel = w.Create("Panel", &canvasObject);
+    auto& panelRect = panel.AddComponent<UIRect>();
+    panelRect.anchorMin = {0, 0};
+    panelRect.anchorMax = {1, 1};
+    panelRect.sizeDelta = {-40, -40};
+    auto& item = w.Create("Item", &panel);
+    auto& itemRect = item.AddComponent<UIRect>();
+    itemRect.anchorMin = itemRect.anchorMax = itemRect.pivot = {1, 1};
+    itemRect.sizeDelta = {100, 100};
+    auto topRight = [&] {
+        Rect r = itemRect.ScreenRect();
+        return Vec2{r.x + r.width, r.y + r.height};
+    };
+    w.Step();
+    EXPECT_NEAR(topRight().x, 520, 1e-3f);
+    EXPECT_NEAR(topRight().y, 940, 1e-3f);
+
+    uint64_t passes = canvas.LayoutPasses();
+    w.Step(1.0f / 60.0f, 10);
+    EXPECT_EQ(canvas.LayoutPasses(), passes) << "nothing changed";
+
+    w->System<Display>().SetSize(1080, 1920);
+    w.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(canvas.LayoutPasses(), passes + 1) << "the screen";
+    EXPECT_NEAR(topRight().x, 1040, 1e-2f);
+
+    item.GetTransform().SetParent(&canvasObject.GetTransform(), false);
+    w.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(canvas.LayoutPasses(), passes + 2) << "a re-parenting";
+    EXPECT_NEAR(topRight().x, 1080, 1e-2f) << "in the corner of the canvas, not of the inset panel";
+
+    auto& late = w.Create("Late", &canvasObject);
+    late.SetActive(false);
+    auto& lateRect = late.AddComponent<UIRect>();
+    lateRect.anchorMin = lateRect.anchorMax = lateRect.pivot = {0, 0};
+    lateRect.sizeDelta = {10, 10};
+    w.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(canvas.LayoutPasses(), passes + 2) << "an inactive rect changes no layout";
+    late.SetActive(true);
+    w.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(canvas.LayoutPasses(), passes + 3) << "a rect going live";
+    EXPECT_NEAR(lateRect.ScreenRect().x, 0, 1e-2f);
+}

@@ -137,6 +137,24 @@ TEST(TweenMaterialTest, SwapsAtOnce_InWhileInDoesNothing_ForceInSetsBothEndingAt
     EXPECT_EQ(renderer.GetMaterial(), out.get());
 }
 
+// As with the tweening members: a swap made while the object has never been active is not
+// undone by the start state when the object is shown.
+TEST(TweenMaterialTest, OutOnANeverActiveObject_SurvivesItsFirstFrame) {
+    test::TestWorld w;
+    SceneObject& o = w.Create("Prop");
+    o.SetActive(false);
+    auto& renderer = o.AddComponent<MeshRenderer>();
+    auto& t = o.AddComponent<TweenMaterial>();
+    auto out = std::make_shared<Material>();
+    t.valueIn = MaterialRef(std::make_shared<Material>());
+    t.valueOut = MaterialRef(out);
+    t.ForceOut();
+    o.SetActive(true);
+    w.Step(0.25f);
+    EXPECT_FALSE(t.State());
+    EXPECT_EQ(renderer.GetMaterial(), out.get());
+}
+
 TEST(TweenMaterialTest, WithoutAMeshRenderer_KeepsItsStateAndWritesNothing) {
     test::TestWorld w;
     auto& t = w.Create("Bare").AddComponent<TweenMaterial>();

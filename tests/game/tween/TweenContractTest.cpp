@@ -326,6 +326,42 @@ TEST_P(TweenContract, ActiveWhenIn_OutOnAnInactiveObjectActivatesItOnlyForEveryC
     EXPECT_TRUE(object->ActiveSelf());
 }
 
+// An object that has never been active has not created its components: an In made then is
+// followed by the creation hook, run inside the In itself (activeWhenIn) or when the object is
+// shown right after. The start-state rule must not undo the In there or at the first frame, or
+// a later Out finds the state already out and does nothing.
+TEST_P(TweenContract, InOnANeverActiveObject_StaysInSoALaterOutPlays) {
+    const TweenMember& m = GetParam();
+    for (bool bringsItToLife : {true, false}) {
+        if (bringsItToLife && m.activation == ActivationKind::None) continue;
+        for (bool startState : {false, true}) {
+            SCOPED_TRACE(std::string(bringsItToLife ? "activated by the In" : "activated after the In") +
+                         (startState ? ", start state in" : ", start state out"));
+            log = {};
+            TweenBase& t = Make([&](TweenBase& t) {
+                t.activeWhenIn = bringsItToLife;
+                t.startState = startState;
+                t.Owner().SetActive(false);
+            });
+            w.Step(0.25f);
+            t.In();
+            object->SetActive(true);
+            EXPECT_TRUE(t.State());
+            EXPECT_FLOAT_EQ(Value(), 0);  // the out value is on the target found at creation
+            w.Step(0.25f, 2);
+            EXPECT_TRUE(t.State());
+            EXPECT_NEAR(Value(), 0.5f, 1e-4f);
+            w.Step(0.25f, 2);
+            EXPECT_EQ(log.in, 1);
+            t.Out();
+            EXPECT_FALSE(t.State());
+            w.Step(0.25f, 4);
+            EXPECT_NEAR(Value(), 0, 1e-4f);
+            EXPECT_EQ(log.out, 1);
+        }
+    }
+}
+
 TEST_P(TweenContract, StartState_AppliedByTheMembersRuleAroundAnEarlyIn) {
     const TweenMember& m = GetParam();
     TweenBase& t = Make([](TweenBase& t) { t.startState = false; });

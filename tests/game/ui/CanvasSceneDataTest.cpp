@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIRect.h"
 #include "game/tween/TweenAlpha.h"
+#include "game/tween/TweenScale.h"
 #include "game/ui/UIHealthBar.h"
 #include "game/ui/UIHudArea.h"
 #include "game/ui/UIHudItem.h"
 #include "game/ui/UIHudReward.h"
+#include "game/ui/UIOnEnable.h"
 #include "game/ui/UIPage.h"
 #include "game/ui/UIPopTip.h"
 #include "game/ui/UIPopTipItem.h"
@@ -132,6 +135,46 @@ TEST(CanvasSceneData, SmallWidgets_LoadAndWorkFromTheirData) {
     EXPECT_FLOAT_EQ(w.Get("Canvas/Health").GetComponent<UIHealthBar>()->Value(), 0.25f);
     EXPECT_FLOAT_EQ(w.Get("Canvas/Health").GetComponent<Slider>()->Value(), 0.25f);
     EXPECT_EQ(w.Get("Canvas/Lives").GetComponent<TextLabel>()->Text(), "2");
+}
+
+// A block that code shows and hides directly, never through a page: each activation plays its
+// entrance, a fade with a pop of its child, and the fade chains into a timed exit. The first
+// activation also creates the tweens it plays.
+const char* kShownBlockScene = R"({ "objects": [
+    { "id": "block", "name": "Block", "active": false, "components": [
+        { "type": "CanvasGroup" },
+        { "type": "UIOnEnable", "onEnable": [ { "target": "#block/TweenAlpha", "call": "ForceIn" },
+                                              { "target": "#title/TweenScale", "call": "ForceIn" } ] },
+        { "type": "TweenAlpha", "timeIn": 0.25, "timeOut": 0.25, "easeIn": "Linear", "easeOut": "Linear",
+          "startState": false, "delayOut": 0.5, "triggerOutWhenInComplete": true } ],
+      "children": [ { "id": "title", "name": "Title", "components": [
+          { "type": "TweenScale", "valueIn": [1, 1, 1], "valueOut": [0, 0, 1], "timeIn": 0.25, "easeIn": "Linear" } ] } ] }
+] })";
+
+TEST(CanvasSceneData, UIOnEnable_PlaysTheEntranceAtEveryActivation) {
+    JsonWorld w(UiDataDir());
+    ASSERT_TRUE(w.LoadText(kShownBlockScene)) << (w.Problems().empty() ? "" : w.Problems()[0]);
+    SceneObject& block = w.Get("Block");
+    w.Step(0.125f);
+    for (int shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE("activation " + std::to_string(shown));
+        block.SetActive(true);
+        const CanvasGroup& group = *block.GetComponent<CanvasGroup>();
+        Transform& title = w.Get("Block/Title").GetTransform();
+        TweenScale& pop = *title.Owner().GetComponent<TweenScale>();
+        EXPECT_FLOAT_EQ(group.alpha, 0);
+        EXPECT_FLOAT_EQ(title.LocalScale().x, 0);
+        w.Step(0.125f);
+        EXPECT_NEAR(group.alpha, 0.5f, 1e-4f);
+        EXPECT_NEAR(title.LocalScale().x, 0.5f, 1e-4f);
+        w.Step(0.125f, 2);
+        EXPECT_FLOAT_EQ(group.alpha, 1);
+        EXPECT_FLOAT_EQ(title.LocalScale().x, 1);
+        EXPECT_TRUE(pop.State());
+        w.Step(0.125f, 6);
+        EXPECT_FLOAT_EQ(group.alpha, 0) << "the exit did not follow";
+        block.SetActive(false);
+    }
 }
 
 TEST(CanvasSceneData, AMisspeltFloaterKind_IsRefusedNamingTheField) {

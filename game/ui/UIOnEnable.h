@@ -1,0 +1,18 @@
+#pragma once
+// Lets scene data play a block of UI's entrance each time it is shown: `onEnable` is invoked
+// whenever the component is enabled on an active object, so on every activation of its object,
+// whoever activates it (game code that shows and hides UI directly, not through a page). The
+// calls run inside the activation, before the object's children have run their own hooks.
+#include "engine/core/Component.h"
+#include "engine/data/EditorEvent.h"
+
+namespace hs {
+
+class UIOnEnable : public Component {
+public:
+    EditorEvent onEnable;
+
+    void OnEnable() override;
+};
+
+} // namespace hs
