@@ -1,11 +1,13 @@
 // Makes the scene files of levels from their short level files (docs/levels.md).
 //
 //   level-gen [--data-dir DIR] [--base FILE] [--out DIR] [--check] LEVEL.level|FOLDER...
+//   level-gen --base-from SCENE.json [--base FILE]
 //
 // Each level becomes OUT/<name>.json (OUT defaults to DIR/scenes, DIR to the data folder that
 // holds the level's folder, FILE to DIR/levels/base.json). A folder stands for every .level
 // file in it. With --check nothing is written: the command lists each scene that differs from
-// what its level file makes and exits 1 if any does.
+// what its level file makes and exits 1 if any does. --base-from cuts the base anew out of a
+// scene of the first level's shape, for a change made to that scene instead of to the base.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelBase.h"
 #include "LevelFile.h"
 #include "LevelScene.h"
 
@@ -32,7 +35,7 @@ bool ReadText(const fs::path& p, std::string& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir, baseFile, outDir;
+    std::string dataDir, baseFile, outDir, baseFrom;
     bool check = false;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -47,14 +50,37 @@ int main(int argc, char** argv) {
         if (a == "--data-dir") value(dataDir);
         else if (a == "--base") value(baseFile);
         else if (a == "--out") value(outDir);
+        else if (a == "--base-from") value(baseFrom);
         else if (a == "--check") check = true;
         else if (a == "--help") {
-            std::cout << "usage: level-gen [--data-dir DIR] [--base FILE] [--out DIR] [--check] LEVEL.level|FOLDER...\n";
+            std::cout << "usage: level-gen [--data-dir DIR] [--base FILE] [--out DIR] [--check] LEVEL.level|FOLDER...\n"
+                         "       level-gen --base-from SCENE.json [--base FILE]\n";
             return 0;
         } else if (a.rfind("--", 0) == 0) {
             std::cerr << "level-gen: unknown option '" << a << "'\n";
             return 2;
         } else inputs.emplace_back(a);
+    }
+    if (!baseFrom.empty()) {
+        std::string text;
+        fs::path target = baseFile.empty() ? fs::absolute(baseFrom).parent_path().parent_path() / "levels" / "base.json" : fs::path(baseFile);
+        auto scene = ReadText(baseFrom, text) ? hs::levels::Json::parse(text, nullptr, false) : hs::levels::Json();
+        if (!scene.is_object() || !scene.contains("objects")) {
+            std::cerr << baseFrom << ": not a scene\n";
+            return 2;
+        }
+        std::vector<std::string> problems;
+        hs::levels::Json base = hs::levels::BaseFromScene(scene, problems);
+        for (const std::string& p : problems) std::cerr << baseFrom << ": " << p << "\n";
+        if (!problems.empty()) return 2;
+        std::ofstream o(target, std::ios::binary | std::ios::trunc);
+        o << base.dump(1, ' ', false) << "\n";
+        if (!o) {
+            std::cerr << target.string() << ": cannot be written\n";
+            return 2;
+        }
+        std::cout << baseFrom << " -> " << target.string() << "\n";
+        return 0;
     }
     std::vector<fs::path> files;
     for (const fs::path& in : inputs) {

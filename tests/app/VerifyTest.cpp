@@ -215,3 +215,20 @@ TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
 }
 
 } // namespace
+
+namespace {
+
+// The base cut out of the first level is the base that level was made from, so a change made
+// to that scene by hand can be carried into every level.
+TEST(ShortLevel, TheBaseCutFromTheFirstLevelIsTheSharedBase) {
+    fs::path out = fs::path(HS_TEST_BINARY_DIR) / "base-from-level1.json";
+    auto r = test::RunProgram(HS_LEVELGEN_PATH, {"--base-from", HS_TEST_DATA_DIR "/scenes/Level1.json", "--base", out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(read(out) == read(HS_TEST_DATA_DIR "/levels/base.json")) << "level-gen --base-from data/scenes/Level1.json differs from data/levels/base.json";
+}
+
+} // namespace
