@@ -79,13 +79,23 @@ void Bot::BeforeFrame() {
     int right = i < gm->correctShifter.size() ? gm->correctShifter[i] : 1;
     int card = right;
     if (choice == BotChoice::Wrong) card = right == 1 ? 2 : 1;
-    if (choice == BotChoice::Random) card = Random::Range(1, CardCount() + 1);
+    if (choice == BotChoice::Random) {
+        // Whatever the row holds: a level may show more or fewer cards than three.
+        std::vector<int> shown = CardsOnScreen();
+        if (!shown.empty()) card = shown[static_cast<size_t>(Random::Range(0, static_cast<int>(shown.size())))];
+    }
     if (!TapCard(card)) Say("stage " + std::to_string(stage) + ": card " + std::to_string(card) + " is not on the screen");
 }
 
-int Bot::CardCount() const {
-    GameUIManager* ui = GameUIManager::_instance.Get();
-    return ui ? static_cast<int>(ui->cards.size()) : 0;
+std::vector<int> Bot::CardsOnScreen() const {
+    std::vector<int> shown;
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || !gm->gameUI) return shown;
+    std::vector<Card*> cards;
+    gm->gameUI->GetComponentsInChildren<Card>(cards);
+    for (Card* c : cards)
+        if (c->Owner().ActiveInHierarchy()) shown.push_back(c->itemIndex);
+    return shown;
 }
 
 bool Bot::TapAt(Component* c) {

@@ -56,7 +56,8 @@ private:
     bool TapCard(int itemIndex);
     bool TapAt(Component* c);
     bool TapNext();
-    int CardCount() const;
+    // The item indices of the row's cards that are shown, in the row's order.
+    std::vector<int> CardsOnScreen() const;
 
     void OnChaseStart();
     void OnShowMask(int itemIndex);

@@ -38,7 +38,7 @@ std::string BeginCampaign(World& world, const std::filesystem::path& dataDir, co
         Progress progress = file.Load();
         play.Begin(campaign->levels, progress.reached, &file, progress);
     }
-    Log::Info("campaign: level " + std::to_string(play.LevelNumber()) + " of " + std::to_string(play.Levels().size()) + " (" +
+    Log::Verbose("campaign: level " + std::to_string(play.LevelNumber()) + " of " + std::to_string(play.Levels().size()) + " (" +
               play.CurrentLevel() + ")");
     return play.CurrentLevel();
 }

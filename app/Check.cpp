@@ -9,11 +9,12 @@ namespace hs::app {
 
 int RunCheck(const std::vector<std::string>& files, const std::string& dataDir, std::ostream& out) {
     DataLoader loader(dataDir);
-    std::vector<std::string> problems;
+    std::vector<std::string> problems, warnings;
     if (files.empty()) problems.push_back("--check: no file given");
     for (const std::string& f : files)
         // A level is played only when its file loads, so its rules are checked only then.
-        if (loader.CheckFile(f, problems)) CheckLevelFile(f, dataDir, problems);
+        if (loader.CheckFile(f, problems, &warnings)) CheckLevelFile(f, dataDir, problems);
+    for (const std::string& w : warnings) out << "warning: " << w << "\n";
     for (const std::string& p : problems) out << p << "\n";
     return problems.empty() ? 0 : 2;
 }

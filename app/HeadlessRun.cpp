@@ -133,6 +133,21 @@ std::string LevelFromOption(const std::string& asked, const std::filesystem::pat
     return level;
 }
 
+std::string LevelOutcome() {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm) return {};
+    if (gm->isGameFailed) return "caught";
+    if (gm->isGameSucceeded) return "escaped";
+    return {};
+}
+
+int ExpectedOutcomeStatus(const Options& options, const std::string& outcome, std::ostream& err) {
+    if (options.expect.empty() || outcome == options.expect) return 0;
+    err << "hideseek: --expect " << options.expect << ": the level "
+        << (outcome.empty() ? std::string("had no outcome") : "ended " + outcome) << "\n";
+    return kUnexpectedOutcomeStatus;
+}
+
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks) {
     std::string error;
     std::filesystem::path dataDir = FindDataDir(options.dataDir, error);
@@ -172,7 +187,9 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     }
     out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount
         << " frames\n";
-    return audioOut.Finish(err);
+    int written = audioOut.Finish(err);
+    if (written != 0) return written;
+    return ExpectedOutcomeStatus(options, bot.Outcome(), err);
 }
 
 } // namespace hs::app

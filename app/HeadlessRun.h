@@ -2,7 +2,7 @@
 // The level played without a window or a sound device: the level is loaded from the data
 // folder, the bot plays it as the autoplay option says, and the play-by-play goes to `out`.
 // Problems (no data folder, an unknown or broken level) are one line on `err` and exit
-// status 2; a level that played, whatever its outcome, returns 0.
+// status 2; a level that played returns 0 whatever its outcome, unless --expect named another.
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -32,6 +32,13 @@ std::vector<BotChoice> BotPlanFor(Autoplay autoplay);
 // path on disk must lie under the data folder); the built-in level when `asked` is empty.
 // Empty, with `error` set to one line, when it names no scene file under the data folder.
 std::string LevelFromOption(const std::string& asked, const std::filesystem::path& dataDir, std::string& error);
+
+// The level's outcome as the game holds it: "escaped", "caught", or empty while it goes on.
+std::string LevelOutcome();
+
+// 0 when --expect is not given or the outcome matches it; otherwise one line on `err` and
+// kUnexpectedOutcomeStatus.
+int ExpectedOutcomeStatus(const Options& options, const std::string& outcome, std::ostream& err);
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks = {});
 

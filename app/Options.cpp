@@ -48,8 +48,10 @@ std::string UsageText() {
            "  --state-dir DIR         where analytics and logs are written\n"
            "  --audio-out FILE.wav    write the run's sound mix, in step with game time\n"
            "  --verbose               print more\n"
+           "  --expect OUTCOME        exit with status 3 unless the level ends so: escaped or caught\n"
            "controls: tap or click a card; Space starts the level; R restarts it;\n"
-           "          Alt+Enter toggles fullscreen\n";
+           "          Alt+Enter toggles fullscreen and Escape leaves it;\n"
+           "          Ctrl+Q or closing the window quits\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -128,6 +130,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             else if (v == "none") o.autoplay = Autoplay::None;
             else if (v == "random") o.autoplay = Autoplay::Random;
             else return fail("--autoplay: '" + v + "' is not one of right, wrong, none, random");
+        } else if (a == "--expect") {
+            if (!value(v)) return fail("--expect needs escaped or caught");
+            if (v != "escaped" && v != "caught") return fail("--expect: '" + v + "' is not escaped or caught");
+            o.expect = v;
         } else if (a == "--size") {
             if (!value(v)) return fail("--size needs WxH");
             auto x = v.find('x');

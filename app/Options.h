@@ -9,6 +9,9 @@ namespace hs::app {
 
 enum class Autoplay { Off, Right, Wrong, None, Random };
 
+// The exit status of a run whose level did not end as --expect said.
+constexpr int kUnexpectedOutcomeStatus = 3;
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -34,6 +37,7 @@ struct Options {
     std::string lang;
     std::string stateDir;              // overrides the XDG state directory
     std::string audioOut;              // WAV path the run's mix is written to
+    std::string expect;                // "escaped" or "caught"; empty: any outcome exits 0
 };
 
 struct ParseResult {

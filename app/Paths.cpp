@@ -6,20 +6,52 @@
 namespace hs::app {
 namespace fs = std::filesystem;
 
+namespace {
+
+bool Usable(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p / "scenes", ec);
+}
+
+// The folder of the running program, or empty where the system does not say.
+fs::path ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+bool Within(const fs::path& p, const fs::path& dir) {
+    std::error_code ec;
+    fs::path rel = fs::weakly_canonical(p, ec).lexically_relative(fs::weakly_canonical(dir, ec));
+    return !ec && !rel.empty() && *rel.begin() != "..";
+}
+
+} // namespace
+
+std::vector<fs::path> DataDirCandidates(const fs::path& exeDir) {
+    std::vector<fs::path> r;
+    // An installed copy carries its data beside itself, wherever its prefix was put.
+    if (!exeDir.empty()) r.push_back((exeDir / HS_DATA_DIR_FROM_BIN).lexically_normal());
+    // The checkout's data serves only the programs of its build tree, so an installed copy never
+    // reads a checkout that happens to be present.
+    if (!exeDir.empty() && Within(exeDir, HS_BUILD_TREE_DIR)) r.emplace_back(HS_SOURCE_DATA_DIR);
+    r.emplace_back(HS_INSTALL_DATA_DIR);
+    return r;
+}
+
 fs::path FindDataDir(const std::string& option, std::string& error) {
-    auto usable = [](const fs::path& p) {
-        std::error_code ec;
-        return fs::is_directory(p / "scenes", ec);
-    };
     if (!option.empty()) {
-        if (usable(option)) return fs::absolute(option);
+        if (Usable(option)) return fs::absolute(option);
         error = "--data-dir: '" + option + "' has no scenes folder";
         return {};
     }
-    for (const char* candidate : {HS_SOURCE_DATA_DIR, HS_INSTALL_DATA_DIR})
-        if (usable(candidate)) return candidate;
-    error = std::string("no data folder found (looked in ") + HS_SOURCE_DATA_DIR + " and " + HS_INSTALL_DATA_DIR +
-            "); pass --data-dir";
+    std::vector<fs::path> candidates = DataDirCandidates(ExecutableDir());
+    std::string looked;
+    for (const fs::path& c : candidates) {
+        if (Usable(c)) return c;
+        looked += (looked.empty() ? "" : ", ") + c.string();
+    }
+    error = "no data folder found (looked in " + looked + "); pass --data-dir";
     return {};
 }
 

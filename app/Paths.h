@@ -3,12 +3,18 @@
 // directories: analytics, logs and the play command's screenshots go under the state directory.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hs::app {
 
-// The data folder: the option's value, else the source tree's (a build run from the checkout),
-// else the installed one. Empty with `error` set when none holds a scenes folder.
+// The data folder: the option's value, else the first of DataDirCandidates that holds a scenes
+// folder. Empty with `error` set, naming every place looked in, when none does.
 std::filesystem::path FindDataDir(const std::string& option, std::string& error);
+
+// Where a program in `exeDir` looks for its data, in order: the installed layout beside it
+// (<prefix>/bin/../share/hideseek), the source tree's data for a program of the build tree,
+// then the prefix the build was configured for.
+std::vector<std::filesystem::path> DataDirCandidates(const std::filesystem::path& exeDir);
 
 // $XDG_STATE_HOME/hideseek, else ~/.local/state/hideseek; the option overrides both.
 // Created on demand; empty when it cannot be created.

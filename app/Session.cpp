@@ -150,8 +150,14 @@ int RunGame(const Options& given) {
     // Every run, the plain headless one too, speaks the asked language and keeps its log and
     // analytics under the state directory.
     LogFile logFile(stateDir);
+    Log::Verbose("data folder: ", dataDir.string());
     Localisation::SetDataDirectory(dataDir.string());
-    if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
+    if (!o.lang.empty()) {
+        Localisation::SetLanguage(o.lang);
+        // Asked now so that a language with no table is said once at the start, not whenever
+        // a first text happens to be shown.
+        Localisation::CurrentLanguage();
+    }
     if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
 
     if (o.resetProgress) {
@@ -240,6 +246,7 @@ int RunGame(const Options& given) {
         }
         wo.fullscreen = o.fullscreen;
         status = RunWindow(world, wo);
+        if (status == 0) status = ExpectedOutcomeStatus(o, LevelOutcome(), std::cerr);
     } else {
         // Headless: fixed frame time; stop at --frames, at the end of a replay, or once the
         // bot's level has settled after its outcome.
@@ -266,7 +273,12 @@ int RunGame(const Options& given) {
             }
             if (!o.frames && !replayer && !outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
         }
-        if (!shot) {
+        if (!shot && shotAt > 0) {
+            // The asked frame was never reached: a picture of another frame would pass for it.
+            std::cerr << "hideseek: --at-frame " << shotAt << ": the run ended after " << world.GetTime().frameCount
+                      << " frames; no screenshot written\n";
+            status = 1;
+        } else if (!shot) {
             if (RenderScreenshot(world, width, height, o.screenshot, error)) std::cout << "screenshot: " << o.screenshot << "\n";
             else {
                 std::cerr << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
@@ -276,6 +288,7 @@ int RunGame(const Options& given) {
         if (botTap) botTap->Finish();
         std::cout << "result: " << (outcome().empty() ? "none" : outcome()) << " after " << world.GetTime().frameCount
                   << " frames\n";
+        if (status == 0) status = ExpectedOutcomeStatus(o, outcome(), std::cerr);
     }
     world.SetFrameTap(nullptr);
     int written = audioOut.Finish(std::cerr);

@@ -15,7 +15,8 @@ namespace hs::app {
 void ConnectWindowToSocial(World& world);
 
 // The process exit status: 0 when the run ended normally, 1 when a window or offscreen
-// context could not be made, 2 for bad input (options, data folder, level, recorded input).
+// context could not be made or the asked screenshot was not written, 2 for bad input
+// (options, data folder, level, recorded input), 3 when the level did not end as --expect said.
 int RunGame(const Options& options);
 
 } // namespace hs::app

@@ -31,33 +31,50 @@ int RunWindow(World& world, const WindowRunOptions& options) {
     }
     auto renderer = std::make_unique<GLRenderer>();
     EventTranslator events(world);
+    int pw = 0, ph = 0;
+    // The sizes are read again every frame: after a fullscreen switch that no window manager
+    // carried out, or any change the events did not tell of, the drawing follows the real
+    // drawable.
     auto updateSizes = [&] {
-        int ww, wh, pw, ph;
+        int ww, wh;
         window->WindowSize(ww, wh);
         window->PixelSize(pw, ph);
         events.SetSizes(ww, wh, pw, ph);
     };
     updateSizes();
     FrameClock clock;
+    const int refresh = window->RefreshRate();
     long shotAt = options.screenshotFrame > 0 ? options.screenshotFrame : options.frames;
-    for (long frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+    bool shot = false;
+    long frame = 1;
+    for (; options.frames < 0 || frame <= options.frames; ++frame) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) events.Handle(e);
         if (events.QuitRequested()) break;
         if (events.TakeFullscreenToggle()) window->ToggleFullscreen();
-        if (events.TakeResized()) updateSizes();
+        if (events.TakeLeaveFullscreen() && window->IsFullscreen()) window->SetFullscreen(false);
+        events.TakeResized();
+        int realW, realH;
+        window->PixelSize(realW, realH);
+        if (realW != pw || realH != ph) updateSizes();
         if (events.TakeResumed()) clock.Resume();
         world.Step(clock.Tick());
-        int pw, ph;
-        window->PixelSize(pw, ph);
         renderer->Render(world, pw, ph, 0);
         if (frame == shotAt && !options.screenshotPath.empty()) {
+            shot = true;
             if (!RenderTarget::WritePng(options.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error))
                 Log::Error("screenshot: ", error);
         }
         window->Swap();
         // Nothing to show while hidden: wait for the window to come back instead of spinning.
         if (!world.System<Display>().Visible()) SDL_WaitEventTimeout(nullptr, 50);
+        else clock.Pace(refresh);
+    }
+    if (!options.screenshotPath.empty() && shotAt > 0 && !shot) {
+        Log::Error("--screenshot ", options.screenshotPath, ": the window closed after ", frame - 1,
+                   " frames, before frame ", shotAt, "; no screenshot written");
+        renderer.reset();
+        return 1;
     }
     renderer.reset();
     return 0;

@@ -114,6 +114,12 @@ float Animator::NormalizedTime(int layer) const {
     return s ? ShownNormalized(*s, layers_[layer].time) : 0.0f;
 }
 
+float Animator::ClipLength() const {
+    if (LayerCount() == 0) return 0;
+    const AnimatorState* s = StateAt(0, layers_[0].state);
+    return s ? s->length : 0.0f;
+}
+
 bool Animator::IsInTransition(int layer) const {
     return layer >= 0 && layer < LayerCount() && layers_[layer].next >= 0;
 }
@@ -221,6 +227,7 @@ HS_COMPONENT(Animator) {
     type.Field("parameters", &Animator::parameters);
     type.Field("layers", &Animator::layers);
     type.Method("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::Play));
+    type.Function("ClipLength", &Animator::ClipLength);
 }
 
 void Animator::OnEnable() { GetWorld().System<AnimSystem>().Add(*this); }

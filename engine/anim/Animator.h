@@ -55,6 +55,9 @@ public:
     bool IsInState(const std::string& stateName, int layer = 0) const { return CurrentStateName(layer) == stateName; }
     // Looping states wrap into [0, 1); the others hold at 1 once their clip has played.
     float NormalizedTime(int layer = 0) const;
+    // Seconds of one pass of the current state's clip on the first layer; 0 with no state.
+    // Bindable as an outside time function.
+    float ClipLength() const;
     bool IsInTransition(int layer = 0) const;
     // The transition's target; empty outside a transition.
     const std::string& NextStateName(int layer = 0) const;

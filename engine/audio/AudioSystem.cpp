@@ -4,8 +4,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -22,6 +27,54 @@ namespace hs {
 namespace {
 
 AudioOutput gOutput = AudioOutput::Loopback;
+
+// OpenAL Soft reads its settings and starts its backends once, at the first call into it.
+bool gLibraryStarted = false;
+
+// The first call into OpenAL in this process goes through here. A process that only ever mixes
+// on the loopback device starts no playback backend at all: the sound server's client would
+// otherwise connect, or spawn a server, and leave its runtime folders behind.
+void StartLibrary() {
+    if (gLibraryStarted) return;
+    gLibraryStarted = true;
+    if (gOutput == AudioOutput::Loopback) setenv("ALSOFT_DRIVERS", "null", 1);
+}
+
+// While a device is opened, the sound libraries below (OpenAL's backends, the ALSA library,
+// sound server clients) write their own complaints to stderr: a machine with no sound card
+// gets a screenful of them before the game's one line. They are held back, and shown as
+// verbose lines with --verbose.
+class QuietLibraries {
+public:
+    QuietLibraries() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        saved_ = held_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0) dup2(fileno(held_), STDERR_FILENO);
+    }
+    ~QuietLibraries() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+        if (!held_) return;
+        std::rewind(held_);
+        char line[512];
+        while (std::fgets(line, sizeof line, held_)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (!text.empty()) Log::Verbose("audio: ", text);
+        }
+        std::fclose(held_);
+    }
+    QuietLibraries(const QuietLibraries&) = delete;
+    QuietLibraries& operator=(const QuietLibraries&) = delete;
+
+private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
 
 struct LoopbackApi {
     LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
@@ -60,42 +113,65 @@ ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 void AudioSystem::SetOutput(AudioOutput output) { gOutput = output; }
 
 AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
+    StartLibrary();
     if (gOutput == AudioOutput::Device) {
-        if (ALCdevice* d = alcOpenDevice(nullptr)) {
-            if (ALCcontext* c = alcCreateContext(d, nullptr)) {
-                device_ = d;
-                context_ = c;
-                return;
-            }
-            alcCloseDevice(d);
+        bool opened = false;
+        {
+            QuietLibraries quiet;
+            opened = OpenDevice();
         }
+        if (opened) return;
         WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
     }
+    const char* problem = nullptr;
+    {
+        QuietLibraries quiet;
+        problem = OpenLoopback();
+    }
+    if (problem) {
+        WarnOnce(gSaidNoLoopback, problem);
+        return;
+    }
+    // A window run mixes offscreen like any other, so a recording stays sample-exact, and
+    // plays the same mix on the sound card when there is one.
+    if (gOutput == AudioOutput::LoopbackAndDevice) {
+        {
+            QuietLibraries quiet;
+            stream_ = DeviceStream::Open(kFrequency);
+        }
+        if (!stream_) WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
+    }
+}
+
+bool AudioSystem::OpenDevice() {
+    ALCdevice* d = alcOpenDevice(nullptr);
+    if (!d) return false;
+    ALCcontext* c = alcCreateContext(d, nullptr);
+    if (!c) {
+        alcCloseDevice(d);
+        return false;
+    }
+    device_ = d;
+    context_ = c;
+    return true;
+}
+
+const char* AudioSystem::OpenLoopback() {
     const LoopbackApi& api = Loopback();
-    if (!api.Ready()) {
-        WarnOnce(gSaidNoLoopback, "audio: OpenAL has no loopback rendering (ALC_SOFT_loopback); running without sound");
-        return;
-    }
+    if (!api.Ready()) return "audio: OpenAL has no loopback rendering (ALC_SOFT_loopback); running without sound";
     ALCdevice* d = api.open(nullptr);
-    if (!d) {
-        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device could not be opened; running without sound");
-        return;
-    }
+    if (!d) return "audio: the OpenAL loopback device could not be opened; running without sound";
     ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                       ALC_FREQUENCY, kFrequency, 0};
     ALCcontext* c = api.supported(d, kFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) ? alcCreateContext(d, attrs) : nullptr;
     if (!c) {
         alcCloseDevice(d);
-        WarnOnce(gSaidNoLoopback, "audio: the OpenAL loopback device refused 48 kHz stereo float; running without sound");
-        return;
+        return "audio: the OpenAL loopback device refused 48 kHz stereo float; running without sound";
     }
     device_ = d;
     context_ = c;
     loopback_ = true;
-    if (gOutput == AudioOutput::LoopbackAndDevice) {
-        stream_ = DeviceStream::Open(kFrequency);
-        if (!stream_) WarnOnce(gSaidNoDevice, "audio: no sound device could be opened; sound is mixed offscreen");
-    }
+    return nullptr;
 }
 
 AudioSystem::~AudioSystem() {

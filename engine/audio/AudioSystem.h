@@ -5,6 +5,9 @@
 // frame's share of samples into a buffer, so the mix is deterministic and can be measured
 // (and captured; a window run that captures streams that same mix to the card).
 // A machine without the loopback extension gets one warning and silence, never a crash.
+// The sound libraries' own complaints while a device opens are kept off the terminal (shown
+// with --verbose), and a process that only mixes on the loopback device starts none of the
+// system's playback backends, so headless runs never touch the sound server.
 // The world owns the system; the system owns its OpenAL device, context, sources and buffers.
 #include <cstdint>
 #include <memory>
@@ -67,6 +70,10 @@ private:
         std::shared_ptr<AudioClip> clip;
         unsigned int buffer = 0;
     };
+    // The system's default output device, as the window plays through it.
+    bool OpenDevice();
+    // Null once the loopback device is open; otherwise the one line saying why it is not.
+    const char* OpenLoopback();
     void MakeCurrent() const;
     unsigned int BufferFor(const std::shared_ptr<AudioClip>& clip);
     void Sync(SoundSource& s, Voice& v, double start);

@@ -98,6 +98,8 @@ double SoundSource::Advance(float dt) {
     return start;
 }
 
+float SoundSource::ClipLength() const { return clip ? clip->Length() : 0.0f; }
+
 HS_COMPONENT(SoundSource) {
     type.Field("clip", &SoundSource::clip);
     type.Field("volume", &SoundSource::volume_);
@@ -110,6 +112,7 @@ HS_COMPONENT(SoundSource) {
     type.Field("playOnEnable", &SoundSource::playOnEnable);
     type.Method("Play", &SoundSource::Play);
     type.Method("Stop", &SoundSource::Stop);
+    type.Function("ClipLength", &SoundSource::ClipLength);
 }
 
 } // namespace hs

@@ -45,6 +45,8 @@ public:
     void SetTimeSamples(int64_t sample);
     float Time() const;
     void SetTime(float seconds);
+    // Seconds of the clip at its own rate; 0 without one. Bindable as an outside time function.
+    float ClipLength() const;
 
     void OnCreate() override { SetVolume(volume_); }
     void OnEnable() override;

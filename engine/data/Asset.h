@@ -1,13 +1,15 @@
 #pragma once
 // Base of data assets: objects read from files under the data folder (JSON files holding a
 // registered asset type's fields, or other files an asset type reads itself). The resource
-// cache owns loaded assets; fields hold them through AssetRef<T>.
+// cache owns loaded assets; fields hold them through AssetRef<T>. An asset owned by a shared
+// pointer can hand out further shared references to itself.
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hs {
 
-class Asset {
+class Asset : public std::enable_shared_from_this<Asset> {
 public:
     Asset() = default;
     virtual ~Asset() = default;

@@ -220,6 +220,15 @@ void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Constru
                     n.prototypes.push_back(std::move(comp));
                 }
                 n.components.emplace_back(info, raw);
+                if (keep && info->IsOnePerScene() && loader_.warnings_) {
+                    // Named at the object's "keep": the scope here is its component's "type".
+                    std::vector<std::string> at = PathSegments();
+                    at.resize(at.size() - 3);
+                    std::string pointer;
+                    for (const std::string& seg : at) pointer += "/" + seg;
+                    loader_.warnings_->push_back(file_ + ": " + pointer + "/keep: " + typeName +
+                                                 " is one per scene; kept across loads, every load of a scene adds another");
+                }
                 std::vector<std::string> path = PathSegments();
                 path.pop_back();  // the component, not its "type"
                 pending_.push_back({std::move(path), &c, info, raw});
@@ -609,8 +618,14 @@ std::shared_ptr<Asset> DataLoader::ReadAssetDocument(const std::string& file, co
     return std::shared_ptr<Asset>(std::move(a));
 }
 
-bool DataLoader::CheckFile(const std::string& path, std::vector<std::string>& problems) {
+bool DataLoader::CheckFile(const std::string& path, std::vector<std::string>& problems,
+                           std::vector<std::string>* warnings) {
     size_t before = problems.size();
+    warnings_ = warnings;
+    struct Reset {
+        std::vector<std::string>*& w;
+        ~Reset() { w = nullptr; }
+    } reset{warnings_};
     std::string text;
     if (!ReadWholeFile(path, text)) {
         problems.push_back(path + ": /: cannot be read (no such file)");

@@ -48,8 +48,11 @@ public:
     std::shared_ptr<const DataBlueprint> PrepareText(const std::string& file, const std::string& text,
                                                      std::vector<std::string>& problems);
 
-    // Checks one file of any kind (scene, template or asset), named by a path on disk.
-    bool CheckFile(const std::string& path, std::vector<std::string>& problems);
+    // Checks one file of any kind (scene, template or asset), named by a path on disk. What
+    // loads but will not behave as meant (a kept object holding a one-per-scene component) goes
+    // to `warnings`, in the problems' form, without refusing the file.
+    bool CheckFile(const std::string& path, std::vector<std::string>& problems,
+                   std::vector<std::string>* warnings = nullptr);
 
     // Builds the blueprint's objects under `parent` in one construction pass: every creation
     // hook runs before the call returns (unless a pass is already open). Returns the roots.
@@ -72,6 +75,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Asset>> assets_;
     std::unordered_map<std::string, std::shared_ptr<const DataBlueprint>> templates_;
     std::set<std::string> loading_;  // files being read, to stop reference cycles
+    std::vector<std::string>* warnings_ = nullptr;  // while CheckFile runs
 };
 
 // Parses JSON text; on a syntax error appends "file: /: line L, column C: ..." and returns false.

@@ -9,6 +9,7 @@
 //       type.Method("StartRun", &PlayerController::StartRun);    // void() or void(Arg)
 //       type.Sequence("Run", &PlayerController::Run);            // hs::Sequence (T::*)()
 //       type.Function("GetTime", &PlayerController::GetTime);    // float (T::*)() [const]
+//       type.OnePerScene();                                      // each scene holds one
 //   }
 //   HS_COMPONENT_BASE(TweenBase) { ... }    // abstract or never created from data; type.Base<TweenBase>() inherits it
 //   HS_ASSET(AudioData) { ... }             // classes deriving hs::Asset
@@ -99,6 +100,9 @@ public:
     uint32_t HookMask() const { return hookMask_; }
     // Whether the component is of this type (or derives from it).
     bool IsInstance(const Component& c) const { return isInstance_ && isInstance_(c); }
+    // A component a scene holds once (its single instance is the scene's): kept across loads,
+    // each load would add another.
+    bool IsOnePerScene() const { return onePerScene_; }
 
     // Lookups include the named bases.
     const FieldInfo* FindField(const std::string& name) const;
@@ -139,6 +143,7 @@ private:
     std::function<std::shared_ptr<void>()> createRecord_;
     std::function<bool(const Component&)> isInstance_;
     uint32_t hookMask_ = 0;
+    bool onePerScene_ = false;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
     std::vector<SequenceInfo> sequences_;
@@ -227,6 +232,13 @@ public:
     TypeBuilder& Value(const char* name, T value) {
         static_assert(std::is_enum_v<T>, "values are for enums");
         info_.enumValues_.push_back({name, static_cast<int64_t>(value)});
+        return *this;
+    }
+
+    // Marks a component that each scene holds once, for --check to warn about a kept one.
+    TypeBuilder& OnePerScene() {
+        static_assert(std::is_base_of_v<Component, T>, "only components live in scenes");
+        info_.onePerScene_ = true;
         return *this;
     }
 

@@ -56,7 +56,12 @@ void EventTranslator::Handle(const SDL_Event& e) {
             if (!e.key.repeat) toggleFullscreen_ = true;
             break;
         }
+        if (down && k == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+            quit_ = true;
+            break;
+        }
         if (e.key.repeat) break;
+        if (down && k == SDLK_ESCAPE) leaveFullscreen_ = true;
         if (Key key = MapKey(k); key != Key::Unknown) in.QueueKey(key, down);
         break;
     }

@@ -25,9 +25,12 @@ public:
     void SetSizes(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight);
     void Handle(const SDL_Event& e);
 
+    // The window was closed or Ctrl+Q pressed.
     bool QuitRequested() const { return quit_; }
     // Alt+Enter since the last call.
     bool TakeFullscreenToggle() { bool r = toggleFullscreen_; toggleFullscreen_ = false; return r; }
+    // Escape since the last call: it leaves fullscreen (the key reaches the game as well).
+    bool TakeLeaveFullscreen() { bool r = leaveFullscreen_; leaveFullscreen_ = false; return r; }
     // The window became visible again since the last call.
     bool TakeResumed() { bool r = resumed_; resumed_ = false; return r; }
     // The window's size changed since the last call.
@@ -47,6 +50,7 @@ private:
     int windowWidth_, windowHeight_, pixelWidth_, pixelHeight_;
     bool quit_ = false;
     bool toggleFullscreen_ = false;
+    bool leaveFullscreen_ = false;
     bool resumed_ = false;
     bool resized_ = false;
     bool mouseDown_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 // Real frame time from SDL's performance counter for the window loop. A frame never hands the
 // world more than kMaxDelta, and the first frame after the window comes back from being
-// hidden hands it at most one nominal frame, so a pause never turns into a jump.
+// hidden hands it at most one nominal frame, so a pause never turns into a jump. Where the
+// buffer swap does not wait for the display (vsync not honoured, as under software GL), the
+// clock holds each frame to the display's refresh so the loop does not spin.
 #include <cstdint>
 
 namespace hs {
@@ -19,8 +21,16 @@ public:
     // The clamping alone, for code that measures time itself.
     static float Clamp(float dt, bool resumed);
 
+    // Called once a frame has been swapped: waits out what is left of a refresh period at
+    // `refreshHz` when the frame came in clearly early.
+    void Pace(int refreshHz);
+    // Seconds to wait after a frame that took `elapsed` of a refresh `period`. A swap that waits
+    // for the display makes frames last about a period, and nothing is added to them.
+    static double PaceWait(double elapsed, double period);
+
 private:
     uint64_t last_;
+    uint64_t lastPaced_;
     bool resumed_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GLSurface.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -123,6 +124,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
     r->window_ = win;
     r->context_ = ctx;
     r->offscreen_ = offscreen;
+    r->glx_ = driver && std::strcmp(driver, "x11") == 0;
     Log::Verbose("window: ", driver ? driver : "?", " ", r->RendererName());
     return r;
 }
@@ -132,8 +134,33 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-void Window::PixelSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
-void Window::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+void Window::PixelSize(int& w, int& h) const {
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    int realW, realH;
+    if (GLSurface::CurrentSize(glx_, realW, realH)) {
+        w = realW;
+        h = realH;
+    }
+}
+
+void Window::WindowSize(int& w, int& h) const {
+    SDL_GetWindowSize(window_, &w, &h);
+    int askedW, askedH, realW, realH;
+    SDL_GL_GetDrawableSize(window_, &askedW, &askedH);
+    PixelSize(realW, realH);
+    // Screen units per pixel stay as the video layer has them (high DPI); the extent is real.
+    if (askedW > 0 && askedH > 0 && (askedW != realW || askedH != realH)) {
+        w = static_cast<int>(static_cast<long>(w) * realW / askedW);
+        h = static_cast<int>(static_cast<long>(h) * realH / askedH);
+    }
+}
+
+int Window::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
 
 bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 

@@ -31,8 +31,13 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // The drawable's real size: what the GL surface is, not what was last asked of the window
+    // manager (which, with no manager running, never grants a fullscreen request).
     void PixelSize(int& w, int& h) const;
+    // The window's size in screen units, scaled to the real drawable.
     void WindowSize(int& w, int& h) const;
+    // The display's refresh rate in Hz; 60 where the display does not say.
+    int RefreshRate() const;
     bool IsOffscreen() const { return offscreen_; }
     bool IsFullscreen() const;
     void SetFullscreen(bool on);
@@ -48,6 +53,7 @@ private:
     void* context_ = nullptr;
     bool offscreen_ = false;
     bool ownsVideo_ = false;
+    bool glx_ = false;
 };
 
 } // namespace hs

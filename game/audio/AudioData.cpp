@@ -19,10 +19,10 @@ float AudioData::Pitch() const { return pitch + Random::Range(-pitchVariant, pit
 
 float AudioData::Delay() const { return Random::Range(delay.x, delay.y); }
 
-AudioUnit* AudioData::Play(World& world) const { return AudioManager::Instance(world).Play(this, Vec3(), 1.0f); }
+AudioUnit* AudioData::Play(World& world) const { return AudioManager::Instance(world).Play(Shared(), Vec3(), 1.0f); }
 
 AudioUnit* AudioData::Play(World& world, Vec3 position) const {
-    return AudioManager::Instance(world).Play(this, position, 1.0f);
+    return AudioManager::Instance(world).Play(Shared(), position, 1.0f);
 }
 
 using MixerGroup = AudioData::MixerGroup;

@@ -2,8 +2,10 @@
 // A sound descriptor: the clip variants of one sound and how each playback varies (volume,
 // pitch, start delay), fades, loops, how fully it is positioned and which mixer bus it goes to.
 // A shared read-only asset: playing it never changes it; every random draw goes into the voice
-// that plays it. Owned by the resource cache.
+// that plays it. Owned by the resource cache (or by whoever made it in code); voices and the
+// play queue share it, so a descriptor dropped by its maker lives on until its sound is over.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -37,6 +39,12 @@ public:
     float Volume() const;
     float Pitch() const;
     float Delay() const;
+
+    // A shared reference to this descriptor; empty for one that no shared pointer owns (which
+    // then cannot be played).
+    std::shared_ptr<const AudioData> Shared() const {
+        return std::static_pointer_cast<const AudioData>(weak_from_this().lock());
+    }
 
     // Through the world's sound manager, with caller volume 1; the voice or null.
     AudioUnit* Play(World& world) const;

@@ -41,10 +41,10 @@ void AudioManager::SetEnvVolume(float v) {
     WriteVolume("Env Volume", v);
 }
 
-AudioUnit* AudioManager::Play(const AudioData* audioData, Vec3 position, float volume) {
+AudioUnit* AudioManager::Play(std::shared_ptr<const AudioData> audioData, Vec3 position, float volume) {
     if (!audioData) return nullptr;
     AudioUnit* unit = GetIdleAudioUnit();
-    unit->SetAudioData(audioData);
+    unit->SetAudioData(std::move(audioData));
     unit->SetVolume(volume);
     unit->SetPosition(position);
     unit->SetIsPlaying(true);
@@ -53,7 +53,7 @@ AudioUnit* AudioManager::Play(const AudioData* audioData, Vec3 position, float v
 
 AudioUnit* AudioManager::Play(const std::string& name) {
     const AudioData* data = category ? (*category)[name] : nullptr;
-    return data ? Play(data, Vec3(), 1.0f) : nullptr;
+    return data ? Play(data->Shared(), Vec3(), 1.0f) : nullptr;
 }
 
 AudioUnit* AudioManager::GetIdleAudioUnit() {
@@ -77,10 +77,10 @@ AudioUnit* AudioManager::GetIdleAudioUnit() {
     return unit;
 }
 
-void AudioManager::PlayQueued(Vec3 position, const AudioData* audioData, float volume) {
+void AudioManager::PlayQueued(Vec3 position, std::shared_ptr<const AudioData> audioData, float volume) {
     // Compared as signed counts: a negative limit from data drops every request.
     if (static_cast<int64_t>(playQueue.size()) > static_cast<int64_t>(playQueueMaxLength)) return;
-    playQueue.push_back(PlayQueueInfo{Vec2(position.x, position.y), audioData, volume});
+    playQueue.push_back(PlayQueueInfo{Vec2(position.x, position.y), std::move(audioData), volume});
 }
 
 void AudioManager::OnUpdate() {

@@ -32,7 +32,7 @@ public:
 
     struct PlayQueueInfo {
         Vec2 pos;
-        const AudioData* audioData = nullptr;
+        std::shared_ptr<const AudioData> audioData;
         float volume = 1;
     };
 
@@ -63,12 +63,13 @@ public:
     void SetEnvVolume(float v);
 
     // The voice that plays, or null for a missing descriptor (or a name not in the catalogue).
-    AudioUnit* Play(const AudioData* audioData, Vec3 position, float volume);
-    AudioUnit* Play(const AudioData* audioData, float volume) { return Play(audioData, Vec3(), volume); }
-    AudioUnit* Play(const AudioData* audioData) { return Play(audioData, Vec3(), 1.0f); }
+    // The voice shares the descriptor while it plays it.
+    AudioUnit* Play(std::shared_ptr<const AudioData> audioData, Vec3 position, float volume);
+    AudioUnit* Play(std::shared_ptr<const AudioData> audioData, float volume) { return Play(std::move(audioData), Vec3(), volume); }
+    AudioUnit* Play(std::shared_ptr<const AudioData> audioData) { return Play(std::move(audioData), Vec3(), 1.0f); }
     AudioUnit* Play(const std::string& name);
 
-    void PlayQueued(Vec3 position, const AudioData* audioData, float volume);
+    void PlayQueued(Vec3 position, std::shared_ptr<const AudioData> audioData, float volume);
 
     void OnCreate() override;
     void OnUpdate() override;

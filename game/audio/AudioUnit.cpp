@@ -37,8 +37,9 @@ void AudioUnit::SetPitch(float v) {
 
 bool AudioUnit::IsPlaying() { return AudioSource().IsPlaying(); }
 
-void AudioUnit::SetAudioData(const AudioData* data) {
-    audioData = data;
+void AudioUnit::SetAudioData(std::shared_ptr<const AudioData> shared) {
+    audioData = std::move(shared);
+    const AudioData* data = audioData.get();
     if (!data) return;
     SoundSource& source = AudioSource();
     dataVolume = data->Volume();
@@ -66,7 +67,9 @@ void AudioUnit::SetIsPlaying(bool playing) {
     if (playing) {
         if (!audioData) return;
         playingTimer = 0;
-        fadeVolumeMultiplier = 1;
+        // A fade-in starts at its ramp's first value: a first frame at full volume would
+        // defeat the fade.
+        fadeVolumeMultiplier = audioData->fade.x > 0 ? 0 : 1;
         // A fade-out left over from the voice's last sound would cut this one short.
         isFadingOut = false;
         fadingOutTimer = 0;

@@ -4,6 +4,7 @@
 // itself back to the manager's pool when its sound is over. The world owns the object; the
 // manager lists it and reuses it oldest first.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -20,8 +21,9 @@ class AudioUnit : public Component {
 public:
     int32_t id = -1;
 
-    const AudioData* GetAudioData() const { return audioData; }
-    void SetAudioData(const AudioData* data);
+    const AudioData* GetAudioData() const { return audioData.get(); }
+    // The voice shares the descriptor: it reads it every frame, whoever made it.
+    void SetAudioData(std::shared_ptr<const AudioData> data);
     SoundSource& AudioSource();
     Transform* Target() const { return target.Get(); }
     void SetTarget(Transform* t) { target = Ref<Transform>(t); }
@@ -44,7 +46,7 @@ private:
     void OnAudioFinishPlaying();
     void ApplyVolume();
 
-    const AudioData* audioData = nullptr;
+    std::shared_ptr<const AudioData> audioData;
     Ref<SoundSource> audioSource;
     Ref<Transform> target;
     float volume = 1;

@@ -65,6 +65,7 @@ void CamManager::PlayerNotHide() {
 }
 
 HS_COMPONENT(CamManager) {
+    type.OnePerScene();
     type.Field("localPosition_R", &CamManager::localPosition_R);
     type.Field("localAngle_R", &CamManager::localAngle_R);
     type.Field("notHideAngle", &CamManager::notHideAngle);

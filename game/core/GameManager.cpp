@@ -113,6 +113,7 @@ void GameManager::ReloadLevel() {
 }
 
 HS_COMPONENT(GameManager) {
+    type.OnePerScene();
     // Every public field is scene data, the run-time state included, so a level can be set up
     // at a later stage or with a flag already raised.
     type.Field("currentSceneIndex", &GameManager::currentSceneIndex);

@@ -81,7 +81,9 @@ HS_RECORD(HidePhaseStageCards) {
 }
 
 HS_COMPONENT(GameUIManager) {
+    type.OnePerScene();
     type.Field("hideTime", &GameUIManager::hideTime);
+    type.Field("isSelect", &GameUIManager::isSelect);
     type.Field("timeSlider", &GameUIManager::timeSlider);
     type.Field("cards", &GameUIManager::cards);
     type.Field("sprite_1", &GameUIManager::sprite_1);
@@ -92,6 +94,7 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_3", &GameUIManager::name_3);
     type.Field("laterStages", &GameUIManager::laterStages);
     type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
+    type.Function("HideTimer", &GameUIManager::HideTimer);
 }
 
 } // namespace hs

@@ -48,7 +48,7 @@ public:
     void OnUpdate() override;
     void OnDisable() override;
 
-    // Seconds left in the current phase; for the bot's and the tests' eyes.
+    // Seconds left in the current phase; bindable as an outside time function.
     float HideTimer() const { return hideTimer; }
     bool IsCountingDown() const { return startHide; }
 

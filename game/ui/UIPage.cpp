@@ -8,11 +8,15 @@ void UIPage::In() {
     if (activeWhenIn) Owner().SetActive(true);
     // Whatever was pending (an opening, a closing or a deactivation) gives way to this.
     StopAllSequences(*this);
+    // An inactive page is left as it is: an expected case, so nothing is started (which
+    // would be refused with a warning).
+    if (!Owner().ActiveInHierarchy()) return;
     StartSequence(*this, "In_Internal");
 }
 
 void UIPage::Out() {
     StopAllSequences(*this);
+    if (!Owner().ActiveInHierarchy()) return;
     StartSequence(*this, "Out_Internal");
 }
 

@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--campaign", "--level", "Level1"}, "--campaign and --level exclude each other"},
                       BadCase{{"--audio-out", "run.mp3"}, "--audio-out: 'run.mp3' is not a .wav file name"},
                       BadCase{{"--audio-out"}, "--audio-out needs a value"},
+                      BadCase{{"--expect", "won"}, "--expect: 'won' is not escaped or caught"},
                       // With no display the run falls back to the bot; a bad level is still one line.
                       BadCase{{"--level", "Nope"}, "--level Nope: no such level"},
                       BadCase{{"--replay", "/nonexistent.jsonl"}, "--replay /nonexistent.jsonl: cannot be read"},

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/RunApp.h"
+#include "support/Scratch.h"
 
 using hs::test::RunApp;
 
@@ -47,8 +48,7 @@ TEST(PlayByPlay, SameSeedAndChoicesTwice_GiveTheSameLines) {
 // analytics file and its log under the state directory.
 TEST(PlayByPlay, HeadlessRun_KeepsItsAnalyticsAndLogUnderTheStateDirectory) {
     namespace fs = std::filesystem;
-    const fs::path state = fs::path(HS_TEST_BINARY_DIR) / "headless_state";
-    fs::remove_all(state);
+    const fs::path state = hs::test::ScratchDir("state");
     auto r = RunApp(Headless({"--autoplay", "wrong", "--seed", "3", "--lang", "fr", "--state-dir", state.string()}));
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream analytics(state / "analytics.jsonl");

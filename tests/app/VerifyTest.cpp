@@ -89,10 +89,9 @@ TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_Re
         LogCapture log;
         std::string error;
         EXPECT_EQ(app::BeginCampaign(world, HS_TEST_DATA_DIR, file, error), "Level1") << error;
-        // One warning for the damaged file, then the level the campaign starts at.
-        ASSERT_EQ(log.Lines().size(), 2u);
+        // One warning for the damaged file.
+        ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_NE(log.Lines()[0].find("progress.json.bad"), std::string::npos) << log.Lines()[0];
-        EXPECT_NE(log.Lines()[1].find("campaign: level 1 of"), std::string::npos) << log.Lines()[1];
         EXPECT_TRUE(fs::exists(home / "hideseek" / "progress.json.bad"));
         EXPECT_EQ(CampaignPlay::Of(world)->LevelNumber(), 1);
     }
@@ -180,13 +179,13 @@ TEST_F(CampaignWindow, AWindowRunStartsAtTheLevelReached_ADamagedFileAtLevelOne)
     fs::create_directories(home / "hideseek");
     std::vector<std::string> env{"DISPLAY=" + x.Name(), "XDG_DATA_HOME=" + home.string()};
     std::ofstream(home / "hideseek" / "progress.json") << "{\"reached\": 3, \"won\": [\"Level1\", \"Level2\"]}";
-    auto r = test::RunApp({"--frames", "5", "--windowed"}, env);
+    auto r = test::RunApp({"--frames", "5", "--windowed", "--verbose"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("campaign: level 3 of "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("(Level3)"), std::string::npos) << r.err;
 
     std::ofstream(home / "hideseek" / "progress.json") << "{\"reached\": ";
-    r = test::RunApp({"--frames", "5", "--windowed"}, env);
+    r = test::RunApp({"--frames", "5", "--windowed", "--verbose"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("progress.json.bad"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("campaign: level 1 of "), std::string::npos) << r.err;

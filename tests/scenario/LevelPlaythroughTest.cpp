@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "app/Bot.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/Card.h"
 #include "game/gameplay/GameUIManager.h"
 #include "game/gameplay/HidePosition.h"
 
@@ -215,6 +217,29 @@ TEST(Playthrough, RDuringAHidePhase_ReloadsWithTheListenersOfOneLevel) {
     // The reloaded level plays to its end as the first would have.
     p.PlayOut(0.2f);
     EXPECT_EQ(p.bot->Outcome(), "escaped") << Joined(p.bot->Lines());
+}
+
+// The random bot draws among the cards the row shows, however many: here the third card of
+// the row is renumbered 4, as on a level with a card 3 off the screen.
+TEST(Playthrough, RandomBot_DrawsAmongTheCardsOnScreen) {
+    std::set<int> tapped;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        Playthrough p({BotChoice::Random}, seed);
+        ASSERT_TRUE(p.loaded);
+        std::vector<Card*> cards;
+        p.gm().gameUI->GetComponentsInChildren<Card>(cards, true);
+        ASSERT_EQ(cards.size(), 3u);
+        cards[2]->itemIndex = 4;
+        int tap = 0;
+        auto onMask = [&](int item) { tap = item; };
+        EventCenter::AddListener(EventDefine::ShowMask, CallBack<int>::Bind(onMask));
+        for (int n = 0; tap == 0 && n < 60 * 30; ++n) p.Frame();
+        EventCenter::RemoveListener(EventDefine::ShowMask, CallBack<int>::Bind(onMask));
+        EXPECT_NE(Joined(p.bot->Lines()).find("tapped card"), std::string::npos) << "seed " << seed;
+        EXPECT_EQ(Joined(p.bot->Lines()).find("not on the screen"), std::string::npos) << "seed " << seed;
+        tapped.insert(tap);
+    }
+    EXPECT_EQ(tapped, (std::set<int>{1, 2, 4}));
 }
 
 TEST(Playthrough, SameSeedAndChoices_GiveTheSamePlayByPlay) {

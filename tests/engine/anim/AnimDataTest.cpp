@@ -8,6 +8,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/render/ParticleEmitter.h"
 #include "support/JsonWorld.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ class AnimData : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "anim-data";
+        dir = test::ScratchDir("anim-data");
         fs::create_directories(dir / "assets/anim");
         std::ofstream(dir / "assets/anim/runner.json") << kController;
         std::ofstream(dir / "assets/anim/broken.json")

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "support/TestWorld.h"
+#include "support/Scratch.h"
 
 namespace hs {
 namespace {
@@ -25,9 +26,7 @@ constexpr float kDt = 0.25f;
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "audio" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
+        dir = test::ScratchDir("audio");
         fs::create_directories(dir / "sounds");
         Resources::Of(w.world()).SetDataDir(dir.string());
     }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/Check.h"
+#include "engine/data/Reflect.h"
 #include "support/JsonWorld.h"
 #include "support/RunApp.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 
@@ -117,12 +121,13 @@ TEST(Check, TheDocumentedExamplePassesTheCheck) {
     ASSERT_NE(at, std::string::npos);
     doc = doc.substr(at, doc.find("\n## ", at + 1) - at);
 
+    const std::filesystem::path scratch = test::ScratchDir("doc-example");
     std::vector<std::string> args{"--data-dir", HS_TEST_DATA_DIR, "--check"};
     const std::string open = "```json\n";
     for (size_t b = doc.find(open); b != std::string::npos; b = doc.find(open, b)) {
         b += open.size();
         size_t e = doc.find("```", b);
-        std::string file = std::string(HS_TEST_BINARY_DIR) + "/doc_example_" + std::to_string(args.size()) + ".json";
+        std::string file = (scratch / ("example_" + std::to_string(args.size()) + ".json")).string();
         std::ofstream(file) << doc.substr(b, e - b);
         args.push_back(file);
         b = e + 3;
@@ -130,6 +135,52 @@ TEST(Check, TheDocumentedExamplePassesTheCheck) {
     ASSERT_EQ(args.size(), 5u) << "the example has a scene and an asset";
     auto r = test::RunApp(args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+}
+
+// The registration example names what the registry really holds.
+TEST(Check, TheDocumentedRegistrationNamesRegisteredMembers) {
+    std::ifstream in(HS_TEST_DATA_DIR "/../docs/data-format.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string doc = text.str();
+    size_t at = doc.find("## Registering a type");
+    ASSERT_NE(at, std::string::npos);
+    doc = doc.substr(at);
+    std::smatch m;
+    const TypeInfo* type = nullptr;
+    int named = 0;
+    std::istringstream lines(doc);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, m, std::regex(R"re(HS_COMPONENT\((\w+)\))re"))) {
+            type = TypeRegistry::Instance().Find(m[1].str());
+            ASSERT_NE(type, nullptr) << line;
+        } else if (std::regex_search(line, m, std::regex(R"re(type\.(Field|Method|Sequence|Function)\("(\w+)")re"))) {
+            ASSERT_NE(type, nullptr) << line;
+            const std::string kind = m[1].str(), name = m[2].str();
+            bool found = kind == "Field" ? type->FindField(name) != nullptr
+                         : kind == "Method" ? type->FindMethod(name) != nullptr
+                         : kind == "Sequence" ? type->FindSequence(name) != nullptr
+                                              : type->FindFunction(name) != nullptr;
+            EXPECT_TRUE(found) << type->Name() << " has no " << kind << " \"" << name << "\"";
+            ++named;
+        }
+    }
+    EXPECT_GE(named, 4);
+}
+
+// A kept object holding a component each scene holds once loads, but every reload would add
+// another: --check says so without refusing the file.
+TEST(Check, AKeptOnePerSceneComponentIsAWarningNotAProblem) {
+    const std::filesystem::path dir = test::ScratchDir("kept-single");
+    std::ofstream(dir / "kept.json") << R"({ "objects": [
+        { "name": "Audio", "keep": true, "components": [ { "type": "SoundSource" } ] },
+        { "name": "GameManager", "keep": true, "components": [ { "type": "GameManager" } ] } ] })";
+    std::ostringstream out;
+    EXPECT_EQ(app::RunCheck({(dir / "kept.json").string()}, HS_TEST_DATA_DIR, out), 0);
+    EXPECT_EQ(out.str(), "warning: " + (dir / "kept.json").string() +
+                             ": /objects/1/keep: GameManager is one per scene; kept across loads, every load of a "
+                             "scene adds another\n");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "support/JsonWorld.h"
 #include "support/TestWorld.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 namespace fs = std::filesystem;
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Joint, ReloadingTheScene_RemovesEveryLinkAndJoinsTheNewBodies) {
-    const fs::path dir = fs::path(HS_TEST_BINARY_DIR) / "joint-data";
+    const fs::path dir = test::ScratchDir("joint-data");
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes/Chain.json") << R"({ "objects": [
         { "id": "hook", "name": "Hook", "position": [0, 3, 0], "components": [ { "type": "RigidBody", "isKinematic": true } ] },

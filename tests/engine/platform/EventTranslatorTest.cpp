@@ -123,6 +123,36 @@ TEST(Keys, AltEnterTogglesFullscreenAndIsNotAKeyPress_OtherKeysReachInput) {
     EXPECT_EQ(EventTranslator::MapKey(SDLK_s), Key::S);
 }
 
+TEST(Keys, CtrlQQuits_EscapeAsksToLeaveFullscreenAndReachesInput_APlainQIsAKey) {
+    test::TestWorld w;
+    EventTranslator t(w.world());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_q;
+    t.Handle(e);
+    EXPECT_FALSE(t.QuitRequested());
+    e.key.keysym.sym = SDLK_ESCAPE;
+    t.Handle(e);
+    w.Step();
+    EXPECT_TRUE(w->GetInput().GetKeyDown(Key::Q));
+    EXPECT_TRUE(w->GetInput().GetKeyDown(Key::Escape));
+    EXPECT_TRUE(t.TakeLeaveFullscreen());
+    EXPECT_FALSE(t.TakeLeaveFullscreen());
+    e.key.keysym.sym = SDLK_q;
+    e.key.keysym.mod = KMOD_RCTRL;
+    t.Handle(e);
+    EXPECT_TRUE(t.QuitRequested());
+}
+
+TEST(FrameClock, PaceWait_HoldsAnEarlyFrameToTheRefreshPeriod_AndLeavesAFullOneAlone) {
+    const double period = 1.0 / 60;
+    EXPECT_NEAR(FrameClock::PaceWait(0.001, period), period - 0.001, 1e-9);  // swap returned at once
+    EXPECT_DOUBLE_EQ(FrameClock::PaceWait(period, period), 0);              // swap waited for the display
+    EXPECT_DOUBLE_EQ(FrameClock::PaceWait(0.95 * period, period), 0);       // jitter around the refresh
+    EXPECT_DOUBLE_EQ(FrameClock::PaceWait(0.05, period), 0);                // a slow frame
+    EXPECT_NEAR(FrameClock::PaceWait(-0.001, period), period + 0.001, 1e-9); // begun before the deadline
+}
+
 TEST(FrameClock, ClampsLongFramesAndTheFirstFrameAfterAResume) {
     EXPECT_FLOAT_EQ(FrameClock::Clamp(0.01f, false), 0.01f);
     EXPECT_FLOAT_EQ(FrameClock::Clamp(5.0f, false), FrameClock::kMaxDelta);

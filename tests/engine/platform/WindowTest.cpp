@@ -53,12 +53,12 @@ TEST_F(WindowRun, UnderX_RunsFramesAndPassesMinimiseRestoreToTheListenerWithACla
     std::vector<bool> socialCalls;
     Social::Of(w.world()).Init(nullptr, [&](bool shown) { socialCalls.push_back(shown); });
     app::WindowRunOptions o;
-    o.frames = 300;
+    o.frames = 150;
     o.width = 120;
     o.height = 160;
     int rc = app::RunWindow(w.world(), o);
     ASSERT_EQ(rc, 0);
-    EXPECT_EQ(script.frame, 300);
+    EXPECT_EQ(script.frame, 150);
     EXPECT_EQ(calls, (std::vector<bool>{false, true}));
     EXPECT_EQ(socialCalls, (std::vector<bool>{false, true})) << "the social SDK's visibility callback";
     EXPECT_GE(script.dtAfterRestore, 0.0f);
@@ -70,6 +70,7 @@ class ResizeAndToggle : public Component {
 public:
     int frame = 0;
     int widthAfterResize = 0, heightAfterResize = 0;
+    int widthFullscreen = 0, heightFullscreen = 0, widthBack = 0, heightBack = 0;
     bool fullscreenAfterFirst = false, fullscreenAfterSecond = true;
     void OnUpdate() override {
         ++frame;
@@ -86,8 +87,17 @@ public:
             key.key.keysym.mod = KMOD_LALT;
             SDL_PushEvent(&key);
         }
-        if (frame == 45) fullscreenAfterFirst = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
-        if (frame == 65) fullscreenAfterSecond = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+        const Display& display = GetWorld().System<Display>();
+        if (frame == 45) {
+            fullscreenAfterFirst = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+            widthFullscreen = display.PixelWidth();
+            heightFullscreen = display.PixelHeight();
+        }
+        if (frame == 65) {
+            fullscreenAfterSecond = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+            widthBack = display.PixelWidth();
+            heightBack = display.PixelHeight();
+        }
     }
 };
 
@@ -103,6 +113,48 @@ TEST_F(WindowRun, UnderX_AResizeReachesTheDisplaySize_AndAltEnterTogglesFullscre
     EXPECT_EQ(script.heightAfterResize, 300);
     EXPECT_TRUE(script.fullscreenAfterFirst);
     EXPECT_FALSE(script.fullscreenAfterSecond);
+    // No window manager runs on the private server, so nobody carries the fullscreen request
+    // out and the window keeps its size: the game must go on drawing at that size.
+    EXPECT_EQ(script.widthFullscreen, 200);
+    EXPECT_EQ(script.heightFullscreen, 300);
+    EXPECT_EQ(script.widthBack, 200);
+    EXPECT_EQ(script.heightBack, 300);
+}
+
+// Escape leaves fullscreen; Ctrl+Q ends the loop as closing the window does.
+class EscapeThenQuit : public Component {
+public:
+    int frame = 0;
+    bool fullscreenAfterEscape = true;
+    void OnUpdate() override {
+        ++frame;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        if (frame == 5) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (frame == 10) {
+            key.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&key);
+        }
+        if (frame == 15) fullscreenAfterEscape = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+        if (frame == 20) {
+            key.key.keysym.sym = SDLK_q;
+            key.key.keysym.mod = KMOD_LCTRL;
+            SDL_PushEvent(&key);
+        }
+    }
+};
+
+TEST_F(WindowRun, UnderX_EscapeLeavesFullscreen_AndCtrlQQuits) {
+    test::TestWorld w;
+    auto& script = w.Create("Script").AddComponent<EscapeThenQuit>();
+    app::WindowRunOptions o;
+    o.frames = 200;
+    o.width = 120;
+    o.height = 160;
+    ASSERT_EQ(app::RunWindow(w.world(), o), 0);
+    EXPECT_FALSE(script.fullscreenAfterEscape);
+    EXPECT_EQ(script.frame, 20) << "the loop ends on the frame after Ctrl+Q";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "support/JsonWorld.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ class UIData : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "ui-data";
+        dir = test::ScratchDir("ui-data");
         fs::create_directories(dir / "assets/sprites");
         unsigned char pixels[6 * 4 * 4] = {};
         ASSERT_TRUE(stbi_write_png((dir / "assets/sprites/card.png").c_str(), 6, 4, 4, pixels, 6 * 4));

@@ -118,7 +118,7 @@ TEST_F(SoundManagerTest, Instance_FromTheResource_KeptAndPlaysByName) {
     EXPECT_GT(w->System<AudioSystem>().LastMixRms(), 0.0f);  // really mixed
 
     EXPECT_EQ(m.Play("Nope"), nullptr);
-    EXPECT_EQ(m.Play(nullptr), nullptr);
+    EXPECT_EQ(m.Play(std::shared_ptr<const AudioData>()), nullptr);
     EXPECT_EQ(m.audioUnits.size(), 1u);
     ASSERT_TRUE(m.category);
     EXPECT_NE((*m.category)["jingle"]->Play(w.world(), {1, 2, 3}), nullptr);
@@ -127,32 +127,32 @@ TEST_F(SoundManagerTest, Instance_FromTheResource_KeptAndPlaysByName) {
 TEST_F(SoundManagerTest, Pool_FinishedVoicesAreReusedOldestFirst) {
     AudioManager& m = Manager();
     auto d = Descriptor(0.5f);
-    AudioUnit* a = m.Play(d.get());
-    AudioUnit* b = m.Play(d.get());
-    AudioUnit* c = m.Play(d.get());
+    AudioUnit* a = m.Play(d);
+    AudioUnit* b = m.Play(d);
+    AudioUnit* c = m.Play(d);
     ASSERT_TRUE(a && b && c);
     b->Stop();  // no fade-out: idle before the call returns
     EXPECT_TRUE(IsIdle(*b));
     EXPECT_FALSE(b->IsPlaying());
     w.Step(kDt, 3);  // a and c finish by their delayed call
     EXPECT_TRUE(IsIdle(*a) && IsIdle(*c));
-    EXPECT_EQ(m.Play(d.get()), b);
-    EXPECT_EQ(m.Play(d.get()), a);
-    EXPECT_EQ(m.Play(d.get()), c);
-    EXPECT_NE(m.Play(d.get()), nullptr);
+    EXPECT_EQ(m.Play(d), b);
+    EXPECT_EQ(m.Play(d), a);
+    EXPECT_EQ(m.Play(d), c);
+    EXPECT_NE(m.Play(d), nullptr);
     EXPECT_EQ(m.audioUnits.size(), 4u);
 }
 
 TEST_F(SoundManagerTest, Stop_OnAVoiceThatAlreadyFinished_DoesNotQueueItTwice) {
     AudioManager& m = Manager();
     auto d = Descriptor(0.5f);
-    AudioUnit* a = m.Play(d.get());
+    AudioUnit* a = m.Play(d);
     a->Stop();
     a->Stop();
     w.Step(kDt);
     EXPECT_EQ(m.idleAudioUnits.size(), 1u);
-    AudioUnit* first = m.Play(d.get());
-    AudioUnit* second = m.Play(d.get());
+    AudioUnit* first = m.Play(d);
+    AudioUnit* second = m.Play(d);
     EXPECT_EQ(first, a);
     EXPECT_NE(second, a);
     EXPECT_TRUE(first->IsPlaying() && second->IsPlaying());
@@ -161,19 +161,19 @@ TEST_F(SoundManagerTest, Stop_OnAVoiceThatAlreadyFinished_DoesNotQueueItTwice) {
 TEST_F(SoundManagerTest, Pitch_CallersFactorScalesTheDrawnPitch_AndEndsWithItsSound) {
     auto d = Descriptor(1.0f);
     d->pitch = 0.8f;
-    AudioUnit* u = Manager().Play(d.get());
+    AudioUnit* u = Manager().Play(d);
     u->SetPitch(2);
     EXPECT_FLOAT_EQ(u->Pitch(), 2.0f);
     EXPECT_FLOAT_EQ(u->AudioSource().pitch, 1.6f);
     u->Stop();
-    ASSERT_EQ(Manager().Play(d.get()), u);
+    ASSERT_EQ(Manager().Play(d), u);
     EXPECT_FLOAT_EQ(u->Pitch(), 1.0f);
     EXPECT_FLOAT_EQ(u->AudioSource().pitch, 0.8f);
 }
 
 TEST_F(SoundManagerTest, Play_AgainWhilePlaying_RunsToTheNewEndNotTheOldOne) {
     auto d = Descriptor(1.0f);
-    AudioUnit* u = Manager().Play(d.get());
+    AudioUnit* u = Manager().Play(d);
     w.Step(kDt, 2);
     u->Play();
     w.Step(kDt, 3);  // past the first start's end
@@ -186,20 +186,20 @@ TEST_F(SoundManagerTest, Play_AgainWhilePlaying_RunsToTheNewEndNotTheOldOne) {
 TEST_F(SoundManagerTest, RandomStartPos_StartsInsideTheClip_OtherwiseAtItsBeginning) {
     auto d = Descriptor(10.0f);
     d->randomStartPos = true;
-    AudioUnit* u = Manager().Play(d.get());
+    AudioUnit* u = Manager().Play(d);
     const int64_t start = u->AudioSource().TimeSamples();
     EXPECT_GT(start, 0);
     ASSERT_LT(start, 10000 - 250);
     w.Step(kDt);
     EXPECT_EQ(u->AudioSource().TimeSamples(), start + 250);  // played on from there
     d->randomStartPos = false;
-    EXPECT_EQ(Manager().Play(d.get())->AudioSource().TimeSamples(), 0);
+    EXPECT_EQ(Manager().Play(d)->AudioSource().TimeSamples(), 0);
 }
 
 TEST_F(SoundManagerTest, SceneLoad_KeepsTheManagerAndItsVoices_APlacedManagerIsTheInstanceUntilItsSceneGoes) {
     AudioManager& kept = Manager();
     auto d = Descriptor(1.0f);
-    Ref<AudioUnit> u = kept.Play(d.get());
+    Ref<AudioUnit> u = kept.Play(d);
     w.Step(kDt);
     ASSERT_TRUE(w->LoadSceneNow("Level"));
     EXPECT_TRUE(u);
@@ -219,9 +219,9 @@ TEST_F(SoundManagerTest, Pool_WithoutRecycling_EveryPlayMakesAVoiceAndEveryFinis
     AudioManager& m = Manager();
     m.enableRecycle = false;
     auto d = Descriptor(0.5f);
-    Ref<AudioUnit> a = m.Play(d.get());
+    Ref<AudioUnit> a = m.Play(d);
     a->Stop();
-    Ref<AudioUnit> b = m.Play(d.get());
+    Ref<AudioUnit> b = m.Play(d);
     EXPECT_NE(a, b);
     w.Step(kDt);
     EXPECT_FALSE(a);
@@ -239,7 +239,7 @@ TEST_F(SoundManagerTest, Finish_ComesWhenTheSoundEnds_DelayPlusLengthOverPitch) 
         auto d = Descriptor(2.0f);
         d->pitch = c.pitch;
         d->delay = {c.delay, c.delay};
-        AudioUnit* u = Manager().Play(d.get());
+        AudioUnit* u = Manager().Play(d);
         w.Step(kDt, c.framesBefore);
         EXPECT_FALSE(IsIdle(*u)) << c.pitch;
         EXPECT_TRUE(u->IsPlaying()) << c.pitch;
@@ -252,8 +252,8 @@ TEST_F(SoundManagerTest, Finish_ComesWhenTheSoundEnds_DelayPlusLengthOverPitch) 
 TEST_F(SoundManagerTest, Fade_InRampsByFrameAndHolds_OutOnStopRampsThenFinishes) {
     auto d = Descriptor(10.0f);
     d->fade = {1.0f, 1.0f};
-    AudioUnit* u = Manager().Play(d.get());
-    EXPECT_FLOAT_EQ(u->Volume(), 1.0f);  // the ramp takes over at the first frame step
+    AudioUnit* u = Manager().Play(d);
+    EXPECT_FLOAT_EQ(u->Volume(), 0.0f);  // the ramp's own start, not a first frame at full volume
     for (float want : {0.25f, 0.5f, 0.75f, 0.75f, 0.75f}) {
         w.Step(kDt);
         EXPECT_NEAR(u->Volume(), want, 1e-5f);
@@ -275,10 +275,46 @@ TEST_F(SoundManagerTest, Fade_InRampsByFrameAndHolds_OutOnStopRampsThenFinishes)
     EXPECT_FALSE(u->IsFadingOut());
 }
 
+// What is mixed on the frame a sound starts: a fade-in begins quiet, a plain sound does not.
+TEST_F(SoundManagerTest, Fade_InMixesAQuietFirstFrame) {
+    auto plain = Descriptor(10.0f);
+    AudioUnit* u = Manager().Play(plain);
+    w.Step(1.0f / 60);
+    float full = w->System<AudioSystem>().LastMixRms();
+    ASSERT_GT(full, 0.0f);
+    u->Stop();
+    w.Step(1.0f / 60);
+
+    auto faded = Descriptor(10.0f);
+    faded->fade = {1.0f, 0};
+    Manager().Play(faded);
+    w.Step(1.0f / 60);
+    EXPECT_LT(w->System<AudioSystem>().LastMixRms(), 0.05f * full);
+}
+
+// A descriptor made in code and dropped by its maker is still read, every frame, by the voice
+// playing it and by a queued request; both share it until they are done with it.
+TEST_F(SoundManagerTest, Descriptor_DroppedByItsMaker_LivesOnInItsVoiceAndInTheQueue) {
+    AudioManager& m = Manager();
+    auto d = Descriptor(10.0f);
+    d->fade = {1.0f, 0.5f};
+    std::weak_ptr<AudioData> seen = d;
+    AudioUnit* u = m.Play(d);
+    m.playQueueMaxLength = 2;
+    m.PlayQueued({}, d, 1);
+    d.reset();
+    EXPECT_FALSE(seen.expired());
+    w.Step(kDt, 2);
+    ASSERT_EQ(m.audioUnits.size(), 2u);
+    EXPECT_EQ(u->GetAudioData(), seen.lock().get());
+    EXPECT_NEAR(u->Volume(), 0.5f, 1e-5f);  // the fade-in read from the shared descriptor
+    EXPECT_EQ(m.audioUnits[1]->GetAudioData(), seen.lock().get());
+}
+
 TEST_F(SoundManagerTest, Fade_OutStartsByItselfNearTheClipsEnd) {
     auto d = Descriptor(2.0f);
     d->fade = {0, 0.5f};
-    AudioUnit* u = Manager().Play(d.get());
+    AudioUnit* u = Manager().Play(d);
     // The source's clock moves at the sound stage, after the voice's frame step.
     w.Step(kDt, 6);  // the step saw 1.25 s played: 0.75 s left
     EXPECT_FALSE(u->IsFadingOut());
@@ -290,7 +326,7 @@ TEST_F(SoundManagerTest, Fade_OutStartsByItselfNearTheClipsEnd) {
 
 TEST_F(SoundManagerTest, Voice_FollowsItsTargetAndKeepsItsPlaceWhenTheTargetDies) {
     auto d = Descriptor(5.0f);
-    AudioUnit* u = Manager().Play(d.get(), {1, 0, 0}, 1);
+    AudioUnit* u = Manager().Play(d, {1, 0, 0}, 1);
     EXPECT_EQ(u->Position(), Vec3(1, 0, 0));
     SceneObject& t = w.Create("Target");
     t.GetTransform().SetPosition({4, 5, 6});
@@ -310,12 +346,12 @@ TEST_F(SoundManagerTest, Routing_FollowsTheDescriptorsGroup_UnknownValueKeepsThe
     auto d = Descriptor(0.5f);
     using G = AudioData::MixerGroup;
     struct Case { G group; std::shared_ptr<AudioMixerGroup> want; };
-    AudioUnit* u = m.Play(d.get());
+    AudioUnit* u = m.Play(d);
     for (Case c : {Case{G::Music, m.bgmMixerGroup}, Case{G::UI, m.uiMixerGroup}, Case{G::Env, m.envMixerGroup},
                    Case{G::OverlayMusic, m.overlayBgmMixerGroup}, Case{G::SoundFX, m.soundFxMixerGroup},
                    Case{static_cast<G>(7), m.soundFxMixerGroup}}) {
         d->mixerGroup = c.group;
-        u->SetAudioData(d.get());
+        u->SetAudioData(d);
         ASSERT_TRUE(c.want);
         EXPECT_EQ(u->AudioSource().outputAudioMixerGroup, c.want) << static_cast<int>(c.group);
     }
@@ -352,7 +388,7 @@ TEST_F(SoundManagerTest, Queue_KeepsMaxPlusOne_PlaysOnePerGapAtXYZero) {
     m.playQueueMaxLength = 2;
     m.playQueueGap = 0.1f;
     auto d = Descriptor(5.0f);
-    for (int i = 0; i < 4; ++i) m.PlayQueued({3, 4, 5}, d.get(), 0.5f);
+    for (int i = 0; i < 4; ++i) m.PlayQueued({3, 4, 5}, d, 0.5f);
     EXPECT_EQ(m.playQueue.size(), 3u);
     w.Step(0.04f, 2);  // 0.08 s: not yet
     EXPECT_TRUE(m.audioUnits.empty());
@@ -369,7 +405,7 @@ TEST_F(SoundManagerTest, Queue_KeepsMaxPlusOne_PlaysOnePerGapAtXYZero) {
     w.Step(0.04f, 3);
     EXPECT_TRUE(m.playQueue.empty());
     EXPECT_EQ(m.audioUnits.size(), 2u);
-    m.PlayQueued({}, d.get(), 1);
+    m.PlayQueued({}, d, 1);
     w.Step(0.06f);  // the timer restarted when the empty entry was dequeued
     EXPECT_EQ(m.audioUnits.size(), 2u);
     w.Step(0.01f);
@@ -377,7 +413,7 @@ TEST_F(SoundManagerTest, Queue_KeepsMaxPlusOne_PlaysOnePerGapAtXYZero) {
     EXPECT_EQ(m.audioUnits.size(), 3u);
 
     m.playQueueGap = 0;
-    for (int i = 0; i < 3; ++i) m.PlayQueued({}, d.get(), 1);
+    for (int i = 0; i < 3; ++i) m.PlayQueued({}, d, 1);
     for (size_t want : {4u, 5u, 6u}) {
         w.Step(0.01f);
         EXPECT_EQ(m.audioUnits.size(), want);
@@ -391,7 +427,7 @@ TEST_F(SoundManagerTest, Queue_HoldsOneMoreThanItsMaxLength_ANegativeLengthDrops
     for (Case c : {Case{2, 3}, Case{0, 1}, Case{-1, 0}}) {
         m.playQueue.clear();
         m.playQueueMaxLength = c.maxLength;
-        for (int i = 0; i < 5; ++i) m.PlayQueued({}, d.get(), 1);
+        for (int i = 0; i < 5; ++i) m.PlayQueued({}, d, 1);
         EXPECT_EQ(m.playQueue.size(), c.kept) << c.maxLength;
     }
 }
@@ -401,13 +437,13 @@ TEST_F(SoundManagerTest, Queue_TimerKeepsItsValueWhileTheQueueIsEmpty) {
     m.playQueueGap = 0.1f;
     m.playQueueMaxLength = 5;
     auto d = Descriptor(5.0f);
-    m.PlayQueued({}, d.get(), 1);
-    m.PlayQueued({}, d.get(), 1);
+    m.PlayQueued({}, d, 1);
+    m.PlayQueued({}, d, 1);
     w.Step(0.1f);  // first plays, timer back to 0
     w.Step(0.06f); // second waits with 0.06 accumulated
     m.playQueue.clear();
     w.Step(0.5f);  // empty: the timer does not advance
-    m.PlayQueued({}, d.get(), 1);
+    m.PlayQueued({}, d, 1);
     w.Step(0.03f);
     EXPECT_EQ(m.audioUnits.size(), 1u);
     w.Step(0.02f);  // 0.06 + 0.03 + 0.02 >= 0.1

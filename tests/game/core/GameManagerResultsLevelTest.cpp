@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/gameplay/Card.h"
 #include "game/ui/UIPage.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         Random::Seed(1);
         Analytics::Reset();
-        Analytics::SetOutputPath(std::string(HS_TEST_BINARY_DIR) + "/level-results-analytics.jsonl");
+        Analytics::SetOutputPath((test::ScratchDir("level-results") / "analytics.jsonl").string());
         SceneLoader::Install(world, HS_TEST_DATA_DIR);
         ASSERT_TRUE(world.LoadSceneNow("Level1"));
     }

@@ -12,6 +12,7 @@
 #include "game/core/GameManager.h"
 #include "game/ui/UIPage.h"
 #include "support/TestWorld.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 
@@ -50,7 +51,7 @@ class GameManagerResultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Analytics::Reset();
-        Analytics::SetOutputPath(std::string(HS_TEST_BINARY_DIR) + "/results-analytics.jsonl");
+        Analytics::SetOutputPath((test::ScratchDir("results") / "analytics.jsonl").string());
         w->SetSceneSource(std::make_unique<ResultScenes>());
         ASSERT_TRUE(w->LoadSceneNow("Level"));
     }

@@ -92,10 +92,10 @@ protected:
 TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
     test::ExpectRegistrations({
         {"GameUIManager",
-         {"hideTime", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3", "laterStages",
-          "stageHideTimes"},
-         R"({"cards":[],"hideTime":0.0,"laterStages":[],"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],"sprite_2":[],)"
-         R"("sprite_3":[],"stageHideTimes":[],"timeSlider":null})"},
+         {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3",
+          "laterStages", "stageHideTimes"},
+         R"({"cards":[],"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],)"
+         R"("sprite_2":[],"sprite_3":[],"stageHideTimes":[],"timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
     });
 }

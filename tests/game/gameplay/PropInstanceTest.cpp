@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/gameplay/PropInstance.h"
 #include "support/JsonWorld.h"
+#include "support/Scratch.h"
 
 using namespace hs;
 namespace fs = std::filesystem;
@@ -20,12 +21,7 @@ class PropInstanceTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        // A folder per test: ctest runs the cases as parallel processes, and one rewriting the
-        // files while another reads them made the reader see a half-written template.
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::path(HS_TEST_BINARY_DIR) / "prop-instance" / name;
+        dir = test::ScratchDir("prop-instance");
         fs::create_directories(dir / "resources");
         Write("Lamp", R"({ "name": "Lamp", "children": [ { "name": "Pole" }, { "name": "Light" } ] })");
         Write("Loop", R"({ "name": "Loop", "components": [ { "type": "PropInstance", "prop": "Loop" } ] })");

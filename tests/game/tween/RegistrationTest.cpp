@@ -151,4 +151,39 @@ TEST(TweenRegistrationEvents, SetValueAndDurationsAreCallableFromSceneData_Durat
     EXPECT_EQ(in, 1);
 }
 
+struct OutsideFunction {
+    const char* name;
+    const char* target;  // an object of the scene below
+    const char* call;
+    float value;
+};
+void PrintTo(const OutsideFunction& f, std::ostream* os) { *os << f.name; }
+
+class OutsideDurations : public ::testing::TestWithParam<OutsideFunction> {};
+
+// The lengths and times a scene author would take a tween's duration from are bindable in data,
+// and the binding reads the target's value.
+TEST_P(OutsideDurations, BindFromSceneDataAndReadTheTargetsValue) {
+    const OutsideFunction& f = GetParam();
+    test::JsonWorld w;
+    ASSERT_TRUE(w.LoadText(std::string(R"({ "objects": [
+        { "id": "sound", "name": "Sound", "components": [ { "type": "SoundSource", "clip": "assets/sounds/click.wav" } ] },
+        { "id": "anim", "name": "Anim", "components": [ { "type": "Animator", "layers": [ { "defaultState": "Run",
+            "states": [ { "name": "Run", "clip": "Running", "length": 0.8 } ] } ] } ] },
+        { "id": "ui", "name": "Countdown", "components": [ { "type": "GameUIManager", "hideTime": 4.5 } ] },
+        { "name": "Follow", "components": [ { "type": "TweenPosition",
+            "externalTimeIn": { "target": ")") + f.target + R"(", "call": ")" + f.call + R"(" } } ] } ] })"))
+        << ::testing::PrintToString(w.Problems());
+    auto* t = w.Get("Follow").GetComponent<TweenPosition>();
+    ASSERT_TRUE(t->externalTimeIn.IsBound());
+    EXPECT_NEAR(t->externalTimeIn(), f.value, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutsideDurations,
+    ::testing::Values(OutsideFunction{"SoundsClipLength", "#sound/SoundSource", "ClipLength", 0.06f},
+                      OutsideFunction{"AnimatorsClipLength", "#anim/Animator", "ClipLength", 0.8f},
+                      OutsideFunction{"CountdownsTimeLeft", "#ui/GameUIManager", "HideTimer", 4.5f}),
+    [](const ::testing::TestParamInfo<OutsideFunction>& i) { return std::string(i.param.name); });
+
 } // namespace

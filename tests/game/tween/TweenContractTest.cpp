@@ -242,8 +242,20 @@ TEST_P(TweenContract, ForceSetStateMidTween_JumpsButTheTweenGoesOnAndCompletes) 
     EXPECT_EQ(t.State(), GetParam().writesStateOnComplete);
 }
 
-TEST_P(TweenContract, ChainedOut_FiresTheInEventThenPlaysOutAndIsDestroyed) {
-    if (!GetParam().hasChain || !GetParam().hasDestroy) GTEST_SKIP() << "no chaining or destruction";
+// The rows below hold only for the members that have the feature; each runs over those alone.
+std::vector<TweenMember> MembersWhere(bool (*has)(const TweenMember&)) {
+    std::vector<TweenMember> r;
+    for (const TweenMember& m : Members())
+        if (has(m)) r.push_back(m);
+    return r;
+}
+std::string MemberName(const ::testing::TestParamInfo<TweenMember>& i) { return i.param.name; }
+
+class TweenChainContract : public TweenContract {};
+class TweenDestroyDeactivateContract : public TweenContract {};
+class TweenActivationContract : public TweenContract {};
+
+TEST_P(TweenChainContract, ChainedOut_FiresTheInEventThenPlaysOutAndIsDestroyed) {
     TweenBase& t = Resting(false, [](TweenBase& t) {
         t.triggerOutWhenInComplete = true;
         t.destroyWhenOut = true;
@@ -261,9 +273,8 @@ TEST_P(TweenContract, ChainedOut_FiresTheInEventThenPlaysOutAndIsDestroyed) {
     EXPECT_FALSE(ref);
 }
 
-TEST_P(TweenContract, DestroyAndDeactivate_BothHappenAndTheEventSeesThemInTheMembersOrder) {
+TEST_P(TweenDestroyDeactivateContract, DestroyAndDeactivate_BothHappenAndTheEventSeesThemInTheMembersOrder) {
     const TweenMember& m = GetParam();
-    if (!m.hasDestroy || !m.hasDeactivate) GTEST_SKIP() << "no destruction or deactivation";
     TweenBase& t = Resting(true, [](TweenBase& t) {
         t.disactiveWhenOut = true;
         t.destroyWhenOut = true;
@@ -315,9 +326,8 @@ TEST_P(TweenContract, ComponentDestroyedMidTween_WritesAndCompletesNoMore) {
     EXPECT_EQ(log.in, 0);
 }
 
-TEST_P(TweenContract, ActiveWhenIn_OutOnAnInactiveObjectActivatesItOnlyForEveryChangeMembers) {
+TEST_P(TweenActivationContract, ActiveWhenIn_OutOnAnInactiveObjectActivatesItOnlyForEveryChangeMembers) {
     const TweenMember& m = GetParam();
-    if (m.activation == ActivationKind::None) GTEST_SKIP() << "no activation";
     TweenBase& t = Resting(true, [](TweenBase& t) { t.activeWhenIn = true; });
     object->SetActive(false);
     t.Out();
@@ -392,7 +402,15 @@ TEST_P(TweenContract, StartState_WithoutAnyCallShowsThatStatesValue) {
     EXPECT_EQ(log.in + log.out, 0);  // no tween, no event
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, TweenContract, ::testing::ValuesIn(Members()),
-                         [](const ::testing::TestParamInfo<TweenMember>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Members, TweenContract, ::testing::ValuesIn(Members()), MemberName);
+INSTANTIATE_TEST_SUITE_P(Members, TweenChainContract,
+                         ::testing::ValuesIn(MembersWhere([](const TweenMember& m) { return m.hasChain && m.hasDestroy; })),
+                         MemberName);
+INSTANTIATE_TEST_SUITE_P(Members, TweenDestroyDeactivateContract,
+                         ::testing::ValuesIn(MembersWhere([](const TweenMember& m) { return m.hasDestroy && m.hasDeactivate; })),
+                         MemberName);
+INSTANTIATE_TEST_SUITE_P(Members, TweenActivationContract,
+                         ::testing::ValuesIn(MembersWhere([](const TweenMember& m) { return m.activation != ActivationKind::None; })),
+                         MemberName);
 
 } // namespace

@@ -157,8 +157,9 @@ TEST_F(UIPageTest, WritingState_StoresAtOnceAndRunsInOrOutEvenWhenUnchanged) {
     EXPECT_FALSE(page->State());
 }
 
-TEST_F(UIPageTest, InactivePage_OpensOnlyWithActiveWhenIn) {
+TEST_F(UIPageTest, InactivePage_OpensOnlyWithActiveWhenIn_AndIsLeftAloneWithoutAWord) {
     page->Owner().SetActive(false);
+    LogCapture log;
     page->In();
     Frames(4);
     EXPECT_FALSE(page->Owner().ActiveSelf());
@@ -169,6 +170,7 @@ TEST_F(UIPageTest, InactivePage_OpensOnlyWithActiveWhenIn) {
     Frames(4);
     EXPECT_FALSE(page->Owner().ActiveSelf());
     EXPECT_EQ(outs, 0);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();  // the expected case, not a fault
 
     page->In();
     EXPECT_TRUE(page->Owner().ActiveSelf());
