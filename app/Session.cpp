@@ -11,6 +11,7 @@
 #include "app/CampaignStart.h"
 #include "app/HeadlessRun.h"
 #include "app/InputTape.h"
+#include "app/PageProbe.h"
 #include "app/Paths.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
@@ -21,6 +22,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/platform/Display.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Localisation.h"
 #include "engine/services/Social.h"
@@ -97,6 +99,21 @@ private:
     std::ofstream file_;
 };
 
+// What the world's frames reach, held on the heap: a browser's loop runs on after RunGame
+// has returned.
+struct RunState {
+    std::unique_ptr<LogFile> logFile;
+    std::unique_ptr<World> world;
+    TapChain taps;
+    std::unique_ptr<InputReplayer> replayer;
+    std::unique_ptr<Bot> bot;
+    std::unique_ptr<BotTap> botTap;
+    std::unique_ptr<InputRecorder> recorder;
+    ~RunState() {
+        if (world) world->SetFrameTap(nullptr);
+    }
+};
+
 bool InHidePhase(World& world) {
     GameManager* gm = GameManager::_instance.Get();
     return gm && gm->gameUI && gm->gameUI->ActiveInHierarchy();
@@ -149,9 +166,11 @@ int RunGame(const Options& given) {
 
     // Every run, the plain headless one too, speaks the asked language and keeps its log and
     // analytics under the state directory.
-    LogFile logFile(stateDir);
+    auto state = std::make_shared<RunState>();
+    state->logFile = std::make_unique<LogFile>(stateDir);
     Log::Verbose("data folder: ", dataDir.string());
     Localisation::SetDataDirectory(dataDir.string());
+    FontAtlas::SetFontDirectory((dataDir / "fonts").string());
     if (!o.lang.empty()) {
         Localisation::SetLanguage(o.lang);
         // Asked now so that a language with no table is said once at the start, not whenever
@@ -192,7 +211,8 @@ int RunGame(const Options& given) {
     // card: the card plays on a clock of its own, which no file could follow sample for sample.
     AudioSystem::SetOutput(!windowed ? AudioOutput::Loopback
                            : o.audioOut.empty() ? AudioOutput::Device : AudioOutput::LoopbackAndDevice);
-    World world;
+    state->world = std::make_unique<World>();
+    World& world = *state->world;
     Resources::Of(world).SetDataDir(dataDir.string());
     SceneLoader::Install(world, dataDir.string());
     ConnectWindowToSocial(world);
@@ -206,21 +226,21 @@ int RunGame(const Options& given) {
         return 2;
     }
 
-    TapChain taps;
-    std::unique_ptr<InputReplayer> replayer;
+    TapChain& taps = state->taps;
+    std::unique_ptr<InputReplayer>& replayer = state->replayer;
     if (tape) {
         replayer = std::make_unique<InputReplayer>(*tape);
         taps.Add(replayer.get());
     }
-    std::unique_ptr<Bot> bot;
-    std::unique_ptr<BotTap> botTap;
+    std::unique_ptr<Bot>& bot = state->bot;
+    std::unique_ptr<BotTap>& botTap = state->botTap;
     // A replay's bot only watches, so the replay prints the play-by-play of the recorded run.
     if (o.autoplay != Autoplay::Off || tape) {
         bot = std::make_unique<Bot>(world, tape ? std::vector<BotChoice>{} : BotPlanFor(o.autoplay), &std::cout);
         botTap = std::make_unique<BotTap>(*bot);
         taps.Add(botTap.get());
     }
-    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<InputRecorder>& recorder = state->recorder;
     if (!o.record.empty()) {
         recorder = std::make_unique<InputRecorder>(o.record, seed, level);
         if (!recorder->Ok()) {
@@ -245,7 +265,12 @@ int RunGame(const Options& given) {
             wo.height = o.size->second;
         }
         wo.fullscreen = o.fullscreen;
-        status = RunWindow(world, wo);
+        // In a browser the bot keeps the headless run's fixed frames, so its play-by-play from
+        // the page's address is the terminal's for the same seed.
+        if (LoopOutlivesRun() && bot) wo.fixedStep = kHeadlessFrameTime;
+        ExposeToPage(world);
+        status = RunWindow(world, wo, state);
+        if (LoopOutlivesRun()) return status;
         if (status == 0) status = ExpectedOutcomeStatus(o, LevelOutcome(), std::cerr);
     } else {
         // Headless: fixed frame time; stop at --frames, at the end of a replay, or once the

@@ -1,4 +1,9 @@
 # Every library comes from the distribution's packages (scripts/install-deps installs them).
+# The web build gets the same libraries built for the browser by scripts/web instead.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)
@@ -26,3 +31,12 @@ if(TARGET SDL2::SDL2)
 else()
   set(HS_SDL2 ${SDL2_LIBRARIES})
 endif()
+
+# What the engine links, and the sources that belong to the other platform.
+set(HS_ENGINE_LIBS
+  nlohmann_json::nlohmann_json
+  PkgConfig::BULLET Recast::Recast Recast::Detour Recast::DetourCrowd
+  OpenAL::OpenAL PkgConfig::SNDFILE
+  ${HS_SDL2} PkgConfig::EPOXY PkgConfig::STB Freetype::Freetype Fontconfig::Fontconfig
+  Threads::Threads)
+set(HS_ENGINE_OTHER_PLATFORM "Web\\.cpp$")

@@ -1,7 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
-#include <sndfile.h>
-
+#include "engine/audio/SoundFile.h"
 #include "engine/core/Log.h"
 #include "engine/data/Reflect.h"
 
@@ -21,17 +20,12 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
 }
 
 bool AudioClip::LoadFile(const std::string& fullPath, std::string& error) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(fullPath.c_str(), SFM_READ, &info);
-    if (!f) {
-        error = std::string("not a readable sound file (") + sf_strerror(nullptr) + ")";
-        return false;
-    }
-    sf_close(f);
+    SoundInfo info;
+    if (!ReadSoundInfo(fullPath, info, error)) return false;
     // OpenAL takes mono and stereo buffers; more channels would need a downmix we do not ship.
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) {
+    if (info.channels < 1 || info.channels > 2 || info.frequency <= 0 || info.frames <= 0) {
         error = "unsupported sound: " + std::to_string(info.channels) + " channels, " +
-                std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " frames (mono or stereo with samples needed)";
+                std::to_string(info.frequency) + " Hz, " + std::to_string(info.frames) + " frames (mono or stereo with samples needed)";
         return false;
     }
     fullPath_ = fullPath;
@@ -40,31 +34,21 @@ bool AudioClip::LoadFile(const std::string& fullPath, std::string& error) {
     if (auto dot = name_.find_last_of('.'); dot != std::string::npos) name_.resize(dot);
     frames_ = info.frames;
     channels_ = info.channels;
-    frequency_ = info.samplerate;
+    frequency_ = info.frequency;
     return true;
 }
 
 bool AudioClip::LoadAudioData() {
     if (loaded_) return true;
     if (failed_ || fullPath_.empty()) return false;
-    SF_INFO info{};
-    SNDFILE* f = sf_open(fullPath_.c_str(), SFM_READ, &info);
-    if (!f || info.channels != channels_) {
-        if (f) sf_close(f);
+    SoundInfo info;
+    std::vector<int16_t> data;
+    if (!ReadSoundSamples(fullPath_, info, data) || info.channels != channels_) {
         failed_ = true;
         Log::Error(Path().empty() ? fullPath_ : Path(), ": cannot read the sound's samples");
         return false;
     }
-    std::vector<int16_t> data(static_cast<size_t>(info.frames * info.channels));
-    sf_count_t got = sf_readf_short(f, data.data(), info.frames);
-    sf_close(f);
-    if (got <= 0) {
-        failed_ = true;
-        Log::Error(Path().empty() ? fullPath_ : Path(), ": cannot read the sound's samples");
-        return false;
-    }
-    frames_ = got;
-    data.resize(static_cast<size_t>(got * channels_));
+    frames_ = info.frames;
     data_ = std::move(data);
     loaded_ = true;
     return true;

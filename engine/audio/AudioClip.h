@@ -1,7 +1,8 @@
 #pragma once
-// A sound file under the data folder (WAV, OGG, FLAC… whatever libsndfile reads). Loading the
-// asset reads only the header, so a missing or broken file is refused at load time while the
-// samples stay on disk until the first playback or an explicit LoadAudioData (a preload).
+// A sound file under the data folder (WAV, OGG, FLAC… whatever libsndfile reads; WAV and OGG in
+// the web build, see SoundFile.h). Loading the asset reads only the header, so a missing or
+// broken file is refused at load time while the samples stay on disk until the first playback
+// or an explicit LoadAudioData (a preload).
 // The resource cache owns clips; sound sources and descriptors share them.
 #include <cstdint>
 #include <memory>

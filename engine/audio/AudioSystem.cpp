@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if !defined(__EMSCRIPTEN__)
 #include <AL/alext.h>
+#endif
 
 #include <unistd.h>
 
@@ -76,6 +78,18 @@ private:
     int saved_ = -1;
 };
 
+// One warning per process for each way the output can fall short.
+void WarnOnce(bool& said, const char* line) {
+    if (said) return;
+    said = true;
+    Log::Warning(line);
+}
+bool gSaidNoDevice = false, gSaidNoLoopback = false;
+
+ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+#if !defined(__EMSCRIPTEN__)
 struct LoopbackApi {
     LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
     LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
@@ -96,17 +110,7 @@ const LoopbackApi& Loopback() {
     }();
     return api;
 }
-
-// One warning per process for each way the output can fall short.
-void WarnOnce(bool& said, const char* line) {
-    if (said) return;
-    said = true;
-    Log::Warning(line);
-}
-bool gSaidNoDevice = false, gSaidNoLoopback = false;
-
-ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
-ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+#endif
 
 } // namespace
 
@@ -157,6 +161,11 @@ bool AudioSystem::OpenDevice() {
 }
 
 const char* AudioSystem::OpenLoopback() {
+#if defined(__EMSCRIPTEN__)
+    // The browser's OpenAL plays only through the page's audio output (once the first tap has
+    // unlocked it) and renders no loopback: runs there always use the device.
+    return "audio: OpenAL has no loopback rendering here; running without sound";
+#else
     const LoopbackApi& api = Loopback();
     if (!api.Ready()) return "audio: OpenAL has no loopback rendering (ALC_SOFT_loopback); running without sound";
     ALCdevice* d = api.open(nullptr);
@@ -172,6 +181,7 @@ const char* AudioSystem::OpenLoopback() {
     context_ = c;
     loopback_ = true;
     return nullptr;
+#endif
 }
 
 AudioSystem::~AudioSystem() {
@@ -318,7 +328,9 @@ void AudioSystem::FrameUpdate(const Time& time) {
     const auto frames = static_cast<ALCsizei>(std::floor(pendingFrames_));
     pendingFrames_ -= frames;
     mix_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+#if !defined(__EMSCRIPTEN__)
     if (mixes && frames > 0) Loopback().render(Dev(device_), mix_.data(), frames);
+#endif
     renderedFrames_ += static_cast<uint64_t>(frames);
     if (capture_) capture_->Write(mix_.data(), static_cast<size_t>(frames));
     if (stream_) stream_->Queue(mix_.data(), static_cast<size_t>(frames));

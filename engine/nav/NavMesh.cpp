@@ -5,6 +5,8 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include "engine/nav/NavGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,18 +17,6 @@ namespace {
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 512;
-// Beyond this many cells the cell size grows, so a build stays quick on big levels.
-constexpr double kMaxCells = 4.0e6;
-
-// The six sides of a box as corner indices, each with the corner bit its outward side sets.
-constexpr int kFaces[6][4] = {
-    {0, 2, 6, 4},  // -x
-    {1, 3, 7, 5},  // +x
-    {0, 1, 5, 4},  // -y
-    {2, 3, 7, 6},  // +y
-    {0, 1, 3, 2},  // -z
-    {4, 5, 7, 6},  // +z
-};
 
 template <class T, void (*Free)(T*)> struct Deleter {
     void operator()(T* p) const { Free(p); }
@@ -67,69 +57,43 @@ bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
     impl_->mesh.reset();
     impl_->polys = 0;
 
-    // Triangles, wound so that the outward side is the side the walkable test sees as up.
-    std::vector<float> verts;
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
-    bool anyWalkable = false;
-    for (const NavBox& b : boxes) {
-        int base = static_cast<int>(verts.size() / 3);
-        Vec3 mid;
-        for (Vec3 c : b.corners) {
-            verts.insert(verts.end(), {c.x, c.y, c.z});
-            mid += c * 0.125f;
-        }
-        for (const auto& f : kFaces) {
-            Vec3 faceMid = (b.corners[f[0]] + b.corners[f[1]] + b.corners[f[2]] + b.corners[f[3]]) * 0.25f;
-            Vec3 outward = faceMid - mid;
-            for (int t = 0; t < 2; ++t) {
-                int i0 = f[0], i1 = f[t + 1], i2 = f[t + 2];
-                Vec3 n = Vec3::Cross(b.corners[i1] - b.corners[i0], b.corners[i2] - b.corners[i0]);
-                if (Vec3::Dot(n, outward) < 0) std::swap(i1, i2);
-                tris.insert(tris.end(), {base + i0, base + i1, base + i2});
-                areas.push_back(RC_NULL_AREA);
-            }
-        }
-        if (b.walkable) {
-            anyWalkable = true;
-            rcContext none(false);
-            rcMarkWalkableTriangles(&none, s.maxSlope, verts.data(), static_cast<int>(verts.size() / 3),
-                                    tris.data() + (tris.size() - 36), 12, areas.data() + (areas.size() - 12));
-        }
-    }
-    if (!anyWalkable) {
+    NavTriangles in = BoxTriangles(boxes);
+    if (in.walkable.empty()) {
         error = "no walkable surface";
         return false;
     }
+    std::vector<unsigned char> areas(in.tris.size() / 3, RC_NULL_AREA);
+    const int nverts = static_cast<int>(in.verts.size() / 3);
+    for (int first : in.walkable) {
+        rcContext none(false);
+        rcMarkWalkableTriangles(&none, s.maxSlope, in.verts.data(), nverts, in.tris.data() + 3 * first,
+                                kNavTrianglesPerBox, areas.data() + first);
+    }
+    NavGrid g = GridFor(in, s);
+    float radius = g.radius;
 
     rcContext ctx(false);
     rcConfig cfg{};
-    rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), cfg.bmin, cfg.bmax);
-    float radius = std::max(0.0f, s.agentRadius);
-    float cs = s.cellSize > 0 ? s.cellSize : std::clamp(radius / 3.0f, 0.05f, 0.5f);
-    double area = double(cfg.bmax[0] - cfg.bmin[0]) * double(cfg.bmax[2] - cfg.bmin[2]);
-    if (area / (double(cs) * cs) > kMaxCells) cs = static_cast<float>(std::sqrt(area / kMaxCells));
-    float ch = std::max(0.02f, cs * 0.5f);
-    cfg.cs = cs;
-    cfg.ch = ch;
-    cfg.walkableSlopeAngle = s.maxSlope;
-    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / ch)));
-    cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(s.maxClimb / ch)));
-    cfg.walkableRadius = static_cast<int>(std::ceil(radius / cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cs * 6.0f;
-    cfg.detailSampleMaxError = ch;
-    // Room above the highest floor for the agent's height.
-    cfg.bmax[1] += s.agentHeight;
+    rcVcopy(cfg.bmin, in.bmin);
+    rcVcopy(cfg.bmax, in.bmax);
+    cfg.cs = g.cs;
+    cfg.ch = g.ch;
+    cfg.walkableSlopeAngle = g.walkableSlopeAngle;
+    cfg.walkableHeight = g.walkableHeight;
+    cfg.walkableClimb = g.walkableClimb;
+    cfg.walkableRadius = g.walkableRadius;
+    cfg.maxEdgeLen = g.maxEdgeLen;
+    cfg.maxSimplificationError = g.maxSimplificationError;
+    cfg.minRegionArea = g.minRegionArea;
+    cfg.mergeRegionArea = g.mergeRegionArea;
+    cfg.maxVertsPerPoly = g.maxVertsPerPoly;
+    cfg.detailSampleDist = g.detailSampleDist;
+    cfg.detailSampleMaxError = g.detailSampleMaxError;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     Heightfield solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
-        !rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
+        !rcRasterizeTriangles(&ctx, in.verts.data(), nverts, in.tris.data(), areas.data(),
                               static_cast<int>(areas.size()), *solid, cfg.walkableClimb)) {
         error = "could not rasterise the level";
         return false;

@@ -1,7 +1,6 @@
 #include "engine/platform/Window.h"
 
-// The loader's header must come before any SDL GL header.
-#include <epoxy/gl.h>
+#include "engine/platform/GL.h"
 #include <SDL.h>
 
 #include <cstdlib>
@@ -33,7 +32,7 @@ struct ForeignAllocations {
 // The GL driver is unloaded when its display ends, and the blocks it still holds are then
 // reachable from nowhere the leak checker can see. Sanitizer builds keep the driver mapped to
 // the end so that the check sees what the driver really holds.
-void KeepGLDriverMapped() {
+[[maybe_unused]] void KeepGLDriverMapped() {
 #if defined(__SANITIZE_ADDRESS__)
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
@@ -67,6 +66,10 @@ bool InitVideo(bool offscreen, std::string& error) {
 } // namespace
 
 bool Window::DisplayAvailable() {
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas is the display.
+    return true;
+#endif
     const char* env = std::getenv("SDL_VIDEODRIVER");
     if (env && (std::strcmp(env, "offscreen") == 0 || std::strcmp(env, "dummy") == 0)) return false;
     // Without either variable no desktop session is there; probing anyway makes the Wayland
@@ -90,9 +93,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
         error = "no display to open a window on";
         return nullptr;
     }
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -112,6 +122,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
         SDL_DestroyWindow(win);
         return nullptr;
     }
+#if !defined(__EMSCRIPTEN__)
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is not available (found " + std::to_string(epoxy_gl_version()) + ")";
         SDL_GL_DeleteContext(ctx);
@@ -119,7 +130,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
         return nullptr;
     }
     KeepGLDriverMapped();
+    // In a browser the page's animation frames pace the loop instead.
     if (!offscreen) SDL_GL_SetSwapInterval(1);
+#endif
     std::unique_ptr<Window> r(new Window());
     r->window_ = win;
     r->context_ = ctx;

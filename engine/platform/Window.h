@@ -1,6 +1,7 @@
 #pragma once
 // The game's SDL window with an OpenGL 3.3 core context (loaded through libepoxy), or the same
-// context on SDL's offscreen driver when there is no display. The window is resizable and
+// context on SDL's offscreen driver when there is no display; in a browser, the page's canvas
+// with a WebGL 2 context. The window is resizable and
 // high-DPI aware: the renderer draws the drawable's pixels, which can be more than the
 // window's screen units. Headless runs make no Window at all.
 #include <memory>
@@ -52,8 +53,8 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool offscreen_ = false;
-    bool ownsVideo_ = false;
-    bool glx_ = false;
+    [[maybe_unused]] bool ownsVideo_ = false;
+    [[maybe_unused]] bool glx_ = false;
 };
 
 } // namespace hs

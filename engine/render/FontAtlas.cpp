@@ -1,14 +1,41 @@
 #include "engine/render/FontAtlas.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include <filesystem>
 
 #include "engine/core/Utf8.h"
 
 namespace hs {
 
+namespace {
+
+std::string gFontDirectory;
+
+// A family's shipped file is its name without spaces: "DejaVu Sans" is DejaVuSans.ttf.
+std::string ShippedFontFile(const std::string& family) {
+    if (gFontDirectory.empty()) return {};
+    std::string file;
+    for (char c : family)
+        if (c != ' ') file += c;
+    std::filesystem::path p = std::filesystem::path(gFontDirectory) / (file + ".ttf");
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec) ? p.string() : std::string();
+}
+
+} // namespace
+
+void FontAtlas::SetFontDirectory(std::string dir) { gFontDirectory = std::move(dir); }
+
 std::string FontAtlas::FindFontFile(const std::string& family) {
+    if (std::string shipped = ShippedFontFile(family); !shipped.empty()) return shipped;
+#if defined(__EMSCRIPTEN__)
+    return {};
+#else
     // A configuration of our own, destroyed after the lookup: the library's process-wide one
     // keeps blocks of its configuration parse that only a full library shutdown frees.
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -27,6 +54,7 @@ std::string FontAtlas::FindFontFile(const std::string& family) {
     }
     FcConfigDestroy(config);
     return result;
+#endif
 }
 
 bool FontAtlas::Load(const std::string& family, std::string& error) {

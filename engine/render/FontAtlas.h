@@ -1,8 +1,10 @@
 #pragma once
 // The printable glyphs of ASCII and Latin-1 (enough for the game's western languages) of one
 // font rasterised once with FreeType into a single-channel atlas, with the metrics to lay UTF-8
-// text out. The font is found through fontconfig ("DejaVu Sans"
-// by default); without one, the atlas is empty and text is skipped with one warning.
+// text out. The font is the file the game ships for the family ("DejaVu Sans" is
+// fonts/DejaVuSans.ttf under the data folder), so every platform draws the same glyphs; where
+// nothing is shipped the desktop asks fontconfig. Without either, the atlas is empty and text is
+// skipped with one warning.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,8 @@ public:
     // Width in atlas pixels of one line of text.
     float MeasureLine(std::string_view line) const;
     static std::string FindFontFile(const std::string& family);
+    // Where shipped fonts are looked for first (the data folder's fonts/); empty: nowhere.
+    static void SetFontDirectory(std::string dir);
 
 private:
     std::vector<uint8_t> pixels_;

@@ -1,6 +1,6 @@
 #include "engine/render/GLRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/platform/GL.h"
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -39,8 +39,7 @@ constexpr int kSceneSamples = 4;
 
 // Meshes take their placement and material values from per-instance attributes (locations
 // 4 to 13); vertices drawn without instance data read the generic values SetPlainInstance sets.
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -91,8 +90,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* kFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -142,8 +140,7 @@ void main() {
 }
 )";
 
-const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kShadowVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
@@ -151,20 +148,17 @@ layout(location = 7) in vec4 iModel3;
 uniform mat4 uLightSpace;
 void main() { gl_Position = uLightSpace * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
 )";
-const char* kShadowFragment = R"(#version 330 core
-void main() {}
+const char* kShadowFragment = R"(void main() {}
 )";
 
-const char* kPostVertex = R"(#version 330 core
-out vec2 vUv;
+const char* kPostVertex = R"(out vec2 vUv;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-const char* kPostFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kPostFragment = R"(in vec2 vUv;
 uniform sampler2D uScene;
 uniform float uVignette;
 uniform float uSaturation;
@@ -181,7 +175,8 @@ void main() {
 
 unsigned Compile(GLenum kind, const char* src, std::string& log) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[] = {ShaderPrelude(), src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -309,7 +304,7 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
 
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -317,7 +312,8 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ready_ = true;

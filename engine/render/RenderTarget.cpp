@@ -1,6 +1,6 @@
 #include "engine/render/RenderTarget.h"
 
-#include <epoxy/gl.h>
+#include "engine/platform/GL.h"
 #include <stb/stb_image_write.h>
 
 #include <cstring>

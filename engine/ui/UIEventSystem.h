@@ -52,6 +52,8 @@ public:
     void SetSelected(SceneObject* o) { selected_ = Ref<SceneObject>(o); }
     // The element the pointer is over (null when none).
     SceneObject* Hovered(int pointerId = 0) const;
+    // The click count of the latest click (2 for a second click on the same element in time).
+    int LastClickCount() const { return lastClickCount_; }
 
     void AddCanvas(Canvas& c);
     void RemoveCanvas(Canvas& c);
