@@ -1,6 +1,7 @@
 #include "game/core/Progress.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,7 +75,25 @@ bool ProgressFile::Parse(const std::string& text, Progress& out, std::string& er
     return true;
 }
 
+namespace {
+
+// A save killed before its rename leaves its temporary behind; one whose process is gone is
+// removed, one of a live process may still become the file.
+void RemoveStaleTemporaries(const fs::path& path) {
+    std::error_code ec;
+    const std::string prefix = path.filename().string() + ".tmp.";
+    for (const auto& e : fs::directory_iterator(path.parent_path(), ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+    }
+}
+
+} // namespace
+
 Progress ProgressFile::Load() const {
+    RemoveStaleTemporaries(path_);
     std::error_code ec;
     if (!fs::exists(path_, ec)) return {};
     std::ifstream in(path_, std::ios::binary);

@@ -24,6 +24,7 @@ public:
 
     // A missing file is a fresh start without a word. A damaged one gets one warning in the
     // log, is renamed to "<name>.bad" (replacing an older one) and reads as a fresh start.
+    // Temporaries left by saves whose process died are removed.
     Progress Load() const;
     // False with `error` set to one line when the new version could not be written; the file
     // on disk is then the previous version.

@@ -106,6 +106,9 @@ TEST(Progress, KilledInTheMiddleOfSaves_NeverLeavesAFileThatLosesTheKeptProgress
         EXPECT_GE(read.reached, kept.reached);
         EXPECT_TRUE(read.HasWon("Level1") && read.HasWon("Level2")) << "round " << round;
     }
+    // The next start reads the kept progress and clears what the killed saves left behind.
+    EXPECT_GE(file.Load().reached, kept.reached);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST(CampaignPlay, WinsAndNext_KeepTheLevelReached_AndAfterTheLastComeRoundToTheFirst) {
