@@ -12,6 +12,8 @@
 #include "game/core/GameManager.h"
 #include "game/gameplay/Card.h"
 #include "game/gameplay/GameUIManager.h"
+#include "game/ui/UIButton.h"
+#include "game/ui/UIPage.h"
 
 namespace hs::app {
 
@@ -57,6 +59,12 @@ void Bot::BeforeFrame() {
     // A key held down one frame and let go the next, as a person taps it.
     input.QueueKey(Key::Space, false);
     if (plan_.empty()) return;
+    // The success page takes a moment to come in: NEXT is tapped once a second from a second
+    // after the escape until a new level is loaded.
+    if (pressNext && outcome_ == "escaped" && (nextTimer_ += world_.GetTime().unscaledDeltaTime) >= 1.0f) {
+        nextTimer_ = 0;
+        TapNext();
+    }
     if (!started_ && frame_ >= 10) {
         started_ = true;
         input.QueueKey(Key::Space, true);
@@ -90,22 +98,36 @@ std::vector<int> Bot::CardsOnScreen() const {
     return shown;
 }
 
+bool Bot::TapAt(Component* c) {
+    UIRect* rect = c ? c->GetComponent<UIRect>() : nullptr;
+    if (!rect) return false;
+    world_.System<UIEventSystem>().UpdateLayout();
+    Vec2 at = rect->ScreenRect().Center();
+    world_.GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
+    world_.GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
+    return true;
+}
+
 bool Bot::TapCard(int itemIndex) {
     GameManager* gm = GameManager::_instance.Get();
     if (!gm || !gm->gameUI) return false;
     std::vector<Card*> cards;
     gm->gameUI->GetComponentsInChildren<Card>(cards);
-    for (Card* c : cards) {
-        if (c->itemIndex != itemIndex) continue;
-        UIRect* rect = c->GetComponent<UIRect>();
-        if (!rect) return false;
-        world_.System<UIEventSystem>().UpdateLayout();
-        Vec2 at = rect->ScreenRect().Center();
-        world_.GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
-        world_.GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
-        return true;
-    }
+    for (Card* c : cards)
+        if (c->itemIndex == itemIndex) return TapAt(c);
     return false;
+}
+
+bool Bot::TapNext() {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || !gm->pageSucceeded || !gm->pageSucceeded->Owner().ActiveInHierarchy() || !gm->pageSucceeded->State()) return false;
+    std::vector<UIButton*> buttons;
+    gm->pageSucceeded->Owner().GetComponentsInChildren<UIButton>(buttons);
+    // The button bound to the level controller's NEXT, else the page's first.
+    for (UIButton* b : buttons)
+        for (const auto& call : b->PointerClick.Calls())
+            if (call.method == "BtnNext") return TapAt(b);
+    return !buttons.empty() && TapAt(buttons.front());
 }
 
 void Bot::AfterFrame() {
@@ -117,6 +139,8 @@ void Bot::AfterFrame() {
         level_ = gm;
         started_ = phaseOpen_ = tapped_ = caughtSaid_ = false;
         frame_ = 0;
+        nextTimer_ = 0;
+        levelStartTime_ = world_.GetTime().time;
         stage_ = gm->currentSceneIndex;
         outcome_.clear();
     }
@@ -142,6 +166,10 @@ void Bot::AfterFrame() {
     if (outcome_.empty()) {
         if (gm->isGameFailed) outcome_ = "caught";
         else if (gm->isGameSucceeded) outcome_ = "escaped";
+        if (!outcome_.empty()) {
+            outcomeTime_ = world_.GetTime().time;
+            outcomeStage_ = gm->currentSceneIndex;
+        }
         if (!outcome_.empty()) Say("outcome: " + outcome_ + (outcome_ == "escaped" ? " (the vehicle drives off)" : ""));
     }
 }

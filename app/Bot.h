@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 
 namespace hs {
+class Component;
 class GameManager;
 class Transform;
 class World;
@@ -42,12 +43,19 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
     // Seconds the bot waits at a stage stop before it taps.
     float thinkTime = 1.0f;
+    // After an escape, tap NEXT on the success page (a campaign goes on to its next level).
+    bool pressNext = false;
+    // Seconds from the level's load to its outcome, and the stage the outcome came at.
+    float OutcomeSeconds() const { return outcomeTime_ - levelStartTime_; }
+    int OutcomeStage() const { return outcomeStage_; }
 
 private:
     void Say(const std::string& what);
     int Stage() const;
     BotChoice ChoiceFor(int stage) const;
     bool TapCard(int itemIndex);
+    bool TapAt(Component* c);
+    bool TapNext();
     // The item indices of the row's cards that are shown, in the row's order.
     std::vector<int> CardsOnScreen() const;
 
@@ -71,6 +79,8 @@ private:
     bool tapped_ = false;
     bool caughtSaid_ = false;
     int stage_ = 1;
+    float levelStartTime_ = 0, outcomeTime_ = 0, nextTimer_ = 0;
+    int outcomeStage_ = 0;
     Ref<GameManager> level_;
 };
 

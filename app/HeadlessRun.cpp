@@ -4,12 +4,14 @@
 
 #include "app/AudioOut.h"
 #include "app/Bot.h"
+#include "app/CampaignStart.h"
 #include "app/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
+#include "game/core/CampaignPlay.h"
 #include "game/core/GameManager.h"
 
 namespace hs::app {
@@ -32,6 +34,64 @@ const char* AutoplayName(Autoplay a) {
         case Autoplay::Off: break;
     }
     return "off";
+}
+
+// The bot plays the campaign from its first level, pressing NEXT on every success page, with one
+// line per level; the player's progress is neither read nor written. Status 0 only when every
+// level was escaped; a catch ends the run.
+int RunCampaign(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+    uint64_t seed = options.seed.value_or(1);
+    Random::Seed(seed);
+    World world;
+    Resources::Of(world).SetDataDir(dataDir.string());
+    SceneLoader::Install(world, dataDir.string());
+    std::string error;
+    std::string first = BeginCampaign(world, dataDir, {}, error);
+    if (first.empty()) {
+        err << "hideseek: --campaign: " << error << "\n";
+        return 2;
+    }
+    CampaignPlay& campaign = *CampaignPlay::Of(world);
+    const int count = static_cast<int>(campaign.Levels().size());
+    if (!world.LoadSceneNow(first)) {
+        err << "hideseek: --campaign: level " << first << " cannot be loaded (its problems are listed above)\n";
+        return 2;
+    }
+    out << "campaign of " << count << " levels, seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
+    Bot bot(world, BotPlanFor(options.autoplay), options.verbose ? &out : nullptr);
+    bot.pressNext = true;
+    int escaped = 0, number = campaign.LevelNumber();
+    bool said = false;
+    Ref<GameManager> level = GameManager::_instance;
+    long limit = options.frames.value_or(kDefaultFrames * count * 2);
+    for (long f = 0; f < limit; ++f) {
+        bot.BeforeFrame();
+        world.Step(kFrameTime);
+        bot.AfterFrame();
+        if (GameManager::_instance != level) {
+            // NEXT was pressed: the following level (or, after the last, the first again) runs.
+            if (campaign.JustCompleted()) break;
+            level = GameManager::_instance;
+            number = campaign.LevelNumber();
+            said = false;
+        }
+        if (said || bot.Outcome().empty()) continue;
+        said = true;
+        char line[160];
+        if (bot.Outcome() == "escaped") {
+            ++escaped;
+            std::snprintf(line, sizeof line, "level %d %s: escaped %.1f s", number, campaign.CurrentLevel().c_str(),
+                          static_cast<double>(bot.OutcomeSeconds()));
+        } else {
+            std::snprintf(line, sizeof line, "level %d %s: caught at stage %d", number, campaign.CurrentLevel().c_str(),
+                          bot.OutcomeStage());
+        }
+        out << line << "\n";
+        if (bot.Outcome() != "escaped") break;
+    }
+    if (escaped == count) out << "campaign complete: " << count << " of " << count << " levels escaped\n";
+    else out << "campaign not complete: " << escaped << " of " << count << " levels escaped\n";
+    return escaped == count ? 0 : 1;
 }
 
 } // namespace
@@ -95,6 +155,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
         err << "hideseek: " << error << "\n";
         return 2;
     }
+    if (options.campaign) return RunCampaign(options, dataDir, out, err);
     std::string level = LevelFromOption(options.level, dataDir, error);
     if (level.empty()) {
         err << "hideseek: " << error << "\n";

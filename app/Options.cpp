@@ -36,6 +36,11 @@ std::string UsageText() {
            "  --record FILE           record input to FILE\n"
            "  --replay FILE           replay input from FILE\n"
            "  --check FILE...         validate scene, template and asset files and exit\n"
+           "  --verify LEVEL...       play each level with the bot (right, wrong at each\n"
+           "                          stage, none) and exit 2 unless each ends as it must\n"
+           "  --campaign              play the campaign's levels in order (the default with\n"
+           "                          a window and no --level)\n"
+           "  --reset-progress        start the campaign over from level 1\n"
            "  --fullscreen            start fullscreen\n"
            "  --windowed              start in a window\n"
            "  --size WxH              window size in pixels\n"
@@ -83,7 +88,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (a == "--verbose" || a == "-v") o.verbose = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--windowed") o.windowed = true;
-        else if (a == "--check") {
+        else if (a == "--campaign") o.campaign = true;
+        else if (a == "--reset-progress") o.resetProgress = true;
+        else if (a == "--verify") {
+            o.verifyMode = true;
+            if (hasInline) o.verify.push_back(inlineValue);
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.verify.push_back(args[++i]);
+            if (o.verify.empty()) return fail("--verify needs at least one level");
+        } else if (a == "--check") {
             o.checkMode = true;
             if (hasInline) o.check.push_back(inlineValue);
             while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.check.push_back(args[++i]);
@@ -136,6 +148,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.fullscreen && o.windowed) return fail("--fullscreen and --windowed exclude each other");
     if (o.screenshotFrame && o.screenshot.empty()) return fail("--at-frame needs --screenshot");
+    if (o.campaign && !o.level.empty()) return fail("--campaign and --level exclude each other");
     return r;
 }
 

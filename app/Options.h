@@ -29,6 +29,10 @@ struct Options {
     std::string record, replay;
     std::vector<std::string> check;    // files to validate
     bool checkMode = false;
+    std::vector<std::string> verify;   // levels to prove winnable and losable with the bot
+    bool verifyMode = false;
+    bool campaign = false;             // play the campaign's levels in order
+    bool resetProgress = false;        // forget the campaign progress first
     std::optional<std::pair<int, int>> size;
     std::string lang;
     std::string stateDir;              // overrides the XDG state directory

@@ -72,4 +72,12 @@ fs::path StateDir(const std::string& option) {
     return dir;
 }
 
+fs::path ProgressPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "hideseek" / "progress.json";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "hideseek" / "progress.json";
+    return {};
+}
+
 } // namespace hs::app

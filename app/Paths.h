@@ -20,4 +20,8 @@ std::vector<std::filesystem::path> DataDirCandidates(const std::filesystem::path
 // Created on demand; empty when it cannot be created.
 std::filesystem::path StateDir(const std::string& option);
 
+// $XDG_DATA_HOME/hideseek/progress.json, else ~/.local/share/hideseek/progress.json: the
+// player's campaign progress. Nothing is created here; empty when neither variable helps.
+std::filesystem::path ProgressPath();
+
 } // namespace hs::app

@@ -8,6 +8,7 @@
 
 #include "app/AudioOut.h"
 #include "app/Bot.h"
+#include "app/CampaignStart.h"
 #include "app/HeadlessRun.h"
 #include "app/InputTape.h"
 #include "app/PageProbe.h"
@@ -178,12 +179,23 @@ int RunGame(const Options& given) {
     }
     if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
 
+    if (o.resetProgress) {
+        if (!ResetProgress(ProgressPath(), error)) {
+            std::cerr << "hideseek: " << error << "\n";
+            return 2;
+        }
+        std::cout << "progress reset: the campaign starts over at level 1\n";
+    }
+
     // The plain headless bot run keeps its own loop (the scenario tests use it as well).
     if (o.headless && o.screenshot.empty() && o.record.empty() && !tape) {
         return RunHeadless(o, std::cout, std::cerr);
     }
 
-    std::string level = LevelFromOption(o.level, dataDir, error);
+    // A player's game with a window is the campaign, from where the player got to, unless a
+    // level is asked for; the bot's runs play it from the first level and keep no progress.
+    bool campaign = o.campaign || (o.level.empty() && windowed && !tape);
+    std::string level = campaign ? std::string("campaign") : LevelFromOption(o.level, dataDir, error);
     if (level.empty()) {
         std::cerr << "hideseek: " << error << "\n";
         return 2;
@@ -205,6 +217,10 @@ int RunGame(const Options& given) {
     SceneLoader::Install(world, dataDir.string());
     ConnectWindowToSocial(world);
     if (o.size) world.System<Display>().SetSize(o.size->first, o.size->second);
+    if (campaign && (level = BeginCampaign(world, dataDir, windowed ? ProgressPath() : fs::path(), error)).empty()) {
+        std::cerr << "hideseek: --campaign: " << error << "\n";
+        return 2;
+    }
     if (!world.LoadSceneNow(level)) {
         std::cerr << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
         return 2;

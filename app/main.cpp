@@ -6,6 +6,7 @@
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/Session.h"
+#include "app/Verify.h"
 
 int main(int argc, char** argv) {
     using namespace hs::app;
@@ -32,6 +33,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         return RunCheck(o.check, dataDir.string());
+    }
+    if (o.verifyMode) {
+        if (dataDir.empty()) {
+            std::cerr << "hideseek: " << dataError << "\n";
+            return 2;
+        }
+        return RunVerify(o.verify, dataDir.string(), std::cout, std::cerr);
     }
     return RunGame(o);
 }

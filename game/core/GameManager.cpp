@@ -7,8 +7,11 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Social.h"
+#include "engine/ui/TextLabel.h"
+#include "game/core/CampaignPlay.h"
 #include "game/core/EventCenter.h"
 #include "game/ui/UIPage.h"
+#include "game/ui/UIPopTip.h"
 
 namespace hs {
 
@@ -29,7 +32,22 @@ void GameManager::OnCreate() {
     }
 }
 
-void GameManager::OnStart() { Analytics::Initialize(); }
+void GameManager::OnStart() {
+    Analytics::Initialize();
+    int n = LevelNumber();
+    if (levelLabel) levelLabel->SetText(std::to_string(n));
+    if (!levelTip) return;
+    CampaignPlay* campaign = CampaignPlay::Of(GetWorld());
+    if (campaign && campaign->JustCompleted()) levelTip->AddPureText("CAMPAIGN COMPLETE!");
+    Json payload = Json::object();
+    payload.emplace("level", n);
+    levelTip->Add(PopTipType::Level, std::move(payload));
+}
+
+int GameManager::LevelNumber() const {
+    CampaignPlay* campaign = CampaignPlay::Of(GetWorld());
+    return campaign ? campaign->LevelNumber() : 1;
+}
 
 void GameManager::OnUpdate() {
     Input& input = GetWorld().GetInput();
@@ -57,6 +75,7 @@ void GameManager::GameFailed() {
 
 void GameManager::GameSucceeded() {
     Analytics::AddProgressionEvent(ProgressionStatus::Complete, "CPILevel");
+    if (CampaignPlay* campaign = CampaignPlay::Of(GetWorld())) campaign->LevelWon();
     if (fireworks) fireworks->SetActive(true);
     if (pageSucceeded) {
         pageSucceeded->Owner().SetActive(true);
@@ -80,10 +99,15 @@ void GameManager::BtnStart() {
 
 void GameManager::BtnRestart() { ReloadLevel(); }
 
-void GameManager::BtnNext() { ReloadLevel(); }
+void GameManager::BtnNext() {
+    // A level played alone has no next one: it is played again.
+    World& world = GetWorld();
+    if (CampaignPlay* campaign = CampaignPlay::Of(world)) world.LoadScene(campaign->Advance());
+    else ReloadLevel();
+}
 
 void GameManager::ReloadLevel() {
-    // There is no level counter: every level is the active scene played again.
+    // Restarting is the active scene played again, in a campaign as alone.
     World& world = GetWorld();
     world.LoadScene(world.ActiveSceneName());
 }
@@ -106,6 +130,8 @@ HS_COMPONENT(GameManager) {
     type.Field("showEffect", &GameManager::showEffect);
     type.Field("hidePositons", &GameManager::hidePositons);
     type.Field("fireworks", &GameManager::fireworks);
+    type.Field("levelLabel", &GameManager::levelLabel);
+    type.Field("levelTip", &GameManager::levelTip);
     type.Method("BtnStart", &GameManager::BtnStart);
     type.Method("BtnRestart", &GameManager::BtnRestart);
     type.Method("BtnNext", &GameManager::BtnNext);

@@ -14,8 +14,10 @@ namespace hs {
 
 class ParticleEmitter;
 class SceneObject;
+class TextLabel;
 class Transform;
 class UIPage;
+class UIPopTip;
 class World;
 
 class GameManager : public Component {
@@ -38,6 +40,13 @@ public:
     Ref<ParticleEmitter> showEffect;
     std::vector<Ref<Transform>> hidePositons;  // per stage, where a caught runner is shown
     Ref<SceneObject> fireworks;         // the celebration shown with the success page
+    // The label that shows the level's number, and the queue that announces the level at its
+    // start; the number is the campaign's, or 1 for a level played alone. Both optional.
+    Ref<TextLabel> levelLabel;
+    Ref<UIPopTip> levelTip;
+
+    // The level number shown to the player, counted from 1.
+    int LevelNumber() const;
 
     // Bound to buttons by the scene data.
     void BtnStart();

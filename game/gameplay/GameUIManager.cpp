@@ -21,13 +21,21 @@ void GameUIManager::OnCreate() {
 void GameUIManager::OnEnable() {
     // The timer is not reset here: creation or the end of the previous phase did that.
     startHide = true;
+    phaseTime = hideTime;
     GameManager* gm = GameManager::_instance.Get();
     if (!gm) return;
+    if (size_t i = static_cast<size_t>(gm->currentSceneIndex - 1); gm->currentSceneIndex >= 1 && i < stageHideTimes.size())
+        hideTimer = phaseTime = stageHideTimes[i];
     switch (gm->currentSceneIndex) {
         case 1: FillCards(sprite_1, name_1); break;
         case 2: FillCards(sprite_2, name_2); break;
         case 3: FillCards(sprite_3, name_3); break;
-        default: break;  // the cards keep what they showed
+        default:
+            // Past the third stage the level's own list holds the contents; without an entry
+            // the cards keep what they showed.
+            if (size_t i = static_cast<size_t>(gm->currentSceneIndex - 4); gm->currentSceneIndex >= 4 && i < laterStages.size())
+                FillCards(laterStages[i].sprites, laterStages[i].names);
+            break;
     }
 }
 
@@ -47,7 +55,7 @@ void GameUIManager::OnUpdate() {
         Owner().SetActive(false);
         return;
     }
-    if (timeSlider) timeSlider->SetValue(hideTimer / hideTime);
+    if (timeSlider) timeSlider->SetValue(hideTimer / phaseTime);
 }
 
 void GameUIManager::OnDisable() {
@@ -66,6 +74,12 @@ void GameUIManager::OnDisable() {
     isSelect = false;
 }
 
+using HidePhaseStageCards = GameUIManager::StageCards;
+HS_RECORD(HidePhaseStageCards) {
+    type.Field("sprites", &HidePhaseStageCards::sprites);
+    type.Field("names", &HidePhaseStageCards::names);
+}
+
 HS_COMPONENT(GameUIManager) {
     type.OnePerScene();
     type.Field("hideTime", &GameUIManager::hideTime);
@@ -78,6 +92,8 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_2", &GameUIManager::name_2);
     type.Field("sprite_3", &GameUIManager::sprite_3);
     type.Field("name_3", &GameUIManager::name_3);
+    type.Field("laterStages", &GameUIManager::laterStages);
+    type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
     type.Function("HideTimer", &GameUIManager::HideTimer);
 }
 

@@ -32,6 +32,16 @@ public:
     std::vector<std::string> name_2;
     std::vector<AssetRef<Sprite>> sprite_3;
     std::vector<std::string> name_3;
+    // The pictures and names of one stage after the third, entry i going to `cards` entry i.
+    struct StageCards {
+        std::vector<AssetRef<Sprite>> sprites;
+        std::vector<std::string> names;
+    };
+    // Stage 4 onwards: entry stage − 4. A stage without an entry keeps what the cards showed.
+    std::vector<StageCards> laterStages;
+    // Per stage (entry stage − 1), the length of its hide phase in seconds; a stage without an
+    // entry counts down from the timer `hideTime` left.
+    std::vector<float> stageHideTimes;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -46,6 +56,7 @@ private:
     void FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names);
     bool startHide = false;
     float hideTimer = 0;
+    float phaseTime = 0;  // the length of the running phase, for the bar
 };
 
 } // namespace hs

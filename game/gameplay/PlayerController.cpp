@@ -9,6 +9,7 @@
 #include "game/camera/CamManager.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/StageStop.h"
 
 namespace hs {
 
@@ -82,9 +83,7 @@ void PlayerController::OnTriggerContact(Collider& other) {
     GameManager* gm = GameManager::_instance.Get();
     const SceneObject& o = other.Owner();
     if (gm) {
-        const std::string& n = o.Name();
-        int stage = gm->currentSceneIndex;
-        if ((n == "First" && stage == 1) || (n == "Second" && stage == 2) || (n == "Third" && stage == 3)) {
+        if (IsStopOf(o, gm->currentSceneIndex)) {
             if (anim) anim->SetBool("IsRun", false);
             if (gm->gameUI) gm->gameUI->SetActive(true);
             isGoNextScene = false;
@@ -96,6 +95,14 @@ void PlayerController::OnTriggerContact(Collider& other) {
         if ((gm = GameManager::_instance.Get())) gm->isGameSucceeded = true;
         Owner().SetActive(false);
     }
+}
+
+bool PlayerController::IsStopOf(const SceneObject& trigger, int stage) {
+    const std::string& n = trigger.Name();
+    if ((n == "First" && stage == 1) || (n == "Second" && stage == 2) || (n == "Third" && stage == 3)) return true;
+    for (const StageStop* s : trigger.GetComponents<StageStop>())
+        if (s->stage == stage) return true;
+    return false;
 }
 
 void PlayerController::Hide(int dummy) {
@@ -132,12 +139,9 @@ void PlayerController::BeCatched() {
     size_t i = static_cast<size_t>(stage - 1);
     if (i < gm->hidePositons.size() && gm->hidePositons[i]) t.SetPosition(gm->hidePositons[i]->Position());
     // Each stage's caught place faces the camera from its own side of the route.
-    switch (stage) {
-        case 1: t.SetEulerAngles(Vec3{0, 135, 0}); break;
-        case 2: t.SetEulerAngles(Vec3{0, -135, 0}); break;
-        case 3: t.SetEulerAngles(Vec3{0, -45, 0}); break;
-        default: break;
-    }
+    static constexpr float kFixedAngles[] = {135, -135, -45};
+    if (i < caughtAngles.size()) t.SetEulerAngles(Vec3{0, caughtAngles[i], 0});
+    else if (stage >= 1 && stage <= 3) t.SetEulerAngles(Vec3{0, kFixedAngles[i], 0});
     EventCenter::Broadcast(EventDefine::ShowTransform, -1);
     PlayAt(gm->showEffect, t.Position());
     Owner().SetActive(true);
@@ -153,6 +157,7 @@ void PlayerController::NotHide() {
 HS_COMPONENT(PlayerController) {
     type.Field("speed", &PlayerController::speed);
     type.Field("scenePoints", &PlayerController::scenePoints);
+    type.Field("caughtAngles", &PlayerController::caughtAngles);
 }
 
 } // namespace hs

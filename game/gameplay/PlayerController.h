@@ -13,6 +13,7 @@ namespace hs {
 
 class Animator;
 class RigidBody;
+class SceneObject;
 class Transform;
 
 class PlayerController : public Component {
@@ -21,12 +22,19 @@ public:
     // Entry k is the head point of leg k + 1 and where the runner is put once the seeker has
     // passed stage k + 1; the entry after the last stage heads for the escape.
     std::vector<Ref<Transform>> scenePoints;
+    // Per stage (entry stage − 1), the yaw in degrees of the caught pose. Where a stage has no
+    // entry, stages 1 to 3 take their fixed angles and later stages keep the runner's heading.
+    std::vector<float> caughtAngles;
 
     void OnCreate() override;
     void OnStart() override;
     void OnPhysicsStep() override;
     void OnTriggerContact(Collider& other) override;
     void OnDestroy() override;
+
+    // Whether touching `trigger` stops the runner at `stage`: the Parts' names for stages 1 to
+    // 3, or a StageStop carrying the stage's number.
+    static bool IsStopOf(const SceneObject& trigger, int stage);
 
     bool IsCatched() const { return isCatched; }
     bool IsNotHide() const { return isNotHide; }

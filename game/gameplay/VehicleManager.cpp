@@ -18,12 +18,16 @@ void VehicleManager::OnDestroy() {
 void VehicleManager::PlayerEscape() { isEscape = true; }
 
 void VehicleManager::OnUpdate() {
-    // World X whatever the vehicle's own heading; scaled time, so it stands still at scale 0.
-    if (isEscape) GetTransform().Translate(Vec3{1, 0, 0} * (speed * GetTime().deltaTime));
+    // World X whatever the vehicle's own heading unless the level asks for its forward; scaled
+    // time, so it stands still at scale 0.
+    if (!isEscape) return;
+    Transform& t = GetTransform();
+    t.Translate((alongForward ? t.Forward() : Vec3{1, 0, 0}) * (speed * GetTime().deltaTime));
 }
 
 HS_COMPONENT(VehicleManager) {
     type.Field("speed", &VehicleManager::speed);
+    type.Field("alongForward", &VehicleManager::alongForward);
 }
 
 } // namespace hs

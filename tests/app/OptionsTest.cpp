@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--fullscreen", "--windowed"}, "exclude each other"},
                       BadCase{{"--at-frame", "3"}, "--at-frame needs --screenshot"},
                       BadCase{{"--check"}, "--check needs at least one file"},
+                      BadCase{{"--verify", "--headless"}, "--verify needs at least one level"},
+                      BadCase{{"--campaign", "--level", "Level1"}, "--campaign and --level exclude each other"},
                       BadCase{{"--audio-out", "run.mp3"}, "--audio-out: 'run.mp3' is not a .wav file name"},
                       BadCase{{"--audio-out"}, "--audio-out needs a value"},
                       BadCase{{"--expect", "won"}, "--expect: 'won' is not escaped or caught"},

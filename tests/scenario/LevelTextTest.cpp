@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -40,17 +41,22 @@ void CollectPhrases(const json& object, const std::string& path, std::set<std::s
             if (!c.value("localise", false)) unlocalised.insert(here);
             if (!c.value("text", std::string()).empty()) phrases.insert(c["text"].get<std::string>());
         }
-        if (type == "GameUIManager")
+        if (type == "GameUIManager") {
             for (const char* field : {"name_1", "name_2", "name_3"})
                 for (const json& n : c.value(field, json::array())) phrases.insert(n.get<std::string>());
+            for (const json& stage : c.value("laterStages", json::array()))
+                for (const json& n : stage.value("names", json::array())) phrases.insert(n.get<std::string>());
+        }
     }
     for (const json& child : object.value("children", json::array())) CollectPhrases(child, here, phrases, unlocalised);
 }
 
-TEST(LevelText, EveryLabelIsLocalised_AndEachTableHoldsExactlyThePhrasesTheLevelShows) {
+TEST(LevelText, EveryLabelIsLocalised_AndEachTableHoldsExactlyThePhrasesTheLevelsShow) {
     std::set<std::string> phrases, unlocalised;
-    const json level = ReadJson("scenes/Level1.json");
-    for (const json& o : level["objects"]) CollectPhrases(o, "", phrases, unlocalised);
+    for (const auto& e : std::filesystem::directory_iterator(std::string(HS_TEST_DATA_DIR) + "/scenes")) {
+        const json level = ReadJson("scenes/" + e.path().filename().string());
+        for (const json& o : level["objects"]) CollectPhrases(o, "", phrases, unlocalised);
+    }
     EXPECT_TRUE(unlocalised.empty()) << "not localised: " << *unlocalised.begin();
     ASSERT_GT(phrases.size(), 10u);
     for (const char* language : {"en", "fr", "de", "es"}) {

@@ -21,6 +21,10 @@ std::string Slurp(const std::string& path) {
 } // namespace
 
 AppResult RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return RunProgram(HS_APP_PATH, args, env);
+}
+
+AppResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     AppResult r;
     char outTemplate[] = "/tmp/hs-app-out-XXXXXX";
     char errTemplate[] = "/tmp/hs-app-err-XXXXXX";
@@ -33,7 +37,7 @@ AppResult RunApp(const std::vector<std::string>& args, const std::vector<std::st
         dup2(errFd, 2);
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
-        std::string app = HS_APP_PATH;
+        std::string app = program;
         argv.push_back(app.data());
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -12,5 +12,7 @@ struct AppResult {
 };
 
 AppResult RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// Any built program of the project, as RunApp runs the game.
+AppResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 } // namespace hs::test

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     setenv("XDG_STATE_HOME", (tree + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (tree + "/cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tree + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (tree + "/data-home").c_str(), 1);
     // The tests that open the sound device go to the ALSA library directly: a sound server's
     // client would connect to (or start) the user's server and leave its folders in the home
     // and in /tmp. A test that runs itself again with an output of its own keeps that one.

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/TextLabel.h"
+#include "game/core/CampaignPlay.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
+#include "game/ui/UIPopTip.h"
 #include "support/JsonWorld.h"
 #include "support/TestWorld.h"
 
@@ -29,9 +32,17 @@ public:
         World::Construction pass(world);
         SceneObject& ui = world.CreateObject("GameUI");
         SceneObject& gm = world.CreateObject("GameManager");
-        gm.AddComponent<GameManager>().gameUI = &ui;
+        auto& controller = gm.AddComponent<GameManager>();
+        controller.gameUI = &ui;
+        SceneObject& label = world.CreateObject("LevelLabel");
+        controller.levelLabel = &label.AddComponent<TextLabel>();
+        SceneObject& tips = world.CreateObject("Tips");
+        // Tips wait in the queue for the test to read them.
+        (controller.levelTip = &tips.AddComponent<UIPopTip>())->addTime = 1000;
         pass.AddRoot(ui);
         pass.AddRoot(gm);
+        pass.AddRoot(label);
+        pass.AddRoot(tips);
     }
 };
 
@@ -106,6 +117,44 @@ TEST_F(GameManagerTest, RestartAndNextButtons_ReloadTheLevel) {
     EXPECT_EQ(scenes->builds, 2);
     gm().BtnNext();
     EXPECT_EQ(scenes->builds, 3);
+    // Alone, the level is level 1.
+    w.Step();
+    EXPECT_EQ(w.Get("LevelLabel").GetComponent<TextLabel>()->Text(), "1");
+    EXPECT_EQ(w.Get("Tips").GetComponent<UIPopTip>()->WaitingCount(), 1u);
+}
+
+TEST_F(GameManagerTest, InACampaign_NextLoadsTheNextLevel_RestartTheSame_AfterTheLastTheFirstSaysTheCampaignIsComplete) {
+    CampaignPlay& campaign = w->System<CampaignPlay>();
+    campaign.Begin({"A", "B"}, 1, nullptr, Progress{});
+    ASSERT_TRUE(w->LoadSceneNow("A"));
+    w.Step();
+    auto label = [&] { return w.Get("LevelLabel").GetComponent<TextLabel>()->Text(); };
+    auto tips = [&] { return w.Get("Tips").GetComponent<UIPopTip>()->WaitingCount(); };
+    EXPECT_EQ(label(), "1");
+    EXPECT_EQ(tips(), 1u);
+
+    gm().BtnRestart();
+    w.Step();
+    EXPECT_EQ(w->ActiveSceneName(), "A");
+    gm().isGameSucceeded = true;
+    w.Step();
+    EXPECT_EQ(campaign.GetProgress(), (Progress{2, {"A"}}));
+    gm().BtnNext();
+    w.Step();
+    EXPECT_EQ(w->ActiveSceneName(), "B");
+    EXPECT_EQ(label(), "2");
+    w.Tap(Key::R);
+    w.Step();
+    EXPECT_EQ(w->ActiveSceneName(), "B");
+
+    gm().isGameSucceeded = true;
+    w.Step();
+    gm().BtnNext();
+    w.Step();
+    EXPECT_EQ(w->ActiveSceneName(), "A");
+    EXPECT_EQ(label(), "1");
+    EXPECT_EQ(tips(), 2u);  // the campaign's end, then the level
+    EXPECT_EQ(campaign.GetProgress(), (Progress{1, {"A", "B"}}));
 }
 
 // Every public field of the controller is scene data; the ones a scene leaves out keep the

@@ -92,9 +92,10 @@ protected:
 TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
     test::ExpectRegistrations({
         {"GameUIManager",
-         {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3"},
-         R"({"cards":[],"hideTime":0.0,"isSelect":false,"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],"sprite_2":[],)"
-         R"("sprite_3":[],"timeSlider":null})"},
+         {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3",
+          "laterStages", "stageHideTimes"},
+         R"({"cards":[],"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],)"
+         R"("sprite_2":[],"sprite_3":[],"stageHideTimes":[],"timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
     });
 }
@@ -188,6 +189,43 @@ TEST_F(HidePhaseTest, PhaseStart_FillsTheCardsWithTheStagesPicturesAndNames) {
     OpenPhase(4);
     EXPECT_EQ(cards[0]->img->sprite, sprites[2][0]);
     EXPECT_EQ(cards[0]->name->Text(), "S3C1");
+}
+
+TEST_F(HidePhaseTest, AStagesOwnHideTime_SetsItsCountdownAndTheBar_OthersKeepTheLevelsTime) {
+    manager->stageHideTimes = {0.5f, 0.25f};
+    OpenPhase(2);
+    f.w.Step(0.125f);
+    EXPECT_NEAR(slider->value, 0.5f, 1e-5f);
+    f.w.Step(0.125f);
+    f.w.Step(0.01f);
+    EXPECT_FALSE(f.gameUI->ActiveSelf());
+    // Stage 3 has no entry: the level's 0.5 s, from the timer the end of stage 2 reset.
+    OpenPhase(3);
+    f.w.Step(0.25f);
+    EXPECT_NEAR(slider->value, 0.5f, 1e-5f);
+    EXPECT_TRUE(f.gameUI->ActiveSelf());
+}
+
+TEST_F(HidePhaseTest, StagesPastTheThird_TakeTheirPicturesAndNamesFromTheLevelsLaterStages) {
+    GameUIManager::StageCards fourth, fifth;
+    for (int i = 0; i < 3; ++i) {
+        fourth.sprites.push_back(sprites[0][i]);
+        fourth.names.push_back("S4C" + std::to_string(i + 1));
+        fifth.sprites.push_back(sprites[1][i]);
+        fifth.names.push_back("S5C" + std::to_string(i + 1));
+    }
+    manager->laterStages = {fourth, fifth};
+    for (int stage : {4, 5}) {
+        OpenPhase(stage);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(cards[i]->img->sprite, sprites[stage - 4][i]);
+            EXPECT_EQ(cards[i]->name->Text(), "S" + std::to_string(stage) + "C" + std::to_string(i + 1));
+        }
+        f.w.Run(0.6f);
+    }
+    // A stage without an entry keeps what the cards showed, as stage 4 did without the list.
+    OpenPhase(6);
+    EXPECT_EQ(cards[2]->name->Text(), "S5C3");
 }
 
 TEST_F(HidePhaseTest, StageDataShorterThanTheRow_LeavesTheCardBlankAndCountsNoTapAsRight) {

@@ -38,7 +38,7 @@ protected:
 TEST(HidePositionRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
     test::ExpectRegistrations({
         {"HidePosition", {"hideIndex", "transforms", "showEffect"}, R"({"hideIndex":0,"showEffect":null,"transforms":[]})"},
-        {"VehicleManager", {"speed"}, R"({"speed":0.0})"},  // isEscape is run-time state
+        {"VehicleManager", {"speed", "alongForward"}, R"({"alongForward":false,"speed":0.0})"},  // isEscape is run-time state
     });
 }
 
@@ -137,6 +137,21 @@ TEST(VehicleManagerTest, Escape_DrivesAlongWorldXAtScaledTime_AndDestructionStop
     size_t before = EventCenter::ListenerCount(EventDefine::Escape);
     f.w->Destroy(car);
     EXPECT_EQ(EventCenter::ListenerCount(EventDefine::Escape), before - 1);
+}
+
+TEST(VehicleManagerTest, AlongForward_DrivesTheWayTheVehicleFaces) {
+    test::GameplayFixture f;
+    SceneObject& car = f.w.Create("Vehicle");
+    car.GetTransform().SetPosition(Vec3{1, 0, 2});
+    car.GetTransform().SetEulerAngles(Vec3{0, 180, 0});  // facing -Z
+    auto& v = car.AddComponent<VehicleManager>();
+    v.speed = 6;
+    v.alongForward = true;
+    EventCenter::Broadcast(EventDefine::Escape);
+    f.w.Step(0.1f, 5);
+    Vec3 p = car.GetTransform().Position();
+    EXPECT_NEAR(p.x, 1, 1e-4f);
+    EXPECT_NEAR(p.z, 2 - 6 * 0.5f, 1e-4f);
 }
 
 } // namespace

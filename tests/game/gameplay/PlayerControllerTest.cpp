@@ -4,6 +4,7 @@
 #include "engine/physics/RigidBody.h"
 #include "game/camera/CamManager.h"
 #include "game/gameplay/PlayerController.h"
+#include "game/gameplay/StageStop.h"
 #include "GameplayFixture.h"
 
 using namespace hs;
@@ -57,16 +58,21 @@ struct StageCase {
     const char* trigger;
     int stage;
     bool stops;
+    int marked = 0;  // the stage number of a StageStop on the trigger; 0 for none
 };
-void PrintTo(const StageCase& c, std::ostream* os) { *os << c.trigger << " at stage " << c.stage; }
+void PrintTo(const StageCase& c, std::ostream* os) {
+    *os << c.trigger << (c.marked ? " marked " + std::to_string(c.marked) : "") << " at stage " << c.stage;
+}
 
-class StageStop : public PlayerControllerTest, public ::testing::WithParamInterface<StageCase> {};
+class StopTrigger : public PlayerControllerTest, public ::testing::WithParamInterface<StageCase> {};
 
-TEST_P(StageStop, StopsOnlyAtTheTriggerOfTheCurrentStage) {
+TEST_P(StopTrigger, StopsOnlyAtTheTriggerOfTheCurrentStage) {
     const StageCase& c = GetParam();
     f.gm->currentSceneIndex = c.stage;
     EventCenter::Broadcast(EventDefine::ChaseStart);
-    runner->OnTriggerContact(test::TriggerBox(f.w, c.trigger, "Untagged", Vec3{5, 0, 0}));
+    BoxCollider& trigger = test::TriggerBox(f.w, c.trigger, "Untagged", Vec3{5, 0, 0});
+    if (c.marked) trigger.Owner().AddComponent<hs::StageStop>().stage = c.marked;
+    runner->OnTriggerContact(trigger);
     EXPECT_EQ(anim->GetBool("IsRun"), !c.stops);
     EXPECT_EQ(f.gameUI->ActiveSelf(), c.stops);
     // Only a stopped runner is released by the seeker's pass.
@@ -74,11 +80,15 @@ TEST_P(StageStop, StopsOnlyAtTheTriggerOfTheCurrentStage) {
     EXPECT_EQ(f.gm->currentSceneIndex, c.stage + (c.stops ? 1 : 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StageStop,
+INSTANTIATE_TEST_SUITE_P(Table, StopTrigger,
                          ::testing::Values(StageCase{"First", 1, true}, StageCase{"Second", 1, false},
                                            StageCase{"Second", 2, true}, StageCase{"Third", 2, false},
                                            StageCase{"Third", 3, true}, StageCase{"First", 2, false},
-                                           StageCase{"Third", 4, false}, StageCase{"Escape", 1, false}));
+                                           StageCase{"Third", 4, false}, StageCase{"Escape", 1, false},
+                                           // Stages past the third stop only at a trigger marked with their number.
+                                           StageCase{"Fourth", 4, false}, StageCase{"Stop", 4, true, 4},
+                                           StageCase{"Stop", 3, false, 4}, StageCase{"Stop", 8, true, 8},
+                                           StageCase{"Stop", 2, true, 2}));
 
 TEST_F(PlayerControllerTest, Run_StandsStillUntilTheRunClipPlaysThenRunsToTheStageTrigger) {
     test::TriggerBox(f.w, "First", "Untagged", Vec3{0, 1, 6}, Vec3{4, 2, 1});
@@ -194,6 +204,7 @@ TEST_F(PlayerControllerTest, Hide_VanishesOnceWithTheHideEffectAndIgnoresTheClea
 struct CatchCase {
     int stage;
     float yaw;  // read back in [0, 360)
+    std::vector<float> caughtAngles = {};
 };
 void PrintTo(const CatchCase& c, std::ostream* os) { *os << "stage " << c.stage; }
 
@@ -202,6 +213,7 @@ class Catch : public PlayerControllerTest, public ::testing::WithParamInterface<
 TEST_P(Catch, ShowsTheCaughtPoseOnceAtTheStagesCaughtPlace) {
     const CatchCase& c = GetParam();
     runner->GetTransform().SetEulerAngles(Vec3{0, 30, 0});
+    runner->caughtAngles = c.caughtAngles;
     if (c.stage <= 3) StopAtStage(c.stage);
     else f.gm->currentSceneIndex = c.stage;
     EventCenter::Broadcast(EventDefine::ShowTransform, 0);
@@ -226,7 +238,10 @@ TEST_P(Catch, ShowsTheCaughtPoseOnceAtTheStagesCaughtPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Catch,
                          ::testing::Values(CatchCase{1, 135}, CatchCase{2, 225}, CatchCase{3, 315},
-                                           CatchCase{4, 30}));
+                                           CatchCase{4, 30},
+                                           // A level's own angles replace the fixed ones where it gives one.
+                                           CatchCase{2, 80, {10, 80}}, CatchCase{3, 315, {10, 80}},
+                                           CatchCase{5, 270, {0, 0, 0, 0, -90}}, CatchCase{6, 30, {0, 0, 0, 0, -90}}));
 
 TEST_F(PlayerControllerTest, NotHideThenCatched_StaysWhereItStandsInTheCaughtPose) {
     runner->GetTransform().SetPosition(Vec3{0, 0, 4});

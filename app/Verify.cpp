@@ -1,0 +1,103 @@
+#include "app/Verify.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/HeadlessRun.h"
+#include "app/LevelRules.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/data/DataLoader.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+#include "game/core/GameManager.h"
+
+namespace hs::app {
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Longer than any level may take: six stages of a long route.
+constexpr long kFrameLimit = 60L * 400;
+
+std::string Describe(const LevelRun& r) {
+    char buf[64];
+    if (r.outcome == "escaped") std::snprintf(buf, sizeof buf, "escaped %.1f s", static_cast<double>(r.seconds));
+    else if (r.outcome == "caught") std::snprintf(buf, sizeof buf, "caught at stage %d", r.stage);
+    else std::snprintf(buf, sizeof buf, "no outcome after %ld s", kFrameLimit / 60);
+    return buf;
+}
+
+} // namespace
+
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan) {
+    Random::Seed(1);
+    World world;
+    Resources::Of(world).SetDataDir(dataDir);
+    SceneLoader::Install(world, dataDir);
+    LevelRun run;
+    if (!world.LoadSceneNow(level)) return run;
+    Bot bot(world, std::move(plan));
+    for (long f = 0; f < kFrameLimit && bot.Outcome().empty(); ++f) {
+        bot.BeforeFrame();
+        world.Step(kFrameTime);
+        bot.AfterFrame();
+    }
+    run.outcome = bot.Outcome();
+    run.seconds = world.GetTime().time;
+    if (GameManager* gm = GameManager::_instance.Get()) run.stage = gm->currentSceneIndex;
+    return run;
+}
+
+int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    DataLoader loader(dataDir);
+    for (const std::string& asked : levels) {
+        std::string error;
+        std::string level = LevelFromOption(asked, dataDir, error);
+        if (level.empty()) {
+            err << "hideseek: " << error.replace(0, std::string("--level ").size(), "--verify ") << "\n";
+            out << asked << ": broken (no such level)\n";
+            status = 2;
+            continue;
+        }
+        std::string relative;
+        loader.Resolve(level, DataLoader::Kind::Scene, relative, error);
+        std::string file = loader.FullPath(relative);
+        std::vector<std::string> problems;
+        if (loader.CheckFile(file, problems)) CheckLevelFile(file, dataDir, problems);
+        std::string name = std::filesystem::path(level).stem().string();
+        if (!problems.empty()) {
+            for (const std::string& p : problems) err << p << "\n";
+            out << name << ": broken (" << problems.size() << (problems.size() == 1 ? " problem" : " problems") << ")\n";
+            status = 2;
+            continue;
+        }
+        // The stage count is the level's own: its list of right cards.
+        int stages = 0;
+        {
+            World world;
+            Resources::Of(world).SetDataDir(dataDir);
+            SceneLoader::Install(world, dataDir);
+            if (world.LoadSceneNow(level) && GameManager::_instance) stages = static_cast<int>(GameManager::_instance->correctShifter.size());
+        }
+        bool ok = true;
+        LevelRun right = PlayLevel(dataDir, level, {BotChoice::Right});
+        std::string line = name + ": right → " + Describe(right);
+        ok = ok && right.outcome == "escaped";
+        for (int k = 1; k <= stages; ++k) {
+            std::vector<BotChoice> plan(static_cast<size_t>(k - 1), BotChoice::Right);
+            plan.push_back(BotChoice::Wrong);
+            LevelRun wrong = PlayLevel(dataDir, level, plan);
+            line += "; wrong@" + std::to_string(k) + " → " + Describe(wrong);
+            ok = ok && wrong.outcome == "caught" && wrong.stage == k;
+        }
+        LevelRun none = PlayLevel(dataDir, level, {BotChoice::None});
+        line += "; none → " + Describe(none);
+        ok = ok && none.outcome == "caught" && none.stage == 1;
+        out << line << (ok ? "" : "  [FAILED]") << "\n";
+        if (!ok) status = 2;
+    }
+    return status;
+}
+
+} // namespace hs::app

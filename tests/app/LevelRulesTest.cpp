@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/Check.h"
+#include "support/ScratchData.h"
+
+using namespace hs;
+
+namespace {
+
+struct RuleCase {
+    const char* name;
+    std::function<void(Json& level)> breakIt;
+    std::vector<std::string> problems;  // each must be in the output, as "pointer: message" parts
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+Json& Component(Json& level, const std::string& object, const std::string& type) {
+    Json* o = test::FindObject(level, object);
+    if (!o) throw std::runtime_error("no " + object);
+    Json* c = test::FindComponent(*o, type);
+    if (!c) throw std::runtime_error("no " + type + " on " + object);
+    return *c;
+}
+
+void RemoveProps(Json& list, const std::string& kind, bool keepDisguises) {
+    for (auto it = list.begin(); it != list.end();) {
+        Json* p = test::FindComponent(*it, "PropInstance");
+        bool disguise = it->value("id", std::string()).rfind("disguise", 0) == 0;
+        if (p && p->value("prop", std::string()).find(kind) != std::string::npos && !(keepDisguises && disguise)) {
+            it = list.erase(it);
+            continue;
+        }
+        if (it->contains("children")) RemoveProps((*it)["children"], kind, keepDisguises);
+        ++it;
+    }
+}
+
+class LevelRule : public ::testing::TestWithParam<RuleCase> {};
+
+// The shipped level, broken one way at a time: --check names each fault, where it is and why.
+TEST_P(LevelRule, ABrokenLevelIsRefusedNamingTheFault) {
+    const RuleCase& c = GetParam();
+    auto dir = test::ScratchDataDir(std::string("rules-") + c.name);
+    Json level = test::ShippedScene("Level1");
+    c.breakIt(level);
+    auto file = test::WriteScene(dir, "Broken", level).string();
+    std::ostringstream out;
+    EXPECT_EQ(app::RunCheck({file}, dir.string(), out), 2);
+    for (const std::string& p : c.problems) EXPECT_NE(out.str().find(p), std::string::npos) << p << "\n" << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelRule,
+    ::testing::Values(
+        RuleCase{"RightCardOutsideTheRow",
+                 [](Json& l) { Component(l, "GameManager", "GameManager")["correctShifter"][1] = 5; },
+                 {"/objects/0/components/0/correctShifter/1: stage 2's right card 5 is not a card of the row (cards 1 to 3)"}},
+        RuleCase{"RoutePointTooFew",
+                 [](Json& l) { Component(l, "Runner", "PlayerController")["scenePoints"].erase(3); },
+                 {"/scenePoints: holds 3 route points (one per stage and one for the escape); 3 stages need 4"}},
+        RuleCase{"StopTriggerMissing", [](Json& l) { (*test::FindObject(l, "Second"))["name"] = "Second stop"; },
+                 {"correctShifter/1: stage 2 has no stop trigger"}},
+        RuleCase{"DisguiseObjectMissing",
+                 [](Json& l) { Component(l, "HideSpot2", "HidePosition")["transforms"].erase(2); },
+                 {"/transforms: stage 2's spot holds 2 disguise objects for 3 cards"}},
+        RuleCase{"PatrolTooShort", [](Json& l) { Component(l, "Seeker", "EnemyController")["targets"].erase(7); },
+                 {"/targets: holds 7 patrol points; 3 stages and 4 EnemyChase triggers need 8"}},
+        RuleCase{"CatchPointsAndCaughtPlacesShort",
+                 [](Json& l) {
+                     Component(l, "Seeker", "EnemyController")["catchPos"].erase(2);
+                     Component(l, "GameManager", "GameManager")["hidePositons"].erase(2);
+                 },
+                 {"/catchPos: holds 2 catch points; 3 stages need 3", "/hidePositons: holds 2 caught places; 3 stages need 3"}},
+        RuleCase{"WrongKindBesideTheSpot",
+                 [](Json& l) {
+                     l["objects"].push_back(Json::parse(
+                         R"({"name": "Stray", "position": [5, 0, 24], "components": [{"type": "PropInstance", "prop": "Bush"}]})"));
+                 },
+                 {"components/0/prop: a prop of wrong card 1's kind (resources/Bush.json) stands within 8 m of stage 1's hiding spot"}},
+        RuleCase{"NoClueOfTheRightKind", [](Json& l) { RemoveProps(l["objects"], "Traffic Cone", true); },
+                 {"no prop of the right card's kind (resources/Traffic Cone.json) stands within 8 m of stage 3's hiding spot"}},
+        RuleCase{"AFourthStageWithNothingOfItsOwn",
+                 [](Json& l) { Component(l, "GameManager", "GameManager")["correctShifter"].push_back(1); },
+                 {"stage 4 has no card contents (laterStages entry 0)", "correctShifter/3: stage 4 has no hiding spot",
+                  "correctShifter/3: stage 4 has no stop trigger", "holds 4 route points (one per stage and one for the escape); 4 stages need 5"}},
+        RuleCase{"NoStageAtAll", [](Json& l) { Component(l, "GameManager", "GameManager")["correctShifter"] = Json::array(); },
+                 {"correctShifter: a level needs at least one stage"}}));
+
+// The campaign names levels that are there, each once; the shipped one does.
+TEST(CampaignRule, ACampaignNamingAMissingOrRepeatedLevelIsRefused) {
+    auto dir = test::ScratchDataDir("rules-campaign");
+    std::string file = (dir / "Campaign.json").string();
+    std::ofstream(file) << R"({ "type": "Campaign", "levels": ["Level1", "Nowhere", "Level1"] })";
+    test::WriteScene(dir, "Level1", test::ShippedScene("Level1"));
+    std::ostringstream out;
+    EXPECT_EQ(app::RunCheck({file}, dir.string(), out), 2);
+    EXPECT_NE(out.str().find("/levels/1: no such level 'Nowhere' (scenes/Nowhere.json)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("/levels/2: level 'Level1' is in the campaign twice"), std::string::npos) << out.str();
+    std::ostringstream shipped;
+    EXPECT_EQ(app::RunCheck({HS_TEST_DATA_DIR "/assets/data/Campaign.json"}, HS_TEST_DATA_DIR, shipped), 0) << shipped.str();
+}
+
+} // namespace

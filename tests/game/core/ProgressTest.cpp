@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "game/core/CampaignPlay.h"
+#include "game/core/Progress.h"
+
+using namespace hs;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own under the build tree for each test.
+fs::path FreshDir(const std::string& name) {
+    fs::path dir = fs::path(HS_TEST_BINARY_DIR) / "progress" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Progress, SavedProgress_ReadsBackTheSame_AndAMissingFileIsAFreshStartWithoutAWord) {
+    fs::path dir = FreshDir("roundtrip");
+    ProgressFile file(dir / "hideseek" / "progress.json");
+    LogCapture log;
+    EXPECT_EQ(file.Load(), Progress{});
+    Progress p{4, {"Level1", "Level \"two\"", "Level3"}};
+    std::string error;
+    ASSERT_TRUE(file.Save(p, error)) << error;
+    EXPECT_EQ(file.Load(), p);
+    EXPECT_TRUE(log.Lines().empty());
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "hideseek"), fs::directory_iterator()), 1);
+}
+
+struct DamagedCase {
+    const char* text;
+    const char* problem;
+};
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
+class DamagedProgress : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedProgress, IsKeptAsideWithOneWarningAndTheCampaignStartsAtLevelOne) {
+    // ctest runs the cases side by side: each writes into a folder of its own.
+    fs::path dir = FreshDir("damaged-" + std::to_string(std::hash<std::string>{}(GetParam().text)));
+    fs::path path = dir / "progress.json";
+    std::ofstream(path) << GetParam().text;
+    LogCapture log;
+    EXPECT_EQ(ProgressFile(path).Load(), Progress{});
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(GetParam().problem)) << log.Lines()[0];
+    EXPECT_TRUE(log.Contains("progress.json.bad")) << log.Lines()[0];
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadText(dir / "progress.json.bad"), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedProgress,
+                         ::testing::Values(DamagedCase{"{\"reached\": 3, \"won\": [\"Lev", "not JSON"},
+                                           DamagedCase{"", "not JSON"},
+                                           DamagedCase{"[1, 2]", "expected an object"},
+                                           DamagedCase{"{\"won\": []}", "/reached"},
+                                           DamagedCase{"{\"reached\": 0}", "/reached"},
+                                           DamagedCase{"{\"reached\": 2, \"won\": [\"Level1\", 7]}", "/won/1"}));
+
+// A save killed at any moment leaves either the old progress or the new one, never less than
+// what was kept before it started.
+TEST(Progress, KilledInTheMiddleOfSaves_NeverLeavesAFileThatLosesTheKeptProgress) {
+    fs::path dir = FreshDir("killed");
+    ProgressFile file(dir / "progress.json");
+    Progress kept{3, {"Level1", "Level2"}};
+    std::string error;
+    ASSERT_TRUE(file.Save(kept, error)) << error;
+    // Each new version is larger (a long list of wins), so a kill lands inside a write often.
+    Progress bigger = kept;
+    for (int i = 0; i < 4000; ++i) bigger.won.push_back("Extra level " + std::to_string(i));
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n) {
+                bigger.reached = 3 + n % 7;
+                std::string e;
+                file.Save(bigger, e);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 397 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        Progress read;
+        ASSERT_TRUE(ProgressFile::Parse(ReadText(dir / "progress.json"), read, error)) << "round " << round << ": " << error;
+        EXPECT_GE(read.reached, kept.reached);
+        EXPECT_TRUE(read.HasWon("Level1") && read.HasWon("Level2")) << "round " << round;
+    }
+    // The next start reads the kept progress and clears what the killed saves left behind.
+    EXPECT_GE(file.Load().reached, kept.reached);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST(CampaignPlay, WinsAndNext_KeepTheLevelReached_AndAfterTheLastComeRoundToTheFirst) {
+    fs::path dir = FreshDir("campaign");
+    ProgressFile file(dir / "progress.json");
+    World world;
+    CampaignPlay& c = world.System<CampaignPlay>();
+    c.Begin({"A", "B", "C"}, 2, &file, Progress{2, {"A"}});
+    EXPECT_EQ(c.CurrentLevel(), "B");
+    c.LevelWon();
+    EXPECT_EQ(file.Load(), (Progress{3, {"A", "B"}}));
+    EXPECT_EQ(c.Advance(), "C");
+    EXPECT_FALSE(c.JustCompleted());
+    c.LevelWon();
+    EXPECT_EQ(file.Load(), (Progress{1, {"A", "B", "C"}}));
+    EXPECT_EQ(c.Advance(), "A");
+    EXPECT_EQ(c.LevelNumber(), 1);
+    EXPECT_TRUE(c.JustCompleted());
+    EXPECT_EQ(c.Advance(), "B");
+    EXPECT_FALSE(c.JustCompleted());
+    EXPECT_EQ(file.Load().reached, 2);
+
+    // A level reached that the campaign no longer has starts it at its first level.
+    c.Begin({"A", "B"}, 9, nullptr, Progress{9, {}});
+    EXPECT_EQ(c.CurrentLevel(), "A");
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "support/ScratchData.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace hs::test {
+namespace fs = std::filesystem;
+
+fs::path ScratchDataDir(const std::string& name) {
+    fs::path dir = fs::path(HS_TEST_BINARY_DIR) / "scratch-data" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    for (const char* sub : {"resources", "assets", "localisation"})
+        fs::create_directory_symlink(fs::path(HS_TEST_DATA_DIR) / sub, dir / sub);
+    return dir;
+}
+
+Json ShippedScene(const std::string& name) {
+    std::ifstream in(fs::path(HS_TEST_DATA_DIR) / "scenes" / (name + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str());
+}
+
+fs::path WriteScene(const fs::path& dataDir, const std::string& name, const Json& scene) {
+    fs::path file = dataDir / "scenes" / (name + ".json");
+    std::ofstream(file) << scene.dump(1);
+    return file;
+}
+
+namespace {
+Json* FindIn(Json& list, const std::string& name) {
+    if (!list.is_array()) return nullptr;
+    for (Json& o : list) {
+        if (o.value("name", std::string()) == name) return &o;
+        if (o.contains("children"))
+            if (Json* found = FindIn(o["children"], name)) return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+Json* FindObject(Json& scene, const std::string& name) { return FindIn(scene["objects"], name); }
+
+Json* FindComponent(Json& object, const std::string& type) {
+    if (!object.contains("components")) return nullptr;
+    for (Json& c : object["components"])
+        if (c.value("type", std::string()) == type) return &c;
+    return nullptr;
+}
+
+} // namespace hs::test

@@ -1,0 +1,156 @@
+#include "LevelFile.h"
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace hs::levels {
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool Number(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == 0 && std::isfinite(out);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> w;
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+}
+
+} // namespace
+
+bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std::vector<std::string>& problems) {
+    size_t before = problems.size();
+    out = LevelSpec{};
+    out.file = file;
+    out.name = std::filesystem::path(file).stem().string();
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    bool escapeSeen = false;
+    auto fail = [&](const std::string& msg) { problems.push_back(file + ":" + std::to_string(line) + ": " + msg); };
+    auto positive = [&](const std::string& key, const std::string& v, double& into, double lo, double hi) {
+        double d = 0;
+        if (!Number(v, d) || d < lo || d > hi) {
+            std::ostringstream m;
+            m << key << ": '" << v << "' is not a number from " << lo << " to " << hi;
+            fail(m.str());
+            return false;
+        }
+        into = d;
+        return true;
+    };
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string l = Trim(raw.substr(0, raw.find('#')));
+        if (l.empty()) continue;
+        size_t sp = l.find_first_of(" \t");
+        std::string key = l.substr(0, sp);
+        std::string rest = sp == std::string::npos ? "" : Trim(l.substr(sp));
+        StageSpec* stage = out.stages.empty() ? nullptr : &out.stages.back();
+        auto needStage = [&] {
+            if (!stage) fail(key + ": belongs to a stage; write it after a 'stage' line");
+            return stage != nullptr;
+        };
+        if (key == "name") {
+            if (rest.empty() || rest.find_first_of(" /\\.") != std::string::npos) fail("name: a scene name of one word, without '/', '\\' or '.'");
+            else out.name = rest;
+        } else if (key == "setting") {
+            out.setting = rest;
+        } else if (key == "hide") {
+            double d = 0;
+            if (positive(key, rest, d, 1, 30)) (stage ? stage->hide : out.hide) = d;
+        } else if (key == "runner") {
+            positive(key, rest, out.runnerSpeed, 0.5, 20);
+        } else if (key == "seeker") {
+            auto w = Words(rest);
+            if (w.size() != 2) fail("seeker: two speeds, running and walking, in m/s");
+            else if (positive(key, w[0], out.seekerRun, 0.5, 20)) positive(key, w[1], out.seekerWalk, 0.5, 20);
+        } else if (key == "escape") {
+            escapeSeen = positive(key, rest, out.escape, 10, 200);
+        } else if (key == "stage") {
+            StageSpec s;
+            s.line = line;
+            if (positive(key, rest, s.run, 8, 200)) {}
+            out.stages.push_back(s);
+        } else if (key == "turn") {
+            if (!needStage()) continue;
+            if (rest == "left") stage->turn = -90;
+            else if (rest == "right") stage->turn = 90;
+            else if (rest == "none") stage->turn = 0;
+            else positive(key, rest, stage->turn, -135, 135);
+        } else if (key == "cards") {
+            if (!needStage()) continue;
+            stage->cards.clear();
+            std::string item;
+            std::istringstream list(rest);
+            while (std::getline(list, item, ',')) stage->cards.push_back(Trim(item));
+            for (const std::string& c : stage->cards)
+                if (c.empty()) fail("cards: an empty card name (the list is separated by commas)");
+        } else if (key == "right") {
+            if (!needStage()) continue;
+            double d = 0;
+            if (positive(key, rest, d, 1, 6)) stage->right = static_cast<int>(d);
+            if (d != std::floor(d)) fail("right: the number of a card, counted from 1");
+        } else if (key == "clue" || key == "prop") {
+            if (!needStage()) continue;
+            // The kind may be several words; the last two to four words are numbers.
+            auto w = Words(rest);
+            PlacedProp p;
+            p.clue = key == "clue";
+            p.line = line;
+            size_t numbers = 0;
+            while (numbers < w.size() && numbers < 4) {
+                double d;
+                if (!Number(w[w.size() - 1 - numbers], d)) break;
+                ++numbers;
+            }
+            if (numbers < 2 || numbers == w.size()) {
+                fail(key + ": a prop's template, then metres to the right and ahead of the spot (a yaw and a height may follow)");
+                continue;
+            }
+            size_t first = w.size() - numbers;
+            for (size_t i = 0; i < first; ++i) p.kind += (i ? " " : "") + w[i];
+            Number(w[first], p.right);
+            Number(w[first + 1], p.ahead);
+            if (numbers >= 3) Number(w[first + 2], p.yaw);
+            if (numbers == 4) Number(w[first + 3], p.up);
+            if (std::hypot(p.right, p.ahead) > 30) fail(key + ": a prop stands within 30 m of its spot");
+            stage->props.push_back(p);
+        } else {
+            fail("unknown key '" + key + "'");
+        }
+    }
+    line = 0;
+    if (out.stages.empty() || out.stages.size() > 8) fail("a level has 1 to 8 stages, not " + std::to_string(out.stages.size()));
+    if (!escapeSeen) fail("escape: the length of the last leg is missing");
+    for (size_t k = 0; k < out.stages.size(); ++k) {
+        StageSpec& s = out.stages[k];
+        line = s.line;
+        std::string name = "stage " + std::to_string(k + 1);
+        if (s.cards.size() < 2 || s.cards.size() > 6) fail(name + ": 2 to 6 cards, not " + std::to_string(s.cards.size()));
+        if (s.right < 1 || s.right > static_cast<int>(s.cards.size()))
+            fail(name + ": the right card must be one of its " + std::to_string(s.cards.size()) + " cards");
+        // One row of cards serves every stage of a level.
+        if (k > 0 && s.cards.size() != out.stages.front().cards.size())
+            fail(name + ": " + std::to_string(s.cards.size()) + " cards, but the level's row has " +
+                 std::to_string(out.stages.front().cards.size()) + " (every stage has as many as stage 1)");
+        for (size_t a = 0; a < s.cards.size(); ++a)
+            for (size_t b = a + 1; b < s.cards.size(); ++b)
+                if (s.cards[a] == s.cards[b]) fail(name + ": card '" + s.cards[a] + "' twice");
+    }
+    return problems.size() == before;
+}
+
+} // namespace hs::levels

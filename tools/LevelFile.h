@@ -1,0 +1,45 @@
+#pragma once
+// The short level file a level designer writes: the setting, the route as legs between stage
+// stops with the turns after them, and per stage its hide time, cards, right card and the props
+// around its hiding spot. Parse reads it and lists every problem as "file:line: message".
+// docs/levels.md is the reference for the format.
+#include <string>
+#include <vector>
+
+namespace hs::levels {
+
+// A prop placed near a stage's hiding spot, in the stage's own frame: metres to the right of
+// the route and ahead along it, from the spot; yaw in degrees from the route's heading.
+struct PlacedProp {
+    std::string kind;  // a template of data/resources
+    double right = 0, ahead = 0, yaw = 0, up = 0;
+    bool clue = false;
+    int line = 0;
+};
+
+struct StageSpec {
+    double run = 0;        // metres from the leg's start (the start, or the last stage) to the stop
+    double turn = 0;       // degrees the route turns after this stage (positive: right)
+    double hide = 0;       // seconds of the hide phase; 0: the level's
+    std::vector<std::string> cards;  // templates in card order
+    int right = 0;         // the right card, counted from 1
+    std::vector<PlacedProp> props;
+    int line = 0;
+};
+
+struct LevelSpec {
+    std::string file;
+    std::string name;
+    std::string setting = "street";
+    double hide = 5;
+    double runnerSpeed = 4;
+    double seekerRun = 5, seekerWalk = 2;
+    double escape = 0;     // the last leg's length
+    std::vector<StageSpec> stages;
+};
+
+// False with `problems` filled when the text is not a level; `file` names it in the problems,
+// and its stem is the level's name unless the file gives one.
+bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std::vector<std::string>& problems);
+
+} // namespace hs::levels

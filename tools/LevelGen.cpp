@@ -1,0 +1,150 @@
+// Makes the scene files of levels from their short level files (docs/levels.md).
+//
+//   level-gen [--data-dir DIR] [--base FILE] [--out DIR] [--check] LEVEL.level|FOLDER...
+//   level-gen --base-from SCENE.json [--base FILE]
+//
+// Each level becomes OUT/<name>.json (OUT defaults to DIR/scenes, DIR to the data folder that
+// holds the level's folder, FILE to DIR/levels/base.json). A folder stands for every .level
+// file in it. With --check nothing is written: the command lists each scene that differs from
+// what its level file makes and exits 1 if any does. --base-from cuts the base anew out of a
+// scene of the first level's shape, for a change made to that scene instead of to the base.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LevelBase.h"
+#include "LevelFile.h"
+#include "LevelScene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadText(const fs::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string dataDir, baseFile, outDir, baseFrom;
+    bool check = false;
+    std::vector<fs::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                std::cerr << "level-gen: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            into = argv[++i];
+        };
+        if (a == "--data-dir") value(dataDir);
+        else if (a == "--base") value(baseFile);
+        else if (a == "--out") value(outDir);
+        else if (a == "--base-from") value(baseFrom);
+        else if (a == "--check") check = true;
+        else if (a == "--help") {
+            std::cout << "usage: level-gen [--data-dir DIR] [--base FILE] [--out DIR] [--check] LEVEL.level|FOLDER...\n"
+                         "       level-gen --base-from SCENE.json [--base FILE]\n";
+            return 0;
+        } else if (a.rfind("--", 0) == 0) {
+            std::cerr << "level-gen: unknown option '" << a << "'\n";
+            return 2;
+        } else inputs.emplace_back(a);
+    }
+    if (!baseFrom.empty()) {
+        std::string text;
+        fs::path target = baseFile.empty() ? fs::absolute(baseFrom).parent_path().parent_path() / "levels" / "base.json" : fs::path(baseFile);
+        auto scene = ReadText(baseFrom, text) ? hs::levels::Json::parse(text, nullptr, false) : hs::levels::Json();
+        if (!scene.is_object() || !scene.contains("objects")) {
+            std::cerr << baseFrom << ": not a scene\n";
+            return 2;
+        }
+        std::vector<std::string> problems;
+        hs::levels::Json base = hs::levels::BaseFromScene(scene, problems);
+        for (const std::string& p : problems) std::cerr << baseFrom << ": " << p << "\n";
+        if (!problems.empty()) return 2;
+        std::ofstream o(target, std::ios::binary | std::ios::trunc);
+        o << base.dump(1, ' ', false) << "\n";
+        if (!o) {
+            std::cerr << target.string() << ": cannot be written\n";
+            return 2;
+        }
+        std::cout << baseFrom << " -> " << target.string() << "\n";
+        return 0;
+    }
+    std::vector<fs::path> files;
+    for (const fs::path& in : inputs) {
+        std::error_code ec;
+        if (fs::is_directory(in, ec)) {
+            std::vector<fs::path> found;
+            for (const auto& e : fs::directory_iterator(in))
+                if (e.path().extension() == ".level") found.push_back(e.path());
+            std::sort(found.begin(), found.end());
+            files.insert(files.end(), found.begin(), found.end());
+        } else {
+            files.push_back(in);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "level-gen: no level file given (try --help)\n";
+        return 2;
+    }
+    int status = 0;
+    for (const fs::path& file : files) {
+        std::string text;
+        if (!ReadText(file, text)) {
+            std::cerr << file.string() << ": cannot be read\n";
+            status = 2;
+            continue;
+        }
+        fs::path data = dataDir.empty() ? fs::absolute(file).parent_path().parent_path() : fs::path(dataDir);
+        fs::path base = baseFile.empty() ? data / "levels" / "base.json" : fs::path(baseFile);
+        fs::path out = outDir.empty() ? data / "scenes" : fs::path(outDir);
+        std::vector<std::string> problems;
+        hs::levels::LevelSpec level;
+        hs::levels::Json scene;
+        std::string baseText;
+        if (!ReadText(base, baseText)) {
+            problems.push_back(base.string() + ": cannot be read (the base file of every level)");
+        } else if (hs::levels::Parse(file.string(), text, level, problems)) {
+            auto baseJson = hs::levels::Json::parse(baseText, nullptr, false);
+            if (baseJson.is_discarded()) problems.push_back(base.string() + ": not JSON");
+            else scene = hs::levels::BuildScene(level, baseJson, data.string(), problems);
+        }
+        if (!problems.empty()) {
+            for (const std::string& p : problems) std::cerr << p << "\n";
+            status = 2;
+            continue;
+        }
+        fs::path target = out / (level.name + ".json");
+        std::string made = hs::levels::SceneText(scene), existing;
+        if (check) {
+            if (!ReadText(target, existing) || existing != made) {
+                std::cout << target.string() << ": out of date with " << file.string() << " (run level-gen " << file.string() << ")\n";
+                if (status == 0) status = 1;
+            }
+            continue;
+        }
+        std::error_code ec;
+        fs::create_directories(out, ec);
+        std::ofstream o(target, std::ios::binary | std::ios::trunc);
+        o << made;
+        if (!o) {
+            std::cerr << target.string() << ": cannot be written\n";
+            status = 2;
+            continue;
+        }
+        std::cout << file.string() << " -> " << target.string() << "\n";
+    }
+    return status;
+}

@@ -1,0 +1,761 @@
+#include "LevelScene.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace hs::levels {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kClueRadius = 8.0;
+
+// Positions on the ground plane; y is height.
+struct V {
+    double x = 0, y = 0, z = 0;
+};
+V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V operator*(V a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double Flat(V a, V b) { return std::hypot(a.x - b.x, a.z - b.z); }
+// Yaw in degrees, positive turning +Z towards +X.
+V Forward(double yaw) { return {std::sin(yaw * kPi / 180), 0, std::cos(yaw * kPi / 180)}; }
+V RightOf(double yaw) { return {std::cos(yaw * kPi / 180), 0, -std::sin(yaw * kPi / 180)}; }
+V Up(double y) { return {0, y, 0}; }
+
+double DistanceToSegment(V p, V a, V b) {
+    double dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz));
+}
+
+// Numbers as a person would write them: whole numbers without a point, the rest rounded to
+// tenths of a millimetre so that sums of sines leave no noise in the file.
+Json Num(double v) {
+    double r = std::round(v * 10000) / 10000;
+    if (r == 0) r = 0;  // no "-0"
+    if (std::fabs(r) < 1e9 && r == std::floor(r)) return static_cast<long long>(r);
+    return r;
+}
+Json Vec(V v) { return Json::array({Num(v.x), Num(v.y), Num(v.z)}); }
+double Normalised(double yaw) {
+    yaw = std::fmod(yaw, 360);
+    if (yaw > 180) yaw -= 360;
+    if (yaw <= -180) yaw += 360;
+    return yaw;
+}
+Json Object(const std::string& name, V at) { return Json{{"name", name}, {"position", Vec(at)}}; }
+void Yaw(Json& o, double yaw, bool always = false) {
+    yaw = Normalised(yaw);
+    if (yaw != 0 || always) o["rotation"] = Json::array({0, Num(yaw), 0});
+}
+Json Box(const std::string& name, V at, V scale, const std::string& material, double yaw = 0) {
+    Json o = Object(name, at);
+    o["scale"] = Vec(scale);
+    Yaw(o, yaw);
+    o["components"] = Json::array({Json{{"type", "MeshRenderer"}, {"mesh", "Box"}, {"material", "assets/materials/" + material + ".json"}}});
+    return o;
+}
+Json Trigger(const std::string& name, const std::string& tag, V at, V size, double yaw) {
+    Json o = Object(name, at);
+    o["components"] = Json::array({Json{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(size)}}});
+    if (!tag.empty()) o["tag"] = tag;
+    Yaw(o, yaw);
+    return o;
+}
+Json Prop(const std::string& name, const std::string& kind, V at, double yaw) {
+    Json o = Object(name, at);
+    o["components"] = Json::array({Json{{"type", "PropInstance"}, {"prop", kind}}});
+    Yaw(o, yaw);
+    return o;
+}
+Json Point(const std::string& name, const std::string& id, V at, double yaw = 0) {
+    Json o = Object(name, at);
+    o["id"] = id;
+    Yaw(o, yaw);
+    return o;
+}
+Json Group(const std::string& name, Json children) {
+    Json o = Object(name, {});
+    o["children"] = std::move(children);
+    return o;
+}
+
+// A setting: the ground, the roads and the scenery along them, and the light of the scene.
+struct Setting {
+    std::string ground, road, sidewalk;
+    bool stripes = false;
+    std::vector<std::string> farLeft;   // at 11 m left, one every 12 m (houses block the seeker)
+    std::vector<std::string> right;     // at 9 m right
+    std::vector<std::string> nearLeft;  // at 7.5 m left
+    std::string everyThird;             // at 6.8 m right, every third place
+    std::vector<std::string> endRow, endTrees;  // beyond the cross road at the end
+    std::string water;                  // a material for water on the right side
+    bool light = false;                 // sky and sun of its own; else the base's
+    V sky, sun;
+    double sunIntensity = 1;
+};
+
+const std::map<std::string, Setting>& Settings() {
+    static const std::map<std::string, Setting> s = [] {
+        std::map<std::string, Setting> m;
+        Setting street;
+        street.ground = "grass";
+        street.road = "road";
+        street.sidewalk = "path";
+        street.stripes = true;
+        street.farLeft = {"House Pink", "House Blue", "House Cream"};
+        street.right = {"Pine", "Tree"};
+        street.nearLeft = {"Pine"};
+        street.everyThird = "Bench";
+        street.endRow = {"House Blue", "House Cream", "House Pink"};
+        street.endTrees = {"Pine", "Tree"};
+        m["street"] = street;
+
+        Setting park;
+        park.ground = "grass";
+        park.road = "path";
+        park.farLeft = {"Tree", "Pine", "Tree", "Bush"};
+        park.right = {"Tree", "Pine"};
+        park.nearLeft = {"Bush", "Tree"};
+        park.everyThird = "Bench";
+        park.endRow = {"Tree", "Pine"};
+        park.endTrees = {"Bush"};
+        park.light = true;
+        park.sky = {0.55, 0.86, 0.95};
+        park.sun = {1, 1, 0.88};
+        park.sunIntensity = 1.15;
+        m["park"] = park;
+
+        Setting harbour;
+        harbour.ground = "rock";
+        harbour.road = "path";
+        harbour.sidewalk = "wood";
+        harbour.farLeft = {"House Cream", "House Blue"};
+        harbour.nearLeft = {"Barrel", "Crate"};
+        harbour.water = "blue";
+        harbour.endRow = {"House Blue", "House Cream"};
+        harbour.endTrees = {"Crate", "Barrel"};
+        harbour.light = true;
+        harbour.sky = {0.72, 0.82, 0.9};
+        harbour.sun = {1, 0.93, 0.82};
+        harbour.sunIntensity = 1.05;
+        m["harbour"] = harbour;
+
+        Setting night = street;
+        night.right = {"Lamp Post", "Pine"};
+        night.light = true;
+        night.sky = {0.05, 0.07, 0.16};
+        night.sun = {0.55, 0.62, 0.95};
+        night.sunIntensity = 0.5;
+        m["night"] = night;
+
+        Setting winter = street;
+        winter.ground = "white";
+        winter.right = {"Pine"};
+        winter.farLeft = {"House Blue", "House Pink", "Pine"};
+        winter.endTrees = {"Pine"};
+        winter.light = true;
+        winter.sky = {0.82, 0.86, 0.92};
+        winter.sun = {0.95, 0.97, 1};
+        winter.sunIntensity = 1.0;
+        m["winter"] = winter;
+        return m;
+    }();
+    return s;
+}
+
+std::string SpriteFile(const std::string& kind) {
+    std::string s;
+    for (char c : kind) s += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+    return "assets/sprites/" + s + ".png";
+}
+
+// Replaces "{n}" in every string of a prototype.
+Json Numbered(Json proto, int n) {
+    std::function<void(Json&)> walk = [&](Json& j) {
+        if (j.is_string()) {
+            std::string s = j.get<std::string>();
+            if (s == "{n}") {
+                j = n;  // a number field of the prototype
+                return;
+            }
+            for (size_t at; (at = s.find("{n}")) != std::string::npos;) s.replace(at, 3, std::to_string(n));
+            j = s;
+        } else if (j.is_structured()) {
+            for (auto& e : j) walk(e);
+        }
+    };
+    walk(proto);
+    return proto;
+}
+
+Json* FindId(Json& list, const std::string& id) {
+    for (Json& o : list) {
+        if (o.value("id", "") == id) return &o;
+        if (o.contains("children"))
+            if (Json* f = FindId(o["children"], id)) return f;
+    }
+    return nullptr;
+}
+Json* ComponentOf(Json& o, const std::string& type) {
+    if (!o.contains("components")) return nullptr;
+    for (Json& c : o["components"])
+        if (c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+// A prototype object placed in a frame: its "at" is metres to the right, up and ahead of
+// `origin` along `heading`, and its yaw turns with the heading.
+Json Placed(Json proto, V origin, double heading) {
+    if (proto.contains("at")) {
+        const Json& at = proto["at"];
+        V p = origin + RightOf(heading) * at[0].get<double>() + Up(at[1].get<double>()) + Forward(heading) * at[2].get<double>();
+        proto.erase("at");
+        proto["position"] = Vec(p);
+    }
+    if (heading != 0 && proto.contains("rotation")) {
+        double yaw = std::fmod(proto["rotation"][1].get<double>() + heading + 720, 360);
+        proto["rotation"][1] = Num(yaw);
+    } else if (heading != 0) {
+        Yaw(proto, heading);
+    }
+    return proto;
+}
+
+struct Leg {
+    V start, stop, point;
+    double heading = 0;
+};
+
+struct Segment {
+    V start, end;
+    double heading = 0;
+    bool first = false, last = false;
+};
+
+class Builder {
+public:
+    Builder(const LevelSpec& l, const std::string& dataDir, std::vector<std::string>& problems)
+        : level_(l), dataDir_(dataDir), problems_(problems) {}
+
+    Json Build(const Json& base);
+
+private:
+    void Fail(int line, const std::string& m) { problems_.push_back(level_.file + ":" + std::to_string(line) + ": " + m); }
+    bool TemplateExists(const std::string& kind) const {
+        return std::filesystem::is_regular_file(std::filesystem::path(dataDir_) / "resources" / (kind + ".json"));
+    }
+    void Route();
+    Json Ground();
+    Json Decor();
+    bool Free(V at, const std::string& kind, double clearance);
+    Json Spots(const Json& proto);
+    Json Cards(const Json& proto, const Json& spacing);
+    void Patch(Json& objects);
+
+    const LevelSpec& level_;
+    std::string dataDir_;
+    std::vector<std::string>& problems_;
+    size_t problemsBefore_ = 0;
+    const Setting* setting_ = nullptr;
+    std::vector<Leg> legs_;
+    std::vector<Segment> segments_;
+    std::vector<V> polyline_;
+    V final_;
+    double finalHeading_ = 0;
+    std::vector<V> placed_;  // scenery already placed, to keep it apart
+    std::vector<V> props_;   // the level's own props by its spots
+};
+
+void Builder::Route() {
+    V at{};
+    double h = 0;
+    polyline_.push_back(at);
+    for (const StageSpec& s : level_.stages) {
+        Leg leg;
+        leg.start = at;
+        leg.heading = h;
+        leg.stop = at + Forward(h) * s.run;
+        leg.point = leg.stop + Forward(h) * 1.5;
+        legs_.push_back(leg);
+        at = leg.point;
+        polyline_.push_back(at);
+        h += s.turn;
+    }
+    finalHeading_ = h;
+    final_ = at + Forward(h) * level_.escape;
+    polyline_.push_back(final_);
+    // Straight runs of the route, where a road and its scenery go.
+    V segStart{};
+    double segHeading = 0;
+    for (size_t k = 0; k < level_.stages.size(); ++k)
+        if (level_.stages[k].turn != 0) {
+            segments_.push_back({segStart, legs_[k].point, segHeading});
+            segStart = legs_[k].point;
+            segHeading += level_.stages[k].turn;
+        }
+    segments_.push_back({segStart, final_, segHeading});
+    segments_.front().first = true;
+    segments_.back().last = true;
+}
+
+Json Builder::Ground() {
+    Json list = Json::array();
+    // The ground covers the route with room around it for the scenery and the end row.
+    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
+    auto cover = [&](V p) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+    };
+    for (size_t i = 0; i < polyline_.size(); ++i) {
+        // Forty metres to either side of the legs that meet at each point.
+        double before = i == 0 ? 0 : (i - 1 < legs_.size() ? legs_[i - 1].heading : finalHeading_);
+        double after = i < legs_.size() ? legs_[i].heading : finalHeading_;
+        for (double side : {-40.0, 40.0}) {
+            cover(polyline_[i] + RightOf(before) * side);
+            cover(polyline_[i] + RightOf(after) * side);
+        }
+    }
+    cover(polyline_.front() - Forward(0) * 30);
+    cover(final_ + Forward(finalHeading_) * 50);
+    Json ground = Box("Ground", {(minX + maxX) / 2, -0.5, (minZ + maxZ) / 2}, {maxX - minX, 1, maxZ - minZ}, setting_->ground);
+    ground["components"].push_back(Json{{"type", "NavWalkable"}, {"useColliderBounds", false}});
+    list.push_back(ground);
+
+    Json roads = Json::array(), stripes = Json::array(), walks = Json::array(), water = Json::array();
+    int stripe = 0;
+    for (size_t s = 0; s < segments_.size(); ++s) {
+        const Segment& g = segments_[s];
+        V f = Forward(g.heading), r = RightOf(g.heading);
+        double len = Flat(g.start, g.end);
+        double back = g.first ? 24 : 5, front = g.last ? 6 : 5;
+        std::string suffix = s == 0 ? "" : std::to_string(s);
+        auto along = [&](double a, double across, double y) { return g.start + f * a + r * across + Up(y); };
+        if (!setting_->road.empty())
+            roads.push_back(Box("Road" + suffix, along((len + front - back) / 2, -1.75, 0.01), {6.5, 0.02, len + front + back},
+                                setting_->road, g.heading));
+        if (setting_->stripes)
+            for (double a = g.first ? -14 : 4; a <= len - 6; a += 9)
+                stripes.push_back(Box("Stripe" + std::to_string(stripe++), along(a, -1.75, 0.03), {0.25, 0.02, 3}, "stripe", g.heading));
+        // Pavement and water stop short of a corner, so they never lie across the next road.
+        double from = g.first ? -24 : 5, to = g.last ? len : len - 6;
+        if (!setting_->sidewalk.empty())
+            walks.push_back(Box("Sidewalk" + suffix, along((from + to) / 2, 4.2, 0.02), {3.5, 0.04, to - from}, setting_->sidewalk, g.heading));
+        if (!setting_->water.empty())
+            water.push_back(Box("Water" + suffix, along((from + to) / 2, 24, 0.008), {32, 0.02, to - from}, setting_->water, g.heading));
+    }
+    for (auto& o : roads) list.push_back(o);
+    // The cross road the vehicle waits on, at the end of the route.
+    V f = Forward(finalHeading_), r = RightOf(finalHeading_);
+    if (!setting_->road.empty()) {
+        list.push_back(Box("CrossRoad", final_ + f * 3 + Up(0.015), {80, 0.02, 6}, setting_->road, finalHeading_));
+        if (setting_->stripes)
+            for (int j = 0; j < 9; ++j)
+                list.push_back(Box("CrossStripe" + std::to_string(j), final_ + f * 3 + r * (-36 + 9 * j) + Up(0.035), {3, 0.02, 0.25},
+                                   "stripe", finalHeading_));
+    }
+    for (auto& o : stripes) list.push_back(o);
+    for (auto& o : walks) list.push_back(o);
+    for (auto& o : water) list.push_back(o);
+    return list;
+}
+
+// Scenery may stand where it keeps clear of the route and the seeker's lane, of what is already
+// placed, and of every hiding spot whose answer it would falsify.
+bool Builder::Free(V at, const std::string& kind, double clearance) {
+    for (size_t i = 0; i + 1 < polyline_.size(); ++i)
+        if (DistanceToSegment(at, polyline_[i], polyline_[i + 1]) < clearance) return false;
+    for (const V& p : placed_)
+        if (Flat(p, at) < 3) return false;
+    for (const V& p : props_)
+        if (Flat(p, at) < 1) return false;
+    for (size_t k = 0; k < legs_.size(); ++k) {
+        const StageSpec& s = level_.stages[k];
+        V spot = legs_[k].stop + RightOf(legs_[k].heading) * 2.2;
+        if (Flat(spot, at) > kClueRadius) continue;
+        for (size_t c = 0; c < s.cards.size(); ++c)
+            if (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind) return false;
+    }
+    return true;
+}
+
+Json Builder::Decor() {
+    Json decor = Json::array();
+    auto place = [&](Json o, V at, const std::string& kind, double clearance = 6.5) {
+        if (!Free(at, kind, clearance)) return;
+        placed_.push_back(at);
+        decor.push_back(std::move(o));
+    };
+    auto pick = [](const std::vector<std::string>& cycle, size_t i) { return cycle[i % cycle.size()]; };
+    for (size_t s = 0; s < segments_.size(); ++s) {
+        const Segment& g = segments_[s];
+        V f = Forward(g.heading), r = RightOf(g.heading);
+        double len = Flat(g.start, g.end);
+        std::string pre = s == 0 ? "" : "S" + std::to_string(s);
+        double a0 = g.first ? -10 : 2;
+        for (int i = 0; a0 + 12 * i + 12 <= len; ++i) {
+            double a = a0 + 12 * i;
+            size_t n = static_cast<size_t>(i);
+            if (!setting_->farLeft.empty()) {
+                std::string kind = pick(setting_->farLeft, n);
+                V at = g.start + f * a - r * 11;
+                Json o = Prop(pre + "HouseL" + std::to_string(i), kind, at, g.heading + 90);
+                if (kind.rfind("House", 0) == 0) {
+                    o["components"].push_back(Json{{"type", "NavObstacle"}, {"useColliderBounds", false}, {"center", Json::array({0, 1.5, 0})},
+                                                   {"size", Json::array({4, 3, 4})}});
+                    // A house's rotation is written even when it is none.
+                    Yaw(o, g.heading + 90, true);
+                }
+                place(std::move(o), at, kind);
+            }
+            if (!setting_->right.empty()) {
+                std::string kind = pick(setting_->right, n);
+                V at = g.start + f * (a + 4) + r * 9;
+                place(Prop(pre + "TreeR" + std::to_string(i), kind, at, 0), at, kind);
+            }
+            if (!setting_->nearLeft.empty()) {
+                std::string kind = pick(setting_->nearLeft, n);
+                V at = g.start + f * (a + 6) - r * 7.5;
+                place(Prop(pre + "PineL" + std::to_string(i), kind, at, 0), at, kind);
+            }
+            if (!setting_->everyThird.empty() && i % 3 == 1) {
+                V at = g.start + f * a + r * 6.8;
+                place(Prop(pre + "Bench" + std::to_string(i), setting_->everyThird, at, g.heading - 90), at, setting_->everyThird);
+            }
+        }
+    }
+    V f = Forward(finalHeading_), r = RightOf(finalHeading_);
+    for (int j = 0; j < 8; ++j) {
+        if (!setting_->endRow.empty()) {
+            std::string kind = pick(setting_->endRow, static_cast<size_t>(j));
+            V at = final_ + f * 12 + r * (-30 + 8 * j);
+            Json o = Prop("HouseEnd" + std::to_string(j), kind, at, finalHeading_);
+            Yaw(o, finalHeading_, true);
+            place(std::move(o), at, kind, 5);
+        }
+        if (!setting_->endTrees.empty()) {
+            std::string kind = pick(setting_->endTrees, static_cast<size_t>(j));
+            V at = final_ + f * 8.5 + r * (-26 + 8 * j);
+            place(Prop("TreeEnd" + std::to_string(j), kind, at, 0), at, kind, 5);
+        }
+    }
+    return decor;
+}
+
+Json Builder::Spots(const Json& proto) {
+    Json list = Json::array();
+    for (size_t k = 0; k < legs_.size(); ++k) {
+        const StageSpec& s = level_.stages[k];
+        const Leg& leg = legs_[k];
+        int n = static_cast<int>(k) + 1;
+        V at = leg.stop + RightOf(leg.heading) * 2.2;
+        Json spot = Numbered(proto, n);
+        spot["position"] = Vec(at);
+        Yaw(spot, leg.heading);
+        Json disguises = Json::array(), refs = Json::array();
+        for (size_t c = 0; c < s.cards.size(); ++c) {
+            std::string id = "disguise" + std::to_string(n) + "_" + std::to_string(c);
+            Json d = Object(s.cards[c], {});
+            d["id"] = id;
+            d["components"] = Json::array({Json{{"type", "PropInstance"}, {"prop", s.cards[c]}}});
+            disguises.push_back(d);
+            refs.push_back("#" + id);
+        }
+        if (spot.contains("children"))
+            for (auto& c : spot["children"]) disguises.push_back(c);
+        spot["children"] = disguises;
+        if (Json* h = ComponentOf(spot, "HidePosition")) {
+            (*h)["hideIndex"] = n;
+            (*h)["transforms"] = refs;
+        }
+        list.push_back(spot);
+        list.push_back(Point("Caught" + std::to_string(n), "caught" + std::to_string(n), at));
+    }
+    return list;
+}
+
+Json Builder::Cards(const Json& proto, const Json& layout) {
+    // The row keeps the base's spacing while it fits the row's width, and shrinks beyond.
+    size_t n = level_.stages.front().cards.size();
+    for (const StageSpec& s : level_.stages) n = std::max(n, s.cards.size());
+    double spacing = layout.value("cardSpacing", 330.0), width = layout.value("rowWidth", 1040.0);
+    double scale = std::min(1.0, width / (spacing * static_cast<double>(n)));
+    Json cards = Json::array();
+    for (size_t i = 0; i < n; ++i) {
+        Json c = Numbered(proto, static_cast<int>(i) + 1);
+        double x = (static_cast<double>(i) - (static_cast<double>(n) - 1) / 2) * spacing * scale;
+        if (Json* rect = ComponentOf(c, "UIRect")) (*rect)["anchoredPosition"][0] = Num(x);
+        if (Json* card = ComponentOf(c, "Card")) (*card)["itemIndex"] = static_cast<int>(i) + 1;
+        if (scale < 1) c["scale"] = Json::array({Num(scale), Num(scale), 1});
+        cards.push_back(c);
+    }
+    return cards;
+}
+
+void Builder::Patch(Json& objects) {
+    const size_t n = level_.stages.size();
+    Json shifter = Json::array(), caught = Json::array(), points = Json::array(), targets = Json::array(), catches = Json::array();
+    for (size_t k = 0; k < n; ++k) {
+        shifter.push_back(level_.stages[k].right);
+        caught.push_back("#caught" + std::to_string(k + 1));
+        catches.push_back("#catch" + std::to_string(k + 1));
+    }
+    for (size_t k = 0; k <= n; ++k) points.push_back("#point" + std::to_string(k));
+    for (size_t t = 0; t < 2 * n + 2; ++t) targets.push_back("#target" + std::to_string(t));
+    auto patch = [&](const std::string& id, const std::string& type, const std::function<void(Json&)>& f) {
+        Json* o = FindId(objects, id);
+        Json* c = o ? ComponentOf(*o, type) : nullptr;
+        if (!c) problems_.push_back(level_.file + ": the base has no " + type + " on an object with id '" + id + "'");
+        else f(*c);
+    };
+    patch("gm", "GameManager", [&](Json& c) {
+        c["correctShifter"] = shifter;
+        c["hidePositons"] = caught;
+    });
+    patch("runner", "PlayerController", [&](Json& c) {
+        c["speed"] = Num(level_.runnerSpeed);
+        c["scenePoints"] = points;
+        // The Parts' fixed caught angles suit a route that runs north through three stages;
+        // any other level faces each caught pose the same way from its own leg.
+        bool fixed = n <= 3;
+        for (const Leg& l : legs_) fixed = fixed && l.heading == 0;
+        if (!fixed) {
+            static const double pattern[] = {135, -135, -45};
+            Json angles = Json::array();
+            for (size_t k = 0; k < n; ++k) angles.push_back(Num(Normalised(legs_[k].heading + pattern[k % 3])));
+            c["caughtAngles"] = angles;
+        }
+    });
+    patch("seeker", "EnemyController", [&](Json& c) {
+        c["runSpeed"] = Num(level_.seekerRun);
+        c["walkSpeed"] = Num(level_.seekerWalk);
+        c["targets"] = targets;
+        c["catchPos"] = catches;
+    });
+    if (Json* seeker = FindId(objects, "seeker")) (*seeker)["position"] = Vec(V{} - Forward(0) * 6 - RightOf(0) * 3.5);
+    patch("gameUI", "GameUIManager", [&](Json& c) {
+        c["hideTime"] = Num(level_.hide);
+        Json cards = Json::array();
+        size_t count = 0;
+        for (const StageSpec& s : level_.stages) count = std::max(count, s.cards.size());
+        for (size_t i = 0; i < count; ++i) cards.push_back("#card" + std::to_string(i + 1) + "/Card");
+        c["cards"] = cards;
+        Json later = Json::array(), hides = Json::array();
+        bool ownHides = false;
+        for (size_t k = 0; k < n; ++k) {
+            const StageSpec& s = level_.stages[k];
+            Json sprites = Json::array(), names = Json::array();
+            for (const std::string& card : s.cards) {
+                sprites.push_back(SpriteFile(card));
+                names.push_back(card);
+            }
+            if (k < 3) {
+                c["sprite_" + std::to_string(k + 1)] = sprites;
+                c["name_" + std::to_string(k + 1)] = names;
+            } else {
+                later.push_back(Json{{"sprites", sprites}, {"names", names}});
+            }
+            double hide = s.hide > 0 ? s.hide : level_.hide;
+            ownHides = ownHides || hide != level_.hide;
+            hides.push_back(Num(hide));
+        }
+        for (size_t k = n; k < 3; ++k) {
+            c.erase("sprite_" + std::to_string(k + 1));
+            c.erase("name_" + std::to_string(k + 1));
+        }
+        if (!later.empty()) c["laterStages"] = later;
+        if (ownHides) c["stageHideTimes"] = hides;
+    });
+    if (setting_->light) {
+        for (Json& o : objects) {
+            if (o.value("tag", "") == "MainCamera")
+                if (Json* cam = ComponentOf(o, "Camera")) (*cam)["backgroundColor"] = Json::array({Num(setting_->sky.x), Num(setting_->sky.y), Num(setting_->sky.z), 1});
+            if (o.value("name", "") == "Sun")
+                if (Json* sun = ComponentOf(o, "Light")) {
+                    (*sun)["color"] = Json::array({Num(setting_->sun.x), Num(setting_->sun.y), Num(setting_->sun.z), 1});
+                    (*sun)["intensity"] = Num(setting_->sunIntensity);
+                }
+        }
+    }
+}
+
+Json Builder::Build(const Json& base) {
+    problemsBefore_ = problems_.size();
+    auto s = Settings().find(level_.setting);
+    if (s == Settings().end()) {
+        std::string known;
+        for (const auto& [name, _] : Settings()) known += (known.empty() ? "" : ", ") + name;
+        Fail(0, "setting: '" + level_.setting + "' is not one of " + known);
+        return {};
+    }
+    setting_ = &s->second;
+    for (const StageSpec& st : level_.stages) {
+        for (const std::string& c : st.cards) {
+            if (!TemplateExists(c)) Fail(st.line, "card '" + c + "' names no template (data/resources/" + c + ".json)");
+            else if (!std::filesystem::is_regular_file(std::filesystem::path(dataDir_) / SpriteFile(c)))
+                Fail(st.line, "card '" + c + "' has no picture (data/" + SpriteFile(c) + "; the card-pictures tool makes one)");
+        }
+        for (const PlacedProp& p : st.props)
+            if (!TemplateExists(p.kind)) Fail(p.line, "'" + p.kind + "' names no template (data/resources/" + p.kind + ".json)");
+    }
+    if (!base.contains("objects") || !base.contains("prototypes")) {
+        problems_.push_back(level_.file + ": the base file holds no objects and prototypes");
+        return {};
+    }
+    if (problems_.size() > problemsBefore_) return {};
+    Route();
+
+    // Props the level places by its spots come first, so the scenery keeps clear of them.
+    Json clues = Json::array();
+    for (size_t k = 0; k < legs_.size(); ++k) {
+        const Leg& leg = legs_[k];
+        V spot = leg.stop + RightOf(leg.heading) * 2.2;
+        int j = 0;
+        for (const PlacedProp& p : level_.stages[k].props) {
+            V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead + Up(p.up);
+            std::string name = p.kind + (p.clue ? " Clue" : " Prop") + std::to_string(k + 1) + "_" + std::to_string(j++);
+            clues.push_back(Prop(name, p.kind, at, leg.heading + p.yaw));
+            props_.push_back(at);
+        }
+    }
+
+    const size_t n = level_.stages.size();
+    Json route = Json::array(), runnerTriggers = Json::array(), seekerRoute = Json::array(), seekerTriggers = Json::array();
+    static const char* stopNames[] = {"First", "Second", "Third"};
+    for (size_t k = 0; k < n; ++k) {
+        const Leg& leg = legs_[k];
+        double next = k + 1 < n ? legs_[k + 1].heading : finalHeading_;
+        route.push_back(Point("ScenePoint" + std::to_string(k), "point" + std::to_string(k), leg.point, next));
+        Json stop = Trigger(k < 3 ? stopNames[k] : "Stop" + std::to_string(k + 1), "", leg.stop + Up(1), {3, 2, 1}, leg.heading);
+        if (k >= 3) stop["components"].push_back(Json{{"type", "StageStop"}, {"stage", static_cast<int>(k) + 1}});
+        runnerTriggers.push_back(stop);
+    }
+    V ff = Forward(finalHeading_), fr = RightOf(finalHeading_);
+    // The last leg ends at the vehicle's door, beside the cross road.
+    route.push_back(Point("ScenePoint" + std::to_string(n), "point" + std::to_string(n), final_ + ff * 0.9 - fr * 4.2, finalHeading_));
+    // The seeker is sent on at the start and on each leg after a stage.
+    runnerTriggers.push_back(Trigger("EnemyChase0", "EnemyChase", Forward(0) * 4 + Up(1), {3, 2, 1}, 0));
+    for (size_t k = 0; k < n; ++k) {
+        double h = k + 1 < n ? legs_[k + 1].heading : finalHeading_;
+        runnerTriggers.push_back(Trigger("EnemyChase" + std::to_string(k + 1), "EnemyChase", legs_[k].point + Forward(h) * 6 + Up(1), {3, 2, 1}, h));
+    }
+    runnerTriggers.push_back(Trigger("EscapeGate", "Escape", final_ + ff * 0.3 - fr * 4 + Up(1), {2.6, 2, 0.8}, finalHeading_));
+
+    // The seeker's lane runs 3.5 m left of the route: a point before each spot where it waits,
+    // one past it where it runs when the disguise fooled it, and the end where it turns back.
+    seekerRoute.push_back(Point("Target0", "target0", V{} - Forward(0) * 1 - RightOf(0) * 3.5));
+    for (size_t k = 0; k < n; ++k) {
+        const Leg& leg = legs_[k];
+        V f = Forward(leg.heading), r = RightOf(leg.heading);
+        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), leg.stop - f * 5.5 - r * 3.5));
+        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 2), "target" + std::to_string(2 * k + 2), leg.stop + f * 8.5 - r * 3.5));
+        // Wide across the ground: a path the navigation bends round a house still crosses it.
+        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", leg.stop + f * 4 - r * 5 + Up(1), {22, 2, 1}, leg.heading));
+    }
+    seekerRoute.push_back(Point("Target" + std::to_string(2 * n + 1), "target" + std::to_string(2 * n + 1), final_ - ff * 5 - fr * 3.5));
+    for (size_t k = 0; k < n; ++k) {
+        const Leg& leg = legs_[k];
+        seekerRoute.push_back(Point("CatchPos" + std::to_string(k + 1), "catch" + std::to_string(k + 1),
+                                    leg.stop - Forward(leg.heading) * 2 + RightOf(leg.heading) * 0.6));
+    }
+    seekerTriggers.push_back(Trigger("TurnBack", "Back", final_ - ff * 8 - fr * 3.5 + Up(1), {2.5, 2, 1}, finalHeading_));
+
+    // The vehicle waits on the cross road and drives off to the right of the route's end. A
+    // route that ends heading north keeps the world-X drive of the Parts.
+    const Json& protos = base["prototypes"];
+    Json vehicle = protos.contains("vehicle") ? protos["vehicle"] : Json{{"name", "Vehicle"}, {"components", Json::array({Json{{"type", "VehicleManager"}, {"speed", 6}}})}};
+    vehicle["position"] = Vec(final_ + ff * 2 - fr * 4);
+    if (Normalised(finalHeading_) != 0) {
+        // The vehicle faces the way it will drive; its car keeps its nose that way.
+        Yaw(vehicle, finalHeading_ + 90);
+        if (Json* m = ComponentOf(vehicle, "VehicleManager")) (*m)["alongForward"] = true;
+        for (Json& c : vehicle["children"])
+            if (c.value("name", "") == "Car") Yaw(c, -90);
+    }
+
+    Json fireworks = Object("Fireworks", {});
+    fireworks["id"] = "fireworks";
+    fireworks["components"] = Json::array();
+    Json bursts = Json::array();
+    if (protos.contains("fireworks"))
+        for (const Json& b : protos["fireworks"]) bursts.push_back(Placed(b, final_, finalHeading_));
+    fireworks["children"] = bursts;
+
+    // The shots of each stage stand where the Parts' first stage has them, turned with the leg.
+    Json stageShots = Json::array(), stageDirections = Json::array(), stageVcams = Json::array(), endShots = Json::array();
+    for (size_t k = 0; k < n; ++k) {
+        int number = static_cast<int>(k) + 1;
+        if (protos.contains("stageShots"))
+            for (const Json& p : protos["stageShots"]) stageShots.push_back(Placed(Numbered(p, number), legs_[k].stop, legs_[k].heading));
+        if (protos.contains("stageDirections"))
+            for (const Json& p : protos["stageDirections"]) stageDirections.push_back(Numbered(p, number));
+        if (protos.contains("stageVcams"))
+            for (const Json& p : protos["stageVcams"]) stageVcams.push_back(Numbered(p, number));
+    }
+    if (protos.contains("endShots"))
+        for (const Json& p : protos["endShots"]) endShots.push_back(Placed(p, final_, finalHeading_));
+
+    std::map<std::string, Json> slots;
+    slots["stageShots"] = stageShots;
+    slots["stageDirections"] = stageDirections;
+    slots["stageVcams"] = stageVcams;
+    slots["endShots"] = endShots;
+    slots["ground"] = Ground();
+    slots["decor"] = Json::array({Group("Decor", Decor())});
+    slots["route"] = Json::array({Group("Route", route)});
+    slots["runnerTriggers"] = Json::array({Group("RunnerTriggers", runnerTriggers)});
+    slots["seekerRoute"] = Json::array({Group("SeekerRoute", seekerRoute)});
+    slots["seekerTriggers"] = Json::array({Group("SeekerTriggers", seekerTriggers)});
+    slots["spots"] = Spots(base["prototypes"]["spot"]);
+    slots["vehicle"] = Json::array({vehicle});
+    slots["fireworks"] = Json::array({fireworks});
+    slots["clues"] = clues.empty() ? Json::array() : Json::array({Group("Clues", clues)});
+    slots["cards"] = Cards(base["prototypes"]["card"], base["prototypes"]);
+
+    std::set<std::string> used;
+    // Any array of the base may hold slots: objects, children, components, lists of a field.
+    std::function<Json(const Json&)> fill = [&](const Json& j) -> Json {
+        if (j.is_object()) {
+            Json copy = Json::object();
+            for (auto it = j.begin(); it != j.end(); ++it) copy[it.key()] = fill(it.value());
+            return copy;
+        }
+        if (!j.is_array()) return j;
+        Json out = Json::array();
+        for (const Json& e : j) {
+            if (e.is_object() && e.size() == 1 && e.contains("slot")) {
+                std::string slot = e["slot"].get<std::string>();
+                auto it = slots.find(slot);
+                if (it == slots.end()) {
+                    problems_.push_back(level_.file + ": the base names an unknown slot '" + slot + "'");
+                    continue;
+                }
+                used.insert(slot);
+                for (const Json& g : it->second) out.push_back(g);
+                continue;
+            }
+            out.push_back(fill(e));
+        }
+        return out;
+    };
+    Json scene = Json::object();
+    scene["objects"] = fill(base["objects"]);
+    for (const auto& [name, _] : slots)
+        if (!used.count(name)) problems_.push_back(level_.file + ": the base has no slot '" + name + "'");
+    Patch(scene["objects"]);
+    if (problems_.size() > problemsBefore_) return {};
+    return scene;
+}
+
+} // namespace
+
+Json BuildScene(const LevelSpec& level, const Json& base, const std::string& dataDir, std::vector<std::string>& problems) {
+    return Builder(level, dataDir, problems).Build(base);
+}
+
+std::string SceneText(const Json& scene) { return scene.dump(1) + "\n"; }
+
+} // namespace hs::levels
