@@ -60,6 +60,7 @@ NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
 bool NavMesh::Empty() const { return !impl_->mesh; }
+const dtNavMesh* NavMesh::NativeMesh() const { return impl_->mesh.get(); }
 int NavMesh::PolygonCount() const { return impl_->polys; }
 
 bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s, std::string& error) {

@@ -10,6 +10,8 @@
 
 #include "engine/core/Vector.h"
 
+class dtNavMesh;
+
 namespace hs {
 
 struct NavBuildSettings {
@@ -44,6 +46,9 @@ public:
     // Corners of the shortest path from `from` to `to`, both ends included. When `to` cannot be
     // reached the path ends at the reachable point nearest to it and `partial` is set.
     bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool* partial = nullptr) const;
+
+    // Detour's mesh behind this one (null while empty), for comparisons with the raw library.
+    const dtNavMesh* NativeMesh() const;
 
 private:
     struct Impl;

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Quat.h"
 #include "engine/core/WorldSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/nav/NavMesh.h"
 
 namespace hs {
 
 class NavAgent;
 class NavVolume;
+class Transform;
 
 class NavMeshSystem : public WorldSystem {
 public:
@@ -22,6 +25,8 @@ public:
 
     FrameStage Stage() const override { return FrameStage::Navigation; }
     void FrameUpdate(const Time& time) override;
+    void HierarchyChanged(SceneObject& o) override;
+    void ComponentDestroyed(Component& c) override;
 
     // The mesh as the volumes stand now, rebuilt first when they changed.
     const NavMesh& Mesh();
@@ -35,13 +40,35 @@ public:
     void RemoveAgent(NavAgent& a);
 
 private:
+    // What a volume's box was built from: its own fields and every local pose from it up to
+    // the root. While none of them changed the box is the same, and telling so reads a few
+    // numbers instead of placing eight corners through the hierarchy.
+    struct Watch {
+        struct Link {
+            const Transform* t;
+            Vec3 position, scale;
+            Quat rotation;
+        };
+        static constexpr int kDepth = 8;
+        Link chain[kDepth];
+        int depth = 0;         // links in use; -1: too deep to watch, the box is compared
+        const Component* collider = nullptr;
+        ColliderSpec spec;
+        Vec3 center, size;
+        bool useColliderBounds = false;
+    };
+    void Remember(size_t i);
+    bool Unchanged(size_t i) const;
     void CheckVolumesMoved();
     void Rebuild();
 
     NavMesh mesh_;
     std::vector<NavVolume*> volumes_;
     std::vector<NavBox> built_;  // the boxes the mesh was built from
+    std::vector<Watch> watches_;  // per built volume
     std::vector<NavAgent*> agents_;
+    std::vector<NavAgent*> stepping_;  // this frame's agents, kept to spare an allocation
+    bool agentRemoved_ = false;        // an agent left while the agents were stepping
     float builtRadius_ = -1;
     bool dirty_ = true;
     uint64_t revision_ = 0;

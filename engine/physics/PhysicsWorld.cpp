@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -46,6 +46,7 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionObject> query;  // in the collision-only world, always
     std::unique_ptr<btCollisionObject> fixed;  // in the simulation when solid and on no body
     BodyEntry* body = nullptr;                 // when solid and part of a live body
+    RigidBody* rigid = nullptr;                // the attached rigid body, trigger or not
     btTransform localOnBody;                   // pose relative to the body, when on one
     Vec3 pos;
     Quat rot;
@@ -58,6 +59,9 @@ struct BodyEntry {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
     std::vector<ColliderEntry*> members;
+    std::vector<ColliderEntry*> riders;  // every collider the body carries, triggers included
+    bool written = false;                // its pose went to the Transform this step
+    bool membersMoved = true;            // a member's volume moved since the compound was posed
     bool shapeDirty = true;
     bool inWorld = false;
     bool posed = false;   // the simulation has had a pose from the Transform
@@ -100,6 +104,9 @@ struct PhysicsWorld::Impl {
         query.getPairCache()->setOverlapFilterCallback(&queryFilter);
         dynFilter.impl = this;
         queryFilter.impl = this;
+        // Static volumes keep their boxes until they are moved, and are then updated one by one.
+        dynamics.setForceUpdateAllAabbs(false);
+        query.setForceUpdateAllAabbs(false);
     }
     ~Impl() {
         for (auto& j : joints) TakeOut(*j);
@@ -146,17 +153,47 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<std::unique_ptr<JointEntry>> joints;  // registration order
-    std::vector<std::pair<int, size_t>> writeOrder;    // kept to spare an allocation per step
+    std::vector<std::pair<int, size_t>> writeOrder;    // bodies by depth, rebuilt with the membership
     std::unordered_map<uint64_t, ColliderEntry*> byId;
-    std::set<std::pair<uint64_t, uint64_t>> touching;  // pairs reported and still overlapping
+    using Pair = std::pair<uint64_t, uint64_t>;
+    // Kept between steps, so that a step allocates nothing: the pairs reported and still
+    // overlapping (sorted), this step's overlaps, the pairs that started, their receivers.
+    std::vector<Pair> touching, overlapping;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> started;
+    std::vector<Ref<Component>> receivers;
+    // Which colliders belong to which bodies, and in what order bodies write back, change only
+    // when colliders or bodies come and go, a trigger flag flips or an object is re-parented.
+    bool membershipDirty = true;
+    // Volumes of the collision-only world that moved or changed since its last pass. The rest
+    // stay asleep there: a pair of two sleeping volumes keeps the manifold it had, which is
+    // still right since neither moved, so a pass costs what moved, not what exists.
+    std::vector<ColliderEntry*> awake;
     uint64_t nextId = 1;
 
     // --- colliders ---------------------------------------------------------------------------
 
-    static std::unique_ptr<btCollisionShape> MakeShape(const ColliderSpec& s, Vec3 scale) {
+    // A shape of type S in `slot`: made anew, or, when `reuse` says the slot already holds an
+    // S, remade in the same place, so that everything pointing at it (the collision objects, a
+    // body's compound) keeps pointing at it and no memory is allocated.
+    template <class S, class... A> static S& Emplace(std::unique_ptr<btCollisionShape>& slot, bool reuse, A... args) {
+        if (reuse) {
+            S* p = static_cast<S*>(slot.get());
+            p->~S();
+            return *new (p) S(args...);
+        }
+        auto made = std::make_unique<S>(args...);
+        S& r = *made;
+        slot = std::move(made);
+        return r;
+    }
+
+    // Builds the shape for `s` at `scale` into `slot`; `reuse` when the slot holds the shape
+    // built for the same kind (and axis) of volume.
+    static void MakeShape(std::unique_ptr<btCollisionShape>& slot, bool reuse, const ColliderSpec& s, Vec3 scale) {
         switch (s.shape) {
         case ColliderShape::Sphere:
-            return std::make_unique<btSphereShape>(std::max(kMinExtent, std::fabs(s.dims.x) * MaxAbs(scale)));
+            Emplace<btSphereShape>(slot, reuse, std::max(kMinExtent, std::fabs(s.dims.x) * MaxAbs(scale)));
+            return;
         case ColliderShape::Capsule: {
             float along = std::fabs(AxisOf(scale, s.axis));
             float across = s.axis == 0   ? std::max(std::fabs(scale.y), std::fabs(scale.z))
@@ -164,24 +201,30 @@ struct PhysicsWorld::Impl {
                                          : std::max(std::fabs(scale.x), std::fabs(scale.z));
             float r = std::max(kMinExtent, std::fabs(s.dims.x) * across);
             float cyl = std::max(0.0f, std::fabs(s.dims.y) * along - 2 * r);
-            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
-            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
-            return std::make_unique<btCapsuleShape>(r, cyl);
+            if (s.axis == 0) Emplace<btCapsuleShapeX>(slot, reuse, r, cyl);
+            else if (s.axis == 2) Emplace<btCapsuleShapeZ>(slot, reuse, r, cyl);
+            else Emplace<btCapsuleShape>(slot, reuse, r, cyl);
+            return;
         }
         case ColliderShape::Box:
         default: {
             Vec3 h = Vec3::Scale(s.dims, scale) * 0.5f;
             btVector3 half(std::max(kMinExtent, std::fabs(h.x)), std::max(kMinExtent, std::fabs(h.y)),
                            std::max(kMinExtent, std::fabs(h.z)));
-            auto box = std::make_unique<btBoxShape>(half);
+            btBoxShape& box = Emplace<btBoxShape>(slot, reuse, half);
             // The margin sits inside the box; a thin box needs a thinner one.
-            box->setMargin(std::min<btScalar>(0.04f, half.minAxis() * 0.5f));
-            return box;
+            box.setMargin(std::min<btScalar>(0.04f, half.minAxis() * 0.5f));
+            return;
         }
         }
     }
 
+    static bool SameKind(const ColliderSpec& a, const ColliderSpec& b) {
+        return a.shape == b.shape && (a.shape != ColliderShape::Capsule || a.axis == b.axis);
+    }
+
     void DetachCollider(ColliderEntry& e) {
+        membershipDirty = true;
         if (e.query && e.query->getBroadphaseHandle()) query.removeCollisionObject(e.query.get());
         if (e.fixed && e.fixed->getBroadphaseHandle()) dynamics.removeCollisionObject(e.fixed.get());
         e.fixed.reset();
@@ -201,7 +244,9 @@ struct PhysicsWorld::Impl {
         pos = t.Position() + rot * Vec3::Scale(e.spec.center, e.scale);
     }
 
-    // Rebuilds shapes whose size, kind or scale changed, and notes trigger flag changes.
+    // Rebuilds shapes whose size, kind or scale changed, and notes trigger flag changes. A
+    // volume that only changed size (a pulsing scale) is resized in place and stays where it is
+    // in both worlds.
     void RefreshShapes() {
         for (auto& up : colliders) {
             ColliderEntry& e = *up;
@@ -209,11 +254,26 @@ struct PhysicsWorld::Impl {
             Vec3 scale = e.collider->GetTransform().LossyScale();
             bool trig = e.collider->isTrigger;
             if (e.built && spec == e.spec && scale == e.scale && trig == e.trigger) continue;
+            if (e.built && trig == e.trigger && SameKind(spec, e.spec) && !e.body) {
+                e.spec = spec;
+                e.scale = scale;
+                MakeShape(e.shape, true, spec, scale);
+                // The centre's offset is scaled too, so the pose may have moved with the size.
+                VolumePose(e, e.pos, e.rot);
+                e.query->setWorldTransform(ToBt(e.pos, e.rot));
+                query.updateSingleAabb(e.query.get());
+                Wake(e);
+                if (e.fixed) {
+                    e.fixed->setWorldTransform(ToBt(e.pos, e.rot));
+                    dynamics.updateSingleAabb(e.fixed.get());
+                }
+                continue;
+            }
             DetachCollider(e);
             e.spec = spec;
             e.scale = scale;
             e.trigger = trig;
-            e.shape = MakeShape(spec, scale);
+            MakeShape(e.shape, false, spec, scale);
             if (!e.query) {
                 e.query = std::make_unique<btCollisionObject>();
                 e.query->setUserIndex(kColliderObject);
@@ -223,17 +283,24 @@ struct PhysicsWorld::Impl {
             VolumePose(e, e.pos, e.rot);
             e.query->setWorldTransform(ToBt(e.pos, e.rot));
             query.addCollisionObject(e.query.get());
+            e.query->forceActivationState(ISLAND_SLEEPING);
+            Wake(e);
             e.built = true;
         }
     }
 
-    // Puts solid colliders on their bodies or in the simulation as static volumes.
+    // Puts solid colliders on their bodies or in the simulation as static volumes, and notes
+    // which body carries each collider.
     void RefreshMembership() {
+        if (!membershipDirty) return;
+        membershipDirty = false;
+        for (auto& b : bodies) b->riders.clear();
         for (auto& up : colliders) {
             ColliderEntry& e = *up;
-            BodyEntry* want = nullptr;
-            if (!e.trigger)
-                if (RigidBody* rb = e.collider->AttachedRigidBody(); rb && rb->entry_) want = rb->entry_;
+            e.rigid = e.collider->AttachedRigidBody();
+            BodyEntry* carrier = e.rigid ? e.rigid->entry_ : nullptr;
+            if (carrier) carrier->riders.push_back(&e);
+            BodyEntry* want = e.trigger ? nullptr : carrier;
             if (want != e.body) {
                 if (e.body) {
                     e.body->shapeDirty = true;
@@ -259,6 +326,15 @@ struct PhysicsWorld::Impl {
                 e.fixed.reset();
             }
         }
+        // Parents before children: a parent body written after its child would carry the
+        // child's fresh pose away with it.
+        writeOrder.clear();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            int depth = 0;
+            for (const Transform* t = bodies[i]->body->GetTransform().Parent(); t; t = t->Parent()) ++depth;
+            writeOrder.emplace_back(depth, i);
+        }
+        std::sort(writeOrder.begin(), writeOrder.end());
     }
 
     // --- bodies ------------------------------------------------------------------------------
@@ -465,21 +541,16 @@ struct PhysicsWorld::Impl {
         b.lastRot = q;
     }
 
-    // Parents before children: a parent body written after its child would carry the child's
-    // fresh pose away with it.
+    // In the order RefreshMembership settled; only bodies the step moved are written.
     void WriteBack() {
-        writeOrder.clear();
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            int depth = 0;
-            for (const Transform* t = bodies[i]->body->GetTransform().Parent(); t; t = t->Parent()) ++depth;
-            writeOrder.emplace_back(depth, i);
-        }
-        std::sort(writeOrder.begin(), writeOrder.end());
         for (const auto& [depth, i] : writeOrder) PoseToTransform(*bodies[i]);
     }
 
     void PoseToTransform(BodyEntry& b) {
-        if (b.kinematic || !b.inWorld) return;
+        b.written = false;
+        // A sleeping body did not move: its Transform already says where it is.
+        if (b.kinematic || !b.inWorld || !b.rb->isActive()) return;
+        b.written = true;
         Transform& t = b.body->GetTransform();
         const btTransform& w = b.rb->getWorldTransform();
         t.SetPosition(FromBt(w.getOrigin()));
@@ -490,7 +561,8 @@ struct PhysicsWorld::Impl {
 
     // Children of a body moved by code relative to it keep their place on the body.
     void RefreshMemberPoses(BodyEntry& b) {
-        if (b.members.empty() || !b.compound) return;
+        if (b.members.empty() || !b.compound || !b.membersMoved) return;
+        b.membersMoved = false;
         btTransform inv = BodyPose(b).inverse();
         bool changed = false;
         for (int i = 0; i < static_cast<int>(b.members.size()); ++i) {
@@ -508,25 +580,44 @@ struct PhysicsWorld::Impl {
 
     // --- the step ----------------------------------------------------------------------------
 
-    void SyncQueryPoses() {
-        for (auto& up : colliders) {
-            ColliderEntry& e = *up;
-            Vec3 p;
-            Quat q;
-            VolumePose(e, p, q);
-            if (SamePose(p, q, e.pos, e.rot)) continue;
-            e.pos = p;
-            e.rot = q;
-            e.query->setWorldTransform(ToBt(p, q));
-            query.updateSingleAabb(e.query.get());
-            if (e.fixed) e.fixed->setWorldTransform(ToBt(p, q));
+    void Wake(ColliderEntry& e) {
+        if (e.query->getActivationState() == ACTIVE_TAG) return;
+        e.query->forceActivationState(ACTIVE_TAG);
+        awake.push_back(&e);
+    }
+
+    void SyncPose(ColliderEntry& e) {
+        Vec3 p;
+        Quat q;
+        VolumePose(e, p, q);
+        if (SamePose(p, q, e.pos, e.rot)) return;
+        e.pos = p;
+        e.rot = q;
+        e.query->setWorldTransform(ToBt(p, q));
+        query.updateSingleAabb(e.query.get());
+        Wake(e);
+        if (e.fixed) {
+            e.fixed->setWorldTransform(ToBt(p, q));
+            dynamics.updateSingleAabb(e.fixed.get());
         }
+        if (e.body) e.body->membersMoved = true;
+    }
+
+    void SyncQueryPoses() {
+        for (auto& up : colliders) SyncPose(*up);
+    }
+
+    // After the write-back only what the moved bodies carry can have moved.
+    void SyncRiderPoses() {
+        for (auto& b : bodies)
+            if (b->written)
+                for (ColliderEntry* e : b->riders) SyncPose(*e);
     }
 
     void Prepare() {
         RefreshShapes();
-        SyncQueryPoses();
         RefreshMembership();
+        SyncQueryPoses();
         for (auto& b : bodies) {
             if (b->shapeDirty) RebuildCompound(*b);
             ApplySettings(*b);
@@ -536,9 +627,13 @@ struct PhysicsWorld::Impl {
         SyncJoints();
     }
 
-    std::vector<std::pair<uint64_t, uint64_t>> Overlaps() {
+    // This step's overlapping pairs, sorted, into `overlapping`.
+    void Overlaps() {
         query.performDiscreteCollisionDetection();
-        std::vector<std::pair<uint64_t, uint64_t>> now;
+        for (ColliderEntry* e : awake) e->query->forceActivationState(ISLAND_SLEEPING);
+        awake.clear();
+        std::vector<Pair>& now = overlapping;
+        now.clear();
         int n = queryDispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = queryDispatcher.getManifoldByIndexInternal(i);
@@ -548,15 +643,12 @@ struct PhysicsWorld::Impl {
             auto* a = static_cast<ColliderEntry*>(m->getBody0()->getUserPointer());
             auto* b = static_cast<ColliderEntry*>(m->getBody1()->getUserPointer());
             if (!a || !b || !(a->trigger || b->trigger)) continue;
-            RigidBody* ra = a->collider->AttachedRigidBody();
-            RigidBody* rb = b->collider->AttachedRigidBody();
-            if (ra && ra == rb) continue;
+            if (a->rigid && a->rigid == b->rigid) continue;
             if (!owner.LayersCollide(a->collider->Owner().Layer(), b->collider->Owner().Layer())) continue;
             now.emplace_back(std::min(a->id, b->id), std::max(a->id, b->id));
         }
         std::sort(now.begin(), now.end());
         now.erase(std::unique(now.begin(), now.end()), now.end());
-        return now;
     }
 
     static void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
@@ -568,26 +660,37 @@ struct PhysicsWorld::Impl {
         if (RigidBody* rb = self.AttachedRigidBody(); rb && &rb->Owner() != &self.Owner()) add(rb->Owner());
     }
 
+    // Runs only for pairs that started, so its lookups cost nothing on a quiet step.
     void Deliver(Ref<Collider> self, Ref<Collider> other) {
         if (!self || !other) return;
-        std::vector<Ref<Component>> receivers;
+        receivers.clear();
         CollectReceivers(*self, receivers);
         World& world = owner.GetWorld();
-        for (auto& r : receivers) {
-            Component* c = r.Get();
+        // By index: a receiver's hook never delivers, but the list must not be walked by an
+        // iterator a nested clear could invalidate.
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            Component* c = receivers[i].Get();
             Collider* o = other.Get();
             if (!c || !o || !c->IsActiveAndEnabled()) continue;
             world.InvokeHook(*c, "OnTriggerContact", [&] { c->OnTriggerContact(*o); });
         }
     }
 
+    // The pairs that started are those of this step's sorted list missing from the last one's:
+    // one merge over both lists, and the lookups and deliveries only for the new ones.
     void ReportContacts() {
-        auto now = Overlaps();
-        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> started;
-        for (const auto& p : now)
-            if (!touching.count(p)) started.emplace_back(byId[p.first]->collider, byId[p.second]->collider);
-        touching = std::set<std::pair<uint64_t, uint64_t>>(now.begin(), now.end());
-        for (auto& [a, b] : started) {
+        Overlaps();
+        started.clear();
+        size_t j = 0;
+        for (const Pair& p : overlapping) {
+            while (j < touching.size() && touching[j] < p) ++j;
+            if (j < touching.size() && touching[j] == p) continue;
+            started.emplace_back(byId[p.first]->collider, byId[p.second]->collider);
+        }
+        touching.swap(overlapping);
+        // By index: a contact hook may disable colliders, which edits `touching`, not this list.
+        for (size_t i = 0; i < started.size(); ++i) {
+            Ref<Collider> a = started[i].first, b = started[i].second;
             Deliver(a, b);
             Deliver(b, a);
         }
@@ -638,9 +741,12 @@ void PhysicsWorld::PhysicsStep(float dt) {
     m.Prepare();
     m.dynamics.stepSimulation(dt, 0);
     m.WriteBack();
-    m.SyncQueryPoses();
+    m.SyncRiderPoses();
     m.ReportContacts();
 }
+
+// A collider moved under another parent may belong to another body now.
+void PhysicsWorld::HierarchyChanged(SceneObject&) { impl_->membershipDirty = true; }
 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c.entry_) return;
@@ -650,6 +756,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.entry_ = e.get();
     impl_->byId[e->id] = e.get();
     impl_->colliders.push_back(std::move(e));
+    impl_->membershipDirty = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -658,7 +765,9 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     impl_->DetachCollider(*e);
     std::erase_if(impl_->touching, [&](const auto& p) { return p.first == e->id || p.second == e->id; });
     impl_->byId.erase(e->id);
+    std::erase(impl_->awake, e);
     c.entry_ = nullptr;
+    impl_->membershipDirty = true;
     std::erase_if(impl_->colliders, [&](const auto& u) { return u.get() == e; });
 }
 
@@ -677,6 +786,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.entry_ = e.get();
     // Its colliders leave the static set at the next step: membership is recomputed then.
     impl_->bodies.push_back(std::move(e));
+    impl_->membershipDirty = true;
 }
 
 btRigidBody* PhysicsWorld::NativeBody(const RigidBody& b) { return b.entry_ ? b.entry_->rb.get() : nullptr; }
@@ -713,6 +823,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     impl_->RemoveFromWorld(*e);
     for (ColliderEntry* m : e->members) m->body = nullptr;
     b.entry_ = nullptr;
+    impl_->membershipDirty = true;
     std::erase_if(impl_->bodies, [&](const auto& u) { return u.get() == e; });
 }
 

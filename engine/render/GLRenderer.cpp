@@ -439,6 +439,7 @@ void GLRenderer::EnsureSceneTarget(int width, int height) {
 }
 
 void GLRenderer::Render(World& world, int width, int height, unsigned target) {
+    drawCalls_ = 0;
     if (!ready_ || width <= 0 || height <= 0) return;
     Camera* cam = Camera::Main(world);
     EnsureSceneTarget(width, height);
@@ -536,6 +537,7 @@ void GLRenderer::ShadowPass(World& world, const Camera& cam, SceneLights& lights
         glUniformMatrix4fv(u_->sModel, 1, GL_FALSE, model.m);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     hasShadow_ = true;
@@ -605,6 +607,7 @@ void GLRenderer::DrawMeshes(World& world, const Mat4& viewProj, const Camera& ca
         const GpuMesh& g = MeshFor(d.r->mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
     }
 }
 
@@ -631,6 +634,7 @@ void GLRenderer::DrawOutlines(World& world, const Mat4& viewProj, int width, int
             const GpuMesh& g = MeshFor(r->mesh);
             glBindVertexArray(g.vao);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+            ++drawCalls_;
         }
     }
     glUniform1f(u_->outline, 0);
@@ -645,6 +649,7 @@ void GLRenderer::DrawDynamic(const std::vector<DrawVertex>& v, unsigned texture,
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(u_->alphaTex, alphaTexture ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(v.size()));
+    ++drawCalls_;
     glUniform1i(u_->alphaTex, 0);
 }
 
@@ -817,6 +822,7 @@ void GLRenderer::Grade(World& world, unsigned target, int width, int height) {
     glUniform1f(u_->pSaturation, std::max(0.0f, 1.0f + saturation));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
 }
 
 void GLRenderer::DrawUI(World& world, int width, int height) {

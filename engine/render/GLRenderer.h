@@ -37,6 +37,8 @@ public:
     // Draws one frame into framebuffer `target` (0: the window) of width × height pixels.
     void Render(World& world, int width, int height, unsigned target = 0);
     bool Ready() const { return ready_; }
+    // Draw calls the last Render issued.
+    int DrawCalls() const { return drawCalls_; }
 
 private:
     struct GpuMesh { unsigned vao = 0, vbo = 0, ebo = 0; int count = 0; };
@@ -66,6 +68,7 @@ private:
                     float scale, Color color, float alignX, float boxWidth);
 
     bool ready_ = false;
+    int drawCalls_ = 0;
     unsigned program_ = 0, shadowProgram_ = 0, postProgram_ = 0;
     unsigned dynVao_ = 0, dynVbo_ = 0, emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
