@@ -18,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/nav/NavMeshSystem.h"
 #include "engine/platform/Display.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Localisation.h"
@@ -151,6 +152,8 @@ int RunGame(const Options& given) {
     Localisation::SetDataDirectory(dataDir.string());
     if (!o.lang.empty()) Localisation::SetLanguage(o.lang);
     if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
+    // Navigation meshes built once are read back on the next start with the same volumes.
+    if (!stateDir.empty()) NavMeshSystem::SetCacheDirectory((stateDir / "navmesh").string());
 
     // The plain headless bot run keeps its own loop (the scenario tests use it as well).
     if (o.headless && o.screenshot.empty() && o.record.empty() && !tape) {

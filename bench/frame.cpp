@@ -10,6 +10,9 @@
 // build tree. Each level is played --runs times (5 by default), the timed play and the probed
 // play interleaved; figures are the median and the minimum of the runs.
 #include <execinfo.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -601,6 +604,28 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
     return f;
 }
 
+// The program itself started on the level for one headless frame: process start to exit.
+double ProcessStartNs(const fs::path& dataDir, const fs::path& stateDir, const std::string& level) {
+    std::string data = dataDir.string(), state = stateDir.string();
+    std::vector<std::string> args = {HS_HIDESEEK, "--headless", "--frames", "1", "--data-dir", data,
+                                     "--state-dir", state, "--level", level};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    double t0 = NowNs();
+    pid_t pid = 0;
+    int status = 0;
+    bool ok = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
+              WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    double t = NowNs() - t0;
+    posix_spawn_file_actions_destroy(&quiet);
+    return ok ? t : -1;
+}
+
 std::vector<std::string> Split(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
@@ -631,6 +656,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(outDir, ec);
     Analytics::SetOutputPath((outDir / "analytics.jsonl").string());
+    fs::path navCache = outDir / "state" / "navmesh";
+    NavMeshSystem::SetCacheDirectory(navCache.string());
     std::unique_ptr<Offscreen> screen;
     if (render) {
         screen = std::make_unique<Offscreen>();
@@ -644,12 +671,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) cmd += std::string(i ? " " : "") + argv[i];
     std::printf("%s\n", cmd.c_str());
     for (const std::string& level : levels) {
-        // Once untimed, so that files the level reads are in the page cache for every run.
-        Play(dataDir, level, false, nullptr);
+        // Once untimed with no navigation cache, so that the mesh is built and kept and the files
+        // the level reads are in the page cache for every run; that play's start is the cold one.
+        fs::remove_all(navCache, ec);
+        double coldStart = Play(dataDir, level, false, nullptr).startNs;
         std::vector<PlayFigures> timed, probed;
+        std::vector<double> processStarts;
         for (int r = 0; r < runs; ++r) {
             timed.push_back(Play(dataDir, level, false, screen.get()));
             probed.push_back(Play(dataDir, level, true, nullptr));
+            processStarts.push_back(ProcessStartNs(dataDir, outDir / "state", level));
         }
         auto stat = [&](const std::vector<PlayFigures>& v, auto get) {
             std::vector<double> xs;
@@ -662,7 +693,11 @@ int main(int argc, char** argv) {
         const PlayFigures& p = probed.front();
         std::printf("\n== %s: %ld frames, outcome %s, %zu collision objects (%zu triggers), %zu pairs touching at the end\n",
                     level.c_str(), first.frames, first.outcome.c_str(), p.rawObjects, p.rawTriggers, p.touching);
-        std::printf("  start to first frame        %9.2f ms median, %9.2f ms min\n", startMed / 1e6, startMin / 1e6);
+        std::printf("  start to first frame        %9.2f ms median, %9.2f ms min   (target <= %s ms)  %s;  %.2f ms without a navigation cache\n",
+                    startMed / 1e6, startMin / 1e6, level == "Props100" ? "300" : "40",
+                    startMed / 1e6 <= (level == "Props100" ? 300 : 40) ? "met" : "MISSED", coldStart / 1e6);
+        std::printf("  process start to exit, one headless frame: %9.2f ms median, %9.2f ms min\n", Median(processStarts) / 1e6,
+                    Min(processStarts) / 1e6);
         std::printf("  CPU per headless frame      %9.2f us median, %9.2f us min   (%.0f frames/s)\n", frameMed / 1e3,
                     frameMin / 1e3, 1e9 / frameMed);
         if (screen) {

@@ -1,6 +1,7 @@
 #include "engine/nav/NavMeshSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -9,6 +10,16 @@
 #include "engine/nav/NavVolume.h"
 
 namespace hs {
+
+namespace {
+std::string& CacheDir() {
+    static std::string dir;
+    return dir;
+}
+} // namespace
+
+void NavMeshSystem::SetCacheDirectory(std::string dir) { CacheDir() = std::move(dir); }
+const std::string& NavMeshSystem::CacheDirectory() { return CacheDir(); }
 
 NavMeshSystem::NavMeshSystem(World& world) : WorldSystem(world) {}
 
@@ -119,6 +130,22 @@ void NavMeshSystem::Rebuild() {
     }
     builtRadius_ = s.agentRadius;
     std::string error;
+    ++revision_;
+    origin_ = Origin::Built;
+    std::string cached;
+    uint64_t key = 0;
+    if (!built_.empty() && !CacheDir().empty()) {
+        key = NavMesh::KeyOf(built_, s);
+        char name[40];
+        std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
+        cached = CacheDir() + "/" + name;
+        if (mesh_.Load(cached, key, s, error)) {
+            origin_ = Origin::Cached;
+            lastError_.clear();
+            return;
+        }
+        if (!error.empty()) Log::Warning("navigation cache ", cached, ": ", error, "; the mesh is built again");
+    }
     if (built_.empty()) {
         mesh_.Build({}, s, error);
         lastError_.clear();
@@ -128,8 +155,8 @@ void NavMeshSystem::Rebuild() {
     } else {
         lastError_.clear();
         Log::Verbose("navigation mesh: ", mesh_.PolygonCount(), " polygons from ", built_.size(), " volumes");
+        if (!cached.empty() && !mesh_.Save(cached, key, error)) Log::Warning("navigation cache not kept: ", error);
     }
-    ++revision_;
 }
 
 const NavMesh& NavMeshSystem::Mesh() {

@@ -34,6 +34,15 @@ public:
     uint64_t Revision() const { return revision_; }
     void MarkDirty() { dirty_ = true; }
 
+    // Where built meshes are kept, one file per set of volumes and settings, so that the next
+    // start with the same volumes reads the mesh instead of building it; a file that is refused
+    // (damaged, cut short) is built again and replaced. Empty (the default) keeps no cache.
+    static void SetCacheDirectory(std::string dir);
+    static const std::string& CacheDirectory();
+    // How the last mesh came about, for the benchmark and tests.
+    enum class Origin { None, Built, Cached };
+    Origin LastOrigin() const { return origin_; }
+
     void AddVolume(NavVolume& v);
     void RemoveVolume(NavVolume& v);
     void AddAgent(NavAgent& a);
@@ -72,6 +81,7 @@ private:
     float builtRadius_ = -1;
     bool dirty_ = true;
     uint64_t revision_ = 0;
+    Origin origin_ = Origin::None;
     std::string lastError_;
 };
 
