@@ -101,7 +101,7 @@ size_t EventCenter::ListenerCount(EventDefine eventType) {
 
 size_t EventCenter::TotalListenerCount() {
     size_t n = 0;
-    for (const Slot& s : Table().known)
+    for (const Slot& s : known_)
         if (s.value) n += s.value->entries.size();
     for (const auto& [k, s] : Table().other)
         if (s.value) n += s.value->entries.size();

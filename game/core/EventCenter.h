@@ -88,23 +88,26 @@ private:
     }
     static Slot* Find(EventDefine eventType) {
         auto v = static_cast<int32_t>(eventType);
-        if (v >= 0 && v < kEventDefineCount) return &Table().known[static_cast<size_t>(v)];
+        if (v >= 0 && v < kEventDefineCount) return &known_[static_cast<size_t>(v)];
         return FindOther(eventType);
     }
     static Slot* FindOther(EventDefine eventType);
     [[noreturn]] static void ThrowBroadcastError(EventDefine eventType);
 
-    // m_EventTable: the enumerated events in place, any other value in a map.
+    // m_EventTable: the enumerated events in place, any other value in a map. The enumerated
+    // ones are constant-initialised and trivially destructible, so a broadcast reaches its
+    // slot with no first-use check and listeners removed during static destruction still find
+    // it; the map is made on first use and never destroyed, for the same reason.
+    static std::array<Slot, kEventDefineCount> known_;
     struct EventTable {
-        std::array<Slot, kEventDefineCount> known;
         std::map<int32_t, Slot> other;
     };
-    // Made on first use and never destroyed, so listeners removed during static destruction
-    // still find it.
     static EventTable& Table() {
         static EventTable* m_EventTable = new EventTable;
         return *m_EventTable;
     }
 };
+
+constinit inline std::array<EventCenter::Slot, kEventDefineCount> EventCenter::known_{};
 
 } // namespace hs
