@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 
 #include <DetourCrowd.h>
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
+#include <LinearMath/btAlignedAllocator.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -90,6 +92,26 @@ bool g_trace = false;
 [[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
+// Bullet's and Detour's own allocations are counted apart: what the libraries do inside
+// (Bullet's broadphase tree keeps one spare node, so a box entering its tree may take a new
+// one) is shown beside the engine's count, not in it.
+std::atomic<long> g_libraryAllocations{0};
+static void* CountedBulletAlloc(size_t n) {
+    g_libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace) {
+        void* frames[24];
+        int depth = backtrace(frames, 24);
+        std::fprintf(stderr, "-- allocation of %zu bytes\n", n);
+        backtrace_symbols_fd(frames, depth, 2);
+    }
+    return std::malloc(n);
+}
+static void CountedBulletFree(void* p) { std::free(p); }
+static void* CountedDetourAlloc(size_t n, dtAllocHint) {
+    g_libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+
 namespace {
 
 using namespace hs;
@@ -147,13 +169,14 @@ class RawPhysics {
 public:
     explicit RawPhysics(World& world) {
         dynamics_.setGravity(btVector3(0, -9.81f, 0));
+        dynamics_.getPairCache()->setOverlapFilterCallback(&filter_);
         std::unordered_map<RigidBody*, Item*> bodies;
         for (const auto& o : world.Objects()) {
             if (!o->ActiveInHierarchy()) continue;
             for (Collider* c : o->GetComponents<Collider>()) {
-                if (!c->IsActiveAndEnabled()) continue;
                 RigidBody* rb = c->isTrigger ? nullptr : c->AttachedRigidBody();
                 if (rb) {
+                    if (!c->IsActiveAndEnabled()) continue;
                     Item*& it = bodies[rb];
                     if (!it) {
                         items_.push_back(std::make_unique<Item>());
@@ -178,16 +201,14 @@ public:
                     it.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
                     it.object->setWorldTransform(VolumePose(*c));
-                    dynamics_.addCollisionObject(it.object.get(), btBroadphaseProxy::SensorTrigger,
-                                                 btBroadphaseProxy::AllFilter);
                     ++triggers_;
                 } else {
                     it.object = std::make_unique<btCollisionObject>();
                     it.object->setCollisionShape(it.shapes.back().get());
                     it.object->setWorldTransform(VolumePose(*c));
-                    dynamics_.addCollisionObject(it.object.get(), btBroadphaseProxy::StaticFilter,
-                                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
                 }
+                it.object->setUserPointer(&c->Owner());
+                if (c->IsActiveAndEnabled()) Insert(it);
                 it.last = VolumePose(*c);
                 moving_.push_back(&it);
             }
@@ -209,6 +230,7 @@ public:
             if (r.freezeRotation) rb->setAngularFactor(0);
             rb->setDamping(std::clamp(r.drag, 0.0f, 1.0f), std::clamp(r.angularDrag, 0.0f, 1.0f));
             dynamics_.addRigidBody(rb.get());
+            it.inWorld = true;
             if (!r.useGravity) rb->setGravity(btVector3(0, 0, 0));
             it.rigid = rb.get();
             it.last = Pose(r.GetTransform());
@@ -218,7 +240,7 @@ public:
     }
     ~RawPhysics() {
         for (auto& it : items_)
-            if (it->object) dynamics_.removeCollisionObject(it->object.get());
+            if (it->object && it->inWorld) dynamics_.removeCollisionObject(it->object.get());
     }
 
     size_t Triggers() const { return triggers_; }
@@ -229,7 +251,9 @@ public:
     // itself would know.
     void FindMoved() {
         moved_.clear();
+        toggled_.clear();
         for (Item* it : moving_) {
+            if (it->collider && it->collider->IsActiveAndEnabled() != it->inWorld) toggled_.push_back(it);
             btTransform now = it->collider ? VolumePose(*it->collider) : Pose(it->body->GetTransform());
             if (now == it->last) continue;
             it->last = now;
@@ -240,6 +264,14 @@ public:
     // One step as a raw program would do it: the moved objects placed, the world stepped, and
     // the trigger pairs that started found.
     void Step(float dt) {
+        for (Item* it : toggled_) {
+            if (it->inWorld) {
+                dynamics_.removeCollisionObject(it->object.get());
+                it->inWorld = false;
+            } else {
+                Insert(*it);
+            }
+        }
         for (Item* it : moved_) {
             if (it->rigid) {
                 if (it->body->isKinematic) {
@@ -249,9 +281,11 @@ public:
                     it->rigid->setLinearVelocity(Bt(it->body->Velocity()));
                     it->rigid->activate(true);
                 }
-            } else {
+            } else if (it->inWorld) {
                 it->object->setWorldTransform(it->last);
                 dynamics_.updateSingleAabb(it->object.get());
+            } else {
+                it->object->setWorldTransform(it->last);
             }
         }
         dynamics_.stepSimulation(dt, 0);
@@ -289,7 +323,17 @@ private:
         std::unique_ptr<btCollisionObject> object;
         btRigidBody* rigid = nullptr;
         btTransform last;
+        bool inWorld = false;
     };
+
+    void Insert(Item& it) {
+        if (it.collider->isTrigger)
+            dynamics_.addCollisionObject(it.object.get(), btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+        else
+            dynamics_.addCollisionObject(it.object.get(), btBroadphaseProxy::StaticFilter,
+                                         btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        it.inWorld = true;
+    }
 
     static btTransform Pose(const Transform& t) { return btTransform(Bt(t.Rotation()), Bt(t.Position())); }
     static btTransform VolumePose(const Collider& c) {
@@ -313,13 +357,23 @@ private:
         }
     }
 
+    // Bullet's own group test, and volumes of one object never paired, as the engine does.
+    struct SameObjectFilter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+            return !a->getUserPointer() || a->getUserPointer() != b->getUserPointer();
+        }
+    } filter_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
     std::vector<std::unique_ptr<Item>> items_;
-    std::vector<Item*> moving_, moved_;
+    std::vector<Item*> moving_, moved_, toggled_;
     size_t triggers_ = 0;
     std::vector<std::pair<uintptr_t, uintptr_t>> now_, touching_;
     size_t started_ = 0;
@@ -414,6 +468,7 @@ struct PlayFigures {
     size_t rawTriggers = 0, rawObjects = 0, touching = 0;
     // Heap allocations per steady frame, by phase: total allocations and steady frames.
     std::map<Phase, std::pair<long, long>> allocations;
+    long libraryAllocations = 0;  // Bullet's and Detour's, over the same steady frames
     long worstSteadyFrame = 0;
     std::string worstSteadyWhere;
     std::string outcome;
@@ -549,12 +604,16 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
     for (long i = 1; i < kMaxFrames; ++i) {
         bot.BeforeFrame();
         long a0 = g_allocations.load(std::memory_order_relaxed);
+        long l0 = g_libraryAllocations.load(std::memory_order_relaxed);
         static const long traceFrame = std::getenv("HS_BENCH_TRACE_FRAME") ? std::atol(std::getenv("HS_BENCH_TRACE_FRAME")) : -1;
         g_trace = i + 1 == traceFrame && !probed;
         double s0 = NowNs();
         world->Step(kFrame);
         stepNs += NowNs() - s0;
         if (g_trace) std::exit(0);
+        // HS_BENCH_TRACE_FRAME=0 lists the frames that allocate instead.
+        if (traceFrame == 0 && !probed && g_allocations.load() != a0)
+            std::fprintf(stderr, "frame %ld: %ld allocations\n", i + 1, g_allocations.load() - a0);
         long allocs = g_allocations.load(std::memory_order_relaxed) - a0;
         if (screen) {
             double r0 = NowNs();
@@ -572,6 +631,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         if (++sincePhase > kSettleFrames && !probed) {
             auto& [total, count] = f.allocations[phase];
             total += allocs;
+            if (phase != Phase::Over) f.libraryAllocations += g_libraryAllocations.load(std::memory_order_relaxed) - l0;
             ++count;
             if (allocs > f.worstSteadyFrame) {
                 f.worstSteadyFrame = allocs;
@@ -637,6 +697,8 @@ std::vector<std::string> Split(const std::string& s) {
 } // namespace
 
 int main(int argc, char** argv) {
+    btAlignedAllocSetCustom(CountedBulletAlloc, CountedBulletFree);
+    dtAllocSetCustom(CountedDetourAlloc, CountedBulletFree);
     std::vector<std::string> levels = {"Level1", "Props10", "Props100", "Seekers300"};
     int runs = 5;
     bool render = false;
@@ -739,7 +801,8 @@ int main(int argc, char** argv) {
                 where = f.worstSteadyWhere;
             }
         }
-        long total = 0;
+        long total = 0, library = 0;
+        for (const PlayFigures& f : timed) library += f.libraryAllocations;
         for (auto& [ph, tc] : sum) {
             std::printf("    %-10s %8.3f  (%ld in %ld frames)\n", PhaseName(ph),
                         tc.second ? static_cast<double>(tc.first) / tc.second : 0.0, tc.first, tc.second);
@@ -747,6 +810,7 @@ int main(int argc, char** argv) {
         }
         std::printf("    worst steady frame: %ld (%s)   target 0 while running, hiding, searching: %s\n", worst,
                     where.empty() ? "-" : where.c_str(), total == 0 ? "met" : "MISSED");
+        std::printf("    inside Bullet and Detour over the same frames: %ld\n", library);
     }
     return 0;
 }

@@ -43,6 +43,9 @@ public:
     enum class Origin { None, Built, Cached };
     Origin LastOrigin() const { return origin_; }
 
+    // A list for path queries to fill, shared by the agents so that finding a way allocates nothing.
+    std::vector<Vec3>& PathScratch() { return pathScratch_; }
+
     void AddVolume(NavVolume& v);
     void RemoveVolume(NavVolume& v);
     void AddAgent(NavAgent& a);
@@ -77,6 +80,7 @@ private:
     std::vector<Watch> watches_;  // per built volume
     std::vector<NavAgent*> agents_;
     std::vector<NavAgent*> stepping_;  // this frame's agents, kept to spare an allocation
+    std::vector<Vec3> pathScratch_;
     bool agentRemoved_ = false;        // an agent left while the agents were stepping
     float builtRadius_ = -1;
     bool dirty_ = true;

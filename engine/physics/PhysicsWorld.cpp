@@ -6,7 +6,6 @@
 #include <cmath>
 #include <new>
 #include <set>
-#include <unordered_map>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -107,6 +106,10 @@ struct PhysicsWorld::Impl {
         // Static volumes keep their boxes until they are moved, and are then updated one by one.
         dynamics.setForceUpdateAllAabbs(false);
         query.setForceUpdateAllAabbs(false);
+        // Room for a busy step's starts from the first one on.
+        startedIds.reserve(64);
+        started.reserve(64);
+        receivers.reserve(16);
     }
     ~Impl() {
         for (auto& j : joints) TakeOut(*j);
@@ -154,11 +157,17 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<std::unique_ptr<JointEntry>> joints;  // registration order
     std::vector<std::pair<int, size_t>> writeOrder;    // bodies by depth, rebuilt with the membership
-    std::unordered_map<uint64_t, ColliderEntry*> byId;
-    using Pair = std::pair<uint64_t, uint64_t>;
-    // Kept between steps, so that a step allocates nothing: the pairs reported and still
-    // overlapping (sorted), this step's overlaps, the pairs that started, their receivers.
-    std::vector<Pair> touching, overlapping;
+    // Entries of colliders that left, kept with their collision object and shape for the next
+    // collider that comes, so that switching a trigger on and off allocates nothing.
+    std::vector<std::unique_ptr<ColliderEntry>> spare;
+    // Kept between steps, so that a step allocates nothing: the pairs that started, as ids
+    // (for the order of delivery) and as handles, and the receivers of one delivery.
+    struct Pair {
+        uint64_t first, second;
+        ColliderEntry *a, *b;
+        bool operator<(const Pair& o) const { return first != o.first ? first < o.first : second < o.second; }
+    };
+    std::vector<Pair> startedIds;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> started;
     std::vector<Ref<Component>> receivers;
     // Which colliders belong to which bodies, and in what order bodies write back, change only
@@ -254,9 +263,15 @@ struct PhysicsWorld::Impl {
             Vec3 scale = e.collider->GetTransform().LossyScale();
             bool trig = e.collider->isTrigger;
             if (e.built && spec == e.spec && scale == e.scale && trig == e.trigger) continue;
-            if (e.built && trig == e.trigger && SameKind(spec, e.spec) && !e.body) {
+            if (e.built && trig == e.trigger && SameKind(spec, e.spec)) {
                 e.spec = spec;
                 e.scale = scale;
+                // A body's compound holds the shape too: it is rebuilt around the new size
+                // (mass and inertia follow it), while the volume keeps its place here.
+                if (e.body) {
+                    RemoveFromWorld(*e.body);
+                    e.body->shapeDirty = true;
+                }
                 MakeShape(e.shape, true, spec, scale);
                 // The centre's offset is scaled too, so the pose may have moved with the size.
                 VolumePose(e, e.pos, e.rot);
@@ -270,10 +285,12 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             DetachCollider(e);
+            // A reused entry's shape of the same kind is remade in place; nothing holds it now.
+            bool reuse = e.shape && SameKind(spec, e.spec);
             e.spec = spec;
             e.scale = scale;
             e.trigger = trig;
-            MakeShape(e.shape, false, spec, scale);
+            MakeShape(e.shape, reuse, spec, scale);
             if (!e.query) {
                 e.query = std::make_unique<btCollisionObject>();
                 e.query->setUserIndex(kColliderObject);
@@ -627,28 +644,36 @@ struct PhysicsWorld::Impl {
         SyncJoints();
     }
 
-    // This step's overlapping pairs, sorted, into `overlapping`.
-    void Overlaps() {
+    // The pairs of the collision-only world that started to overlap this step, into `started`
+    // in the order of their colliders' ids. Each pair of volumes has one manifold there, which
+    // lives while their boxes overlap and carries whether the pair was reported (its companion
+    // id, which only a solver would use, and this world has none): a pair is reported when it
+    // overlaps and was not, and forgotten when it stops overlapping or its manifold goes (a side
+    // disabled, removed or moved apart). So a step costs one look at each manifold, and lookups
+    // and sorting only for the pairs that start.
+    void FindStarted() {
         query.performDiscreteCollisionDetection();
         for (ColliderEntry* e : awake) e->query->forceActivationState(ISLAND_SLEEPING);
         awake.clear();
-        std::vector<Pair>& now = overlapping;
-        now.clear();
+        startedIds.clear();
         int n = queryDispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = queryDispatcher.getManifoldByIndexInternal(i);
             bool overlap = false;
             for (int j = 0; j < m->getNumContacts() && !overlap; ++j) overlap = m->getContactPoint(j).getDistance() <= 0;
-            if (!overlap) continue;
-            auto* a = static_cast<ColliderEntry*>(m->getBody0()->getUserPointer());
-            auto* b = static_cast<ColliderEntry*>(m->getBody1()->getUserPointer());
-            if (!a || !b || !(a->trigger || b->trigger)) continue;
-            if (a->rigid && a->rigid == b->rigid) continue;
-            if (!owner.LayersCollide(a->collider->Owner().Layer(), b->collider->Owner().Layer())) continue;
-            now.emplace_back(std::min(a->id, b->id), std::max(a->id, b->id));
+            if (overlap) {
+                auto* a = static_cast<ColliderEntry*>(m->getBody0()->getUserPointer());
+                auto* b = static_cast<ColliderEntry*>(m->getBody1()->getUserPointer());
+                overlap = a && b && (a->trigger || b->trigger) && !(a->rigid && a->rigid == b->rigid) &&
+                          owner.LayersCollide(a->collider->Owner().Layer(), b->collider->Owner().Layer());
+                if (overlap && !m->m_companionIdA) {
+                    if (b->id < a->id) std::swap(a, b);
+                    startedIds.push_back({a->id, b->id, a, b});
+                }
+            }
+            m->m_companionIdA = overlap ? 1 : 0;
         }
-        std::sort(now.begin(), now.end());
-        now.erase(std::unique(now.begin(), now.end()), now.end());
+        std::sort(startedIds.begin(), startedIds.end());
     }
 
     static void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
@@ -676,19 +701,11 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // The pairs that started are those of this step's sorted list missing from the last one's:
-    // one merge over both lists, and the lookups and deliveries only for the new ones.
     void ReportContacts() {
-        Overlaps();
+        FindStarted();
         started.clear();
-        size_t j = 0;
-        for (const Pair& p : overlapping) {
-            while (j < touching.size() && touching[j] < p) ++j;
-            if (j < touching.size() && touching[j] == p) continue;
-            started.emplace_back(byId[p.first]->collider, byId[p.second]->collider);
-        }
-        touching.swap(overlapping);
-        // By index: a contact hook may disable colliders, which edits `touching`, not this list.
+        for (const Pair& p : startedIds) started.emplace_back(p.a->collider, p.b->collider);
+        // By index, over handles: a contact hook may disable or destroy colliders.
         for (size_t i = 0; i < started.size(); ++i) {
             Ref<Collider> a = started[i].first, b = started[i].second;
             Deliver(a, b);
@@ -750,11 +767,16 @@ void PhysicsWorld::HierarchyChanged(SceneObject&) { impl_->membershipDirty = tru
 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c.entry_) return;
-    auto e = std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> e;
+    if (impl_->spare.empty()) {
+        e = std::make_unique<ColliderEntry>();
+    } else {
+        e = std::move(impl_->spare.back());
+        impl_->spare.pop_back();
+    }
     e->collider = &c;
     e->id = impl_->nextId++;
     c.entry_ = e.get();
-    impl_->byId[e->id] = e.get();
     impl_->colliders.push_back(std::move(e));
     impl_->membershipDirty = true;
 }
@@ -763,12 +785,19 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderEntry* e = c.entry_;
     if (!e) return;
     impl_->DetachCollider(*e);
-    std::erase_if(impl_->touching, [&](const auto& p) { return p.first == e->id || p.second == e->id; });
-    impl_->byId.erase(e->id);
     std::erase(impl_->awake, e);
     c.entry_ = nullptr;
     impl_->membershipDirty = true;
-    std::erase_if(impl_->colliders, [&](const auto& u) { return u.get() == e; });
+    auto& all = impl_->colliders;
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& u) { return u.get() == e; });
+    // Kept for reuse with its collision object and shape; the rest is set afresh by the next
+    // AddCollider and the build at the following step.
+    e->collider = nullptr;
+    e->built = false;
+    e->body = nullptr;
+    e->rigid = nullptr;
+    impl_->spare.push_back(std::move(*it));
+    all.erase(it);
 }
 
 void PhysicsWorld::AddBody(RigidBody& b) {
@@ -838,7 +867,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
 
     struct Callback : btCollisionWorld::ContactResultCallback {
         uint32_t mask = 0;
-        std::set<uint64_t> found;
+        std::set<std::pair<uint64_t, Collider*>> found;  // by id: registration order
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
@@ -849,15 +878,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
             if (cp.getDistance() > 0) return 0;
             for (auto* w : {w0, w1})
                 if (auto* e = static_cast<const ColliderEntry*>(w->getCollisionObject()->getUserPointer()))
-                    if (w->getCollisionObject()->getUserIndex() == kColliderObject) found.insert(e->id);
+                    if (w->getCollisionObject()->getUserIndex() == kColliderObject) found.insert({e->id, e->collider});
             return 0;
         }
     } cb;
     cb.mask = layerMask;
     m.query.contactTest(&probe, cb);
     std::vector<Collider*> out;
-    for (uint64_t id : cb.found)
-        if (auto it = m.byId.find(id); it != m.byId.end()) out.push_back(it->second->collider);
+    for (const auto& [id, collider] : cb.found) out.push_back(collider);
     return out;
 }
 
