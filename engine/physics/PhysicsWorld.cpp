@@ -71,6 +71,24 @@ struct BodyEntry {
     float mass = 0, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = false, freeze = false;
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+
+    // Back to a fresh entry, keeping the simulation body's memory and the lists' capacity.
+    void Reset() {
+        body = nullptr;
+        id = 0;
+        compound.reset();
+        members.clear();
+        riders.clear();
+        written = false;
+        membersMoved = true;
+        shapeDirty = true;
+        inWorld = posed = applied = false;
+        lastPos = {};
+        lastRot = {};
+        mass = drag = angularDrag = 0;
+        kinematic = gravity = freeze = false;
+        ccd = CollisionDetectionMode::Discrete;
+    }
 };
 
 struct JointEntry {
@@ -160,6 +178,7 @@ struct PhysicsWorld::Impl {
     // Entries of colliders that left, kept with their collision object and shape for the next
     // collider that comes, so that switching a trigger on and off allocates nothing.
     std::vector<std::unique_ptr<ColliderEntry>> spare;
+    std::vector<std::unique_ptr<BodyEntry>> spareBodies;  // likewise, for bodies switched off
     // Kept between steps, so that a step allocates nothing: the pairs that started, as ids
     // (for the order of delivery) and as handles, and the receivers of one delivery.
     struct Pair {
@@ -802,12 +821,24 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 
 void PhysicsWorld::AddBody(RigidBody& b) {
     if (b.entry_) return;
-    auto e = std::make_unique<BodyEntry>();
+    std::unique_ptr<BodyEntry> e;
+    if (impl_->spareBodies.empty()) {
+        e = std::make_unique<BodyEntry>();
+        e->placeholder = std::make_unique<btSphereShape>(0.05f);
+    } else {
+        e = std::move(impl_->spareBodies.back());
+        impl_->spareBodies.pop_back();
+    }
     e->body = &b;
     e->id = impl_->nextId++;
-    e->placeholder = std::make_unique<btSphereShape>(0.05f);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(1e-4f, b.mass), nullptr, e->placeholder.get());
-    e->rb = std::make_unique<btRigidBody>(info);
+    if (e->rb) {
+        // A kept body, out of the simulation and linked to nothing: made anew where it is.
+        e->rb->~btRigidBody();
+        new (e->rb.get()) btRigidBody(info);
+    } else {
+        e->rb = std::make_unique<btRigidBody>(info);
+    }
     e->rb->setUserIndex(kBodyObject);
     e->rb->setUserPointer(e.get());
     e->rb->setLinearVelocity(ToBt(b.velocity_));
@@ -853,7 +884,11 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     for (ColliderEntry* m : e->members) m->body = nullptr;
     b.entry_ = nullptr;
     impl_->membershipDirty = true;
-    std::erase_if(impl_->bodies, [&](const auto& u) { return u.get() == e; });
+    auto& all = impl_->bodies;
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& u) { return u.get() == e; });
+    e->Reset();
+    impl_->spareBodies.push_back(std::move(*it));
+    all.erase(it);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask) {
