@@ -247,18 +247,30 @@ public:
     size_t Objects() const { return items_.size(); }
     size_t Touching() const { return touching_.size(); }
 
-    // What the game moved since the last step: found outside the timed part, since the game
-    // itself would know.
-    void FindMoved() {
+    // What the game changed since the last step, looked at just before the engine's step and
+    // outside the timed part, since the game itself would know: volumes switched or moved, and
+    // bodies it moved or gave a velocity (anything else about a body the simulation did, and
+    // the raw world does that itself).
+    void FindChanges() {
         moved_.clear();
         toggled_.clear();
         for (Item* it : moving_) {
             if (it->collider && it->collider->IsActiveAndEnabled() != it->inWorld) toggled_.push_back(it);
             btTransform now = it->collider ? VolumePose(*it->collider) : Pose(it->body->GetTransform());
-            if (now == it->last) continue;
+            it->setVelocity = it->body && !it->body->isKinematic && it->body->Velocity() != it->afterVelocity;
+            if (now == it->last && !it->setVelocity) continue;
+            it->teleport = now != it->last;
             it->last = now;
             moved_.push_back(it);
         }
+    }
+    // Where the engine's step left its bodies, to tell the game's next changes from it.
+    void AfterEngineStep() {
+        for (Item* it : moving_)
+            if (it->body) {
+                it->last = Pose(it->body->GetTransform());
+                it->afterVelocity = it->body->Velocity();
+            }
     }
 
     // One step as a raw program would do it: the moved objects placed, the world stepped, and
@@ -274,13 +286,9 @@ public:
         }
         for (Item* it : moved_) {
             if (it->rigid) {
-                if (it->body->isKinematic) {
-                    it->rigid->setWorldTransform(it->last);
-                } else {
-                    it->rigid->setWorldTransform(it->last);
-                    it->rigid->setLinearVelocity(Bt(it->body->Velocity()));
-                    it->rigid->activate(true);
-                }
+                if (it->teleport) it->rigid->setWorldTransform(it->last);
+                if (it->setVelocity) it->rigid->setLinearVelocity(Bt(it->body->Velocity()));
+                if (!it->body->isKinematic) it->rigid->activate(true);
             } else if (it->inWorld) {
                 it->object->setWorldTransform(it->last);
                 dynamics_.updateSingleAabb(it->object.get());
@@ -324,6 +332,8 @@ private:
         btRigidBody* rigid = nullptr;
         btTransform last;
         bool inWorld = false;
+        bool teleport = false, setVelocity = false;
+        Vec3 afterVelocity;
     };
 
     void Insert(Item& it) {
@@ -466,6 +476,7 @@ struct PlayFigures {
     double navNs = 0, rawNavNs = 0;          // per frame with agents
     long physicsSteps = 0;
     size_t rawTriggers = 0, rawObjects = 0, touching = 0;
+    int awakeBodies = 0, sleepingBodies = 0;  // at the end of the play
     // Heap allocations per steady frame, by phase: total allocations and steady frames.
     std::map<Phase, std::pair<long, long>> allocations;
     long libraryAllocations = 0;  // Bullet's and Detour's, over the same steady frames
@@ -484,7 +495,10 @@ std::string SystemName(const WorldSystem& s) {
 // outside the engine's time.
 class Probe : public FrameProbe {
 public:
-    void Enter(FramePass, const WorldSystem*) override { start_ = NowNs(); }
+    void Enter(FramePass pass, const WorldSystem* system) override {
+        if (pass == FramePass::PhysicsSystem && system == physics && raw) raw->FindChanges();
+        start_ = NowNs();
+    }
     void Leave(FramePass pass, const WorldSystem* system) override {
         double t = NowNs() - start_;
         switch (pass) {
@@ -498,7 +512,7 @@ public:
                     physicsNs += t;
                     ++physicsSteps;
                     if (raw) {
-                        raw->FindMoved();
+                        raw->AfterEngineStep();
                         double r0 = NowNs();
                         raw->Step(0.02f);
                         rawPhysicsNs += NowNs() - r0;
@@ -641,6 +655,8 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         if (!bot.Outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
     }
     world->SetFrameProbe(nullptr);
+    for (RigidBody* rb : world->FindComponents<RigidBody>())
+        if (btRigidBody* n = PhysicsWorld::NativeBody(*rb)) (n->isActive() ? f.awakeBodies : f.sleepingBodies)++;
     f.frames = frames;
     f.frameNs = stepNs / frames;
     f.renderNs = renderNs / frames;
@@ -753,8 +769,10 @@ int main(int argc, char** argv) {
         auto [startMed, startMin] = stat(timed, [](const PlayFigures& f) { return f.startNs; });
         const PlayFigures& first = timed.front();
         const PlayFigures& p = probed.front();
-        std::printf("\n== %s: %ld frames, outcome %s, %zu collision objects (%zu triggers), %zu pairs touching at the end\n",
-                    level.c_str(), first.frames, first.outcome.c_str(), p.rawObjects, p.rawTriggers, p.touching);
+        std::printf("\n== %s: %ld frames, outcome %s, %zu collision objects (%zu triggers), %zu pairs touching and %d of %d "
+                    "bodies asleep at the end\n",
+                    level.c_str(), first.frames, first.outcome.c_str(), p.rawObjects, p.rawTriggers, p.touching,
+                    first.sleepingBodies, first.sleepingBodies + first.awakeBodies);
         std::printf("  start to first frame        %9.2f ms median, %9.2f ms min   (target <= %s ms)  %s;  %.2f ms without a navigation cache\n",
                     startMed / 1e6, startMin / 1e6, level == "Props100" ? "300" : "40",
                     startMed / 1e6 <= (level == "Props100" ? 300 : 40) ? "met" : "MISSED", coldStart / 1e6);

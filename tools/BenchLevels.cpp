@@ -82,7 +82,8 @@ json ExtraSpots(json scene, int count) {
     return scene;
 }
 
-// A solid floor and boxes dropped onto it in a grid: they land, settle and fall asleep.
+// A solid floor and boxes resting on it in a grid, stacked up to three high: they settle and
+// fall asleep within the first seconds.
 json Boxes(json scene, int count) {
     scene["objects"].push_back({{"name", "BoxFloor"},
                                 {"position", {0, -0.5, 140}},
@@ -91,7 +92,7 @@ json Boxes(json scene, int count) {
         int col = k % 20, row = (k / 20) % 20, layer = k / 400;
         scene["objects"].push_back(
             {{"name", "Box" + std::to_string(k)},
-             {"position", {-19.0 + 2.0 * col, 0.6 + 1.2 * layer, 110.0 + 2.0 * row}},
+             {"position", {-19.0 + 2.0 * col, 0.5 + 1.0 * layer, 110.0 + 2.0 * row}},
              {"components",
               {{{"type", "RigidBody"}, {"mass", 1}},
                {{"type", "BoxCollider"}},
