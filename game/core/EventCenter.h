@@ -75,8 +75,8 @@ private:
         const CallBackKind* kind;
         std::vector<CallBackEntry> entries;
         int refs = 1;
-        std::vector<void*> targets;  // the entries' targets, in order
-        std::vector<Run> runs;
+        std::vector<void*> targets{};  // the entries' targets, in order
+        std::vector<Run> runs{};
     };
     static void MakeRuns(List& list);
     struct Hold {
