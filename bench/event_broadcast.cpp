@@ -193,11 +193,11 @@ int main(int argc, char** argv) {
         else check("bus / delegate loop", vsLoop, true);
         if (double s2 = t("Signals2" + a); s2 > 0) {
             double speedup = s2 / bus;
-            check(n == 8 ? "Signals2 / bus (target >= 8)" : "Signals2 / bus", speedup, n != 8 || speedup >= 8);
+            check(n == 8 ? "Signals2 / bus (target >= 10)" : "Signals2 / bus", speedup, n != 8 || speedup >= 10);
         }
         if (double sc = t("SigCxx" + a); sc > 0) {
             double speedup = sc / bus;
-            check(n == 8 ? "libsigc++ / bus (target >= 2.5)" : "libsigc++ / bus", speedup, n != 8 || speedup >= 2.5);
+            check(n == 8 ? "libsigc++ / bus (target >= 3)" : "libsigc++ / bus", speedup, n != 8 || speedup >= 3);
         }
         double allocs = reporter.allocs["Bus" + a];
         check("heap allocations per bus broadcast (target 0)", allocs, allocs == 0);

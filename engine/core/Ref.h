@@ -32,12 +32,12 @@ public:
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    // Null when the target is gone (or of another type than T).
+    // Null when the target is gone. A handle is only ever made from a T, and its slot answers
+    // only to the generation it had then, so what the slot gives back is that T.
     T* Get() const {
         Object* o = HandleTable::Resolve(slot_, generation_);
-        if (!o) return nullptr;
         if constexpr (std::is_same_v<T, Object>) return o;
-        else return dynamic_cast<T*>(o);
+        else return static_cast<T*>(o);
     }
     explicit operator bool() const { return Get() != nullptr; }
     T& operator*() const { return Checked(); }

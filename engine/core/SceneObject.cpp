@@ -54,6 +54,7 @@ void SceneObject::RecomputeActive(bool parentActive) {
 }
 
 void SceneObject::HierarchyChanged() {
+    world_->ObjectReparented(*this);
     Transform* p = transform_->Parent();
     bool parentActive = p ? p->Owner().activeInHierarchy_ : true;
     bool was = activeInHierarchy_;

@@ -5,6 +5,11 @@
 
 namespace hs {
 
+int detail::NextSystemSlot() {
+    static int next = 0;
+    return next++;
+}
+
 World::World() = default;
 
 World::~World() {
@@ -13,7 +18,7 @@ World::~World() {
     tearingDown_ = true;
     DestroyAll(false);
     systems_.clear();
-    systemIndex_.clear();
+    systemBySlot_.clear();
 }
 
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
@@ -35,8 +40,9 @@ std::vector<SceneObject*> World::Roots() const {
     return r;
 }
 
-void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> s) {
-    systemIndex_[type] = s.get();
+void World::AddSystem(int slot, std::unique_ptr<WorldSystem> s) {
+    if (systemBySlot_.size() <= static_cast<size_t>(slot)) systemBySlot_.resize(static_cast<size_t>(slot) + 1, nullptr);
+    systemBySlot_[static_cast<size_t>(slot)] = s.get();
     auto pos = std::upper_bound(systems_.begin(), systems_.end(), s->Stage(),
                                 [](FrameStage st, const auto& e) { return st < e->Stage(); });
     size_t at = static_cast<size_t>(pos - systems_.begin());
@@ -129,6 +135,10 @@ void World::SetComponentEnabled(Component& c, bool enabled) {
     if (!c.created_ || c.deleted_ || constructionDepth_ > 0) return;
     if (enabled && !c.live_ && c.owner_->activeInHierarchy_) MakeLive(c);
     else if (!enabled && c.live_) MakeDead(c);
+}
+
+void World::ObjectReparented(SceneObject& o) {
+    ForEachSystem([&](WorldSystem& s) { s.HierarchyChanged(o); });
 }
 
 World::Construction::Construction(World& world) : world_(world) { ++world_.constructionDepth_; }
@@ -336,17 +346,21 @@ void World::Step(float dt) {
     input_.BeginFrame();
     if (tap_) tap_->FrameBegun(*this);
 
-    RunStartPass();
+    Probed(FramePass::StartHooks, nullptr, [&] { RunStartPass(); });
     RunPhysics();
-    RunUpdate();
+    Probed(FramePass::UpdateHooks, nullptr, [&] { RunUpdate(); });
     RunSystems(false);
-    QueueDueTimedDestroys();
-    ProcessDestroyQueue();
-    if (!pendingScene_.empty()) {
-        std::string name = std::move(pendingScene_);
-        pendingScene_.clear();
-        DoLoadScene(name);
+    Probed(FramePass::Destruction, nullptr, [&] {
+        QueueDueTimedDestroys();
         ProcessDestroyQueue();
+    });
+    if (!pendingScene_.empty()) {
+        Probed(FramePass::SceneLoad, nullptr, [&] {
+            std::string name = std::move(pendingScene_);
+            pendingScene_.clear();
+            DoLoadScene(name);
+            ProcessDestroyQueue();
+        });
     }
     RunSystems(true);
     inFrame_ = false;
@@ -368,12 +382,16 @@ void World::RunPhysics() {
     const float eps = 1e-6f;
     while (time_.physicsAccumulator + eps >= time_.fixedDeltaTime && steps < Time::kMaxPhysicsSteps) {
         time_.inPhysicsStep = true;
-        size_t n = physicsList_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = physicsList_[i];
-            if (c && c->live_ && c->started_) InvokeHook(*c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); });
-        }
-        ForEachSystem([&](WorldSystem& s) { s.PhysicsStep(time_.fixedDeltaTime); });
+        Probed(FramePass::PhysicsHooks, nullptr, [&] {
+            size_t n = physicsList_.size();
+            for (size_t i = 0; i < n; ++i) {
+                Component* c = physicsList_[i];
+                if (c && c->live_ && c->started_) InvokeHook(*c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); });
+            }
+        });
+        ForEachSystem([&](WorldSystem& s) {
+            Probed(FramePass::PhysicsSystem, &s, [&] { s.PhysicsStep(time_.fixedDeltaTime); });
+        });
         time_.inPhysicsStep = false;
         time_.physicsAccumulator -= time_.fixedDeltaTime;
         ++steps;
@@ -395,7 +413,7 @@ void World::RunSystems(bool render) {
     ForEachSystem([&](WorldSystem& s) {
         if ((s.Stage() >= FrameStage::Render) != render) return;
         try {
-            s.FrameUpdate(time_);
+            Probed(FramePass::System, &s, [&] { s.FrameUpdate(time_); });
         } catch (const std::exception& e) {
             Log::Error("system ", DemangledTypeName(typeid(s)), ": ", e.what());
         }

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +45,27 @@ public:
     virtual void FrameBegun(World& world) {}
 };
 
+// Sees where a frame's time goes, from the outside (a profiler, a benchmark): the world names
+// each pass of the frame as it enters and leaves it, and the system a system pass runs. The
+// engine reads no clock; the probe does.
+enum class FramePass { StartHooks, PhysicsHooks, PhysicsSystem, UpdateHooks, System, Destruction, SceneLoad };
+class FrameProbe {
+public:
+    virtual ~FrameProbe() = default;
+    virtual void Enter(FramePass pass, const WorldSystem* system) = 0;
+    virtual void Leave(FramePass pass, const WorldSystem* system) = 0;
+};
+
+namespace detail {
+int NextSystemSlot();
+// A small number per system type, handed out on first use, so that finding a system is an
+// index into a table rather than a hash of its type's name.
+template <class T> int SystemSlot() {
+    static const int slot = NextSystemSlot();
+    return slot;
+}
+} // namespace detail
+
 class World {
 public:
     World();
@@ -75,6 +94,7 @@ public:
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
     // Not owned; null removes it.
     void SetFrameTap(FrameTap* tap) { tap_ = tap; }
+    void SetFrameProbe(FrameProbe* probe) { probe_ = probe; }
 
     // Scenes.
     void SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
@@ -130,16 +150,15 @@ public:
 
     // Systems, created on first use. T is constructible from World&.
     template <class T> T& System() {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+        if (T* found = FindSystem<T>()) return *found;
         auto s = std::make_unique<T>(*this);
         T& r = *s;
-        AddSystem(std::type_index(typeid(T)), std::move(s));
+        AddSystem(detail::SystemSlot<T>(), std::move(s));
         return r;
     }
     template <class T> T* FindSystem() const {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        size_t slot = static_cast<size_t>(detail::SystemSlot<T>());
+        return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
     }
 
     // Calls f, turning an exception into one log line naming object, component and hook.
@@ -163,9 +182,17 @@ public:
     void RunActivation(SceneObject& root);
     void RunDeactivation(SceneObject& root);
     void SetComponentEnabled(Component& c, bool enabled);
+    void ObjectReparented(SceneObject& o);
 
 private:
-    void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> s);
+    void AddSystem(int slot, std::unique_ptr<WorldSystem> s);
+    // Runs f between the probe's Enter and Leave when there is a probe.
+    template <class F> void Probed(FramePass pass, const WorldSystem* system, F&& f) {
+        if (!probe_) return f();
+        probe_->Enter(pass, system);
+        f();
+        probe_->Leave(pass, system);
+    }
     // Calls f on every system in stage order. A system may be created while the pass runs (a
     // trigger contact inside a physics step starting the first sequence, say): it is inserted
     // in stage order, so the pass's place is moved with it and no system is visited twice.
@@ -199,10 +226,11 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // ordered by stage
     std::vector<size_t*> systemCursors_;                  // places of the passes over systems_ under way
-    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<WorldSystem*> systemBySlot_;             // by detail::SystemSlot<T>()
     std::unique_ptr<SceneSource> sceneSource_;
     std::unordered_set<std::string> reportedHookErrors_;
     FrameTap* tap_ = nullptr;
+    FrameProbe* probe_ = nullptr;
     std::string activeScene_;
     std::string pendingScene_;
     uint64_t nextCreationOrder_ = 1;

@@ -34,6 +34,8 @@ public:
     virtual void PhysicsStep(float dt) {}
     virtual void ComponentDestroyed(Component& c) {}
     virtual void ObjectDeactivated(SceneObject& o) {}
+    // The object was given another parent: what its components belong to may have changed.
+    virtual void HierarchyChanged(SceneObject& o) {}
 
     World& GetWorld() const { return world_; }
 

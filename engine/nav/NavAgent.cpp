@@ -66,7 +66,9 @@ bool NavAgent::Repath(NavMeshSystem& nav) {
     hasPath_ = false;
     partial_ = false;
     if (!wantsPath_) return false;
-    std::vector<Vec3> path;
+    // The system's scratch list, and the agent's own kept capacity: a new path allocates only
+    // when it is longer than any before.
+    std::vector<Vec3>& path = nav.PathScratch();
     if (!mesh.FindPath(GetTransform().Position(), destination_, path, &partial_)) return false;
     // The first corner is where the agent stands.
     corners_.assign(path.begin() + 1, path.end());

@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace hs {
 
@@ -36,6 +41,25 @@ void Put(float* d, Vec3 v) {
 }
 Vec3 Get(const float* s) { return {s[0], s[1], s[2]}; }
 
+// FNV-1a, 64 bits: the cache's key and its checksum.
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void Float(float f) { Bytes(&f, sizeof f); }
+};
+
+// A cached mesh: this header, then Detour's tile data as dtCreateNavMeshData made it.
+struct CacheHeader {
+    char magic[8] = {'H', 'S', 'N', 'A', 'V', 'M', 'S', '1'};
+    uint64_t key = 0;
+    uint64_t checksum = 0;  // of the tile data
+    uint32_t size = 0;      // bytes of tile data
+    uint32_t polys = 0;
+};
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -44,12 +68,35 @@ struct NavMesh::Impl {
     dtQueryFilter filter;
     int polys = 0;
     float reachY = 4.0f;
+
+    // Takes the tile data (allocated with dtAlloc) whether or not it succeeds.
+    bool Adopt(unsigned char* data, int size, int polyCount, const NavBuildSettings& s, std::string& error) {
+        Mesh m(dtAllocNavMesh());
+        if (!m || dtStatusFailed(m->init(data, size, DT_TILE_FREE_DATA))) {
+            if (!m) dtFree(data);
+            error = "could not create the navigation mesh";
+            return false;
+        }
+        Query q(dtAllocNavMeshQuery());
+        if (!q || dtStatusFailed(q->init(m.get(), 2048))) {
+            error = "could not create the navigation query";
+            return false;
+        }
+        mesh = std::move(m);
+        query = std::move(q);
+        filter.setIncludeFlags(kWalkFlag);
+        filter.setExcludeFlags(0);
+        polys = polyCount;
+        reachY = std::max(4.0f, s.agentHeight * 2);
+        return true;
+    }
 };
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
 bool NavMesh::Empty() const { return !impl_->mesh; }
+const dtNavMesh* NavMesh::NativeMesh() const { return impl_->mesh.get(); }
 int NavMesh::PolygonCount() const { return impl_->polys; }
 
 bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s, std::string& error) {
@@ -151,23 +198,107 @@ bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
         error = "too many polygons for one navigation tile";
         return false;
     }
-    Mesh mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        if (!mesh) dtFree(data);
-        error = "could not create the navigation mesh";
+    return impl_->Adopt(data, size, pmesh->npolys, s, error);
+}
+
+uint64_t NavMesh::KeyOf(const std::vector<NavBox>& boxes, const NavBuildSettings& s) {
+    Hash h;
+    // Bumped whenever Build makes a different mesh from the same input.
+    const uint32_t version = 1;
+    h.Bytes(&version, sizeof version);
+    for (float f : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize}) h.Float(f);
+    for (const NavBox& b : boxes) {
+        unsigned char walk = b.walkable ? 1 : 0;
+        h.Bytes(&walk, 1);
+        for (Vec3 c : b.corners) {
+            h.Float(c.x);
+            h.Float(c.y);
+            h.Float(c.z);
+        }
+    }
+    return h.h;
+}
+
+bool NavMesh::Save(const std::string& path, uint64_t key, std::string& error) const {
+    const dtNavMesh* m = impl_->mesh.get();
+    const dtMeshTile* tile = m ? m->getTile(0) : nullptr;
+    if (!tile || !tile->data || tile->dataSize <= 0) {
+        error = "no mesh to save";
         return false;
     }
-    Query query(dtAllocNavMeshQuery());
-    if (!query || dtStatusFailed(query->init(mesh.get(), 2048))) {
-        error = "could not create the navigation query";
+    CacheHeader head;
+    head.key = key;
+    head.size = static_cast<uint32_t>(tile->dataSize);
+    head.polys = static_cast<uint32_t>(impl_->polys);
+    Hash sum;
+    sum.Bytes(tile->data, head.size);
+    head.checksum = sum.h;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    // Named per process: two programs starting on the same level may both write the cache.
+    std::string aside = path + "." + std::to_string(getpid()) + ".part";
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&head), sizeof head);
+        out.write(reinterpret_cast<const char*>(tile->data), head.size);
+        if (!out) {
+            error = "cannot write " + aside;
+            fs::remove(aside, ec);
+            return false;
+        }
+    }
+    fs::rename(aside, path, ec);
+    if (ec) {
+        error = "cannot rename " + aside + ": " + ec.message();
+        fs::remove(aside, ec);
         return false;
     }
-    impl_->mesh = std::move(mesh);
-    impl_->query = std::move(query);
-    impl_->filter.setIncludeFlags(kWalkFlag);
-    impl_->filter.setExcludeFlags(0);
-    impl_->polys = pmesh->npolys;
-    impl_->reachY = std::max(4.0f, s.agentHeight * 2);
+    return true;
+}
+
+bool NavMesh::Load(const std::string& path, uint64_t key, const NavBuildSettings& s, std::string& error) {
+    error.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    CacheHeader head, want;
+    if (!in.read(reinterpret_cast<char*>(&head), sizeof head) || std::memcmp(head.magic, want.magic, sizeof want.magic) != 0) {
+        error = "not a navigation cache";
+        return false;
+    }
+    if (head.key != key) {
+        error = "made from other volumes";
+        return false;
+    }
+    // Larger than any tile one build can make: a damaged size field, not a mesh.
+    constexpr uint32_t kMaxSize = 256u << 20;
+    if (head.size == 0 || head.size > kMaxSize) {
+        error = "damaged (bad size)";
+        return false;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(head.size), DT_ALLOC_PERM));
+    if (!data) {
+        error = "out of memory";
+        return false;
+    }
+    bool whole = static_cast<bool>(in.read(reinterpret_cast<char*>(data), head.size)) && in.peek() == std::char_traits<char>::eof();
+    Hash sum;
+    if (whole) sum.Bytes(data, head.size);
+    if (!whole || sum.h != head.checksum) {
+        dtFree(data);
+        error = whole ? "damaged (checksum)" : "damaged (cut short or too long)";
+        return false;
+    }
+    Impl fresh;
+    if (!fresh.Adopt(data, static_cast<int>(head.size), static_cast<int>(head.polys), s, error)) {
+        error = "damaged (" + error + ")";
+        return false;
+    }
+    impl_->query = std::move(fresh.query);
+    impl_->mesh = std::move(fresh.mesh);
+    impl_->filter = fresh.filter;
+    impl_->polys = fresh.polys;
+    impl_->reachY = fresh.reachY;
     return true;
 }
 

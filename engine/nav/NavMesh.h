@@ -4,11 +4,14 @@
 // centre may go anywhere on it. Answers nearest-point and path queries. Owns the built mesh
 // and its query object; holds no reference to the scene.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Vector.h"
+
+class dtNavMesh;
 
 namespace hs {
 
@@ -36,6 +39,17 @@ public:
     // Replaces the mesh. False, with the reason in `error`, when nothing walkable came out; the
     // mesh is then empty.
     bool Build(const std::vector<NavBox>& boxes, const NavBuildSettings& settings, std::string& error);
+
+    // What a build from these boxes and settings depends on, as one number: a cached mesh made
+    // under the same key is the mesh the build would make.
+    static uint64_t KeyOf(const std::vector<NavBox>& boxes, const NavBuildSettings& settings);
+    // The built mesh into `path` under `key` (written aside and renamed, so a reader never sees
+    // half a file). False with the reason in `error`.
+    bool Save(const std::string& path, uint64_t key, std::string& error) const;
+    // Replaces the mesh with the one in `path`. False, the mesh left as it was, when the file is
+    // missing (`error` empty) or is refused: another key, cut short, its checksum wrong, or not
+    // a mesh Detour accepts (`error` says which).
+    bool Load(const std::string& path, uint64_t key, const NavBuildSettings& settings, std::string& error);
     bool Empty() const;
     int PolygonCount() const;
 
@@ -44,6 +58,9 @@ public:
     // Corners of the shortest path from `from` to `to`, both ends included. When `to` cannot be
     // reached the path ends at the reachable point nearest to it and `partial` is set.
     bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool* partial = nullptr) const;
+
+    // Detour's mesh behind this one (null while empty), for comparisons with the raw library.
+    const dtNavMesh* NativeMesh() const;
 
 private:
     struct Impl;

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <new>
 #include <set>
-#include <unordered_map>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -46,6 +45,7 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionObject> query;  // in the collision-only world, always
     std::unique_ptr<btCollisionObject> fixed;  // in the simulation when solid and on no body
     BodyEntry* body = nullptr;                 // when solid and part of a live body
+    RigidBody* rigid = nullptr;                // the attached rigid body, trigger or not
     btTransform localOnBody;                   // pose relative to the body, when on one
     Vec3 pos;
     Quat rot;
@@ -58,6 +58,9 @@ struct BodyEntry {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
     std::vector<ColliderEntry*> members;
+    std::vector<ColliderEntry*> riders;  // every collider the body carries, triggers included
+    bool written = false;                // its pose went to the Transform this step
+    bool membersMoved = true;            // a member's volume moved since the compound was posed
     bool shapeDirty = true;
     bool inWorld = false;
     bool posed = false;   // the simulation has had a pose from the Transform
@@ -68,6 +71,24 @@ struct BodyEntry {
     float mass = 0, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = false, freeze = false;
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+
+    // Back to a fresh entry, keeping the simulation body's memory and the lists' capacity.
+    void Reset() {
+        body = nullptr;
+        id = 0;
+        compound.reset();
+        members.clear();
+        riders.clear();
+        written = false;
+        membersMoved = true;
+        shapeDirty = true;
+        inWorld = posed = applied = false;
+        lastPos = {};
+        lastRot = {};
+        mass = drag = angularDrag = 0;
+        kinematic = gravity = freeze = false;
+        ccd = CollisionDetectionMode::Discrete;
+    }
 };
 
 struct JointEntry {
@@ -100,6 +121,13 @@ struct PhysicsWorld::Impl {
         query.getPairCache()->setOverlapFilterCallback(&queryFilter);
         dynFilter.impl = this;
         queryFilter.impl = this;
+        // Static volumes keep their boxes until they are moved, and are then updated one by one.
+        dynamics.setForceUpdateAllAabbs(false);
+        query.setForceUpdateAllAabbs(false);
+        // Room for a busy step's starts from the first one on.
+        startedIds.reserve(64);
+        started.reserve(64);
+        receivers.reserve(16);
     }
     ~Impl() {
         for (auto& j : joints) TakeOut(*j);
@@ -146,17 +174,54 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<std::unique_ptr<JointEntry>> joints;  // registration order
-    std::vector<std::pair<int, size_t>> writeOrder;    // kept to spare an allocation per step
-    std::unordered_map<uint64_t, ColliderEntry*> byId;
-    std::set<std::pair<uint64_t, uint64_t>> touching;  // pairs reported and still overlapping
+    std::vector<std::pair<int, size_t>> writeOrder;    // bodies by depth, rebuilt with the membership
+    // Entries of colliders that left, kept with their collision object and shape for the next
+    // collider that comes, so that switching a trigger on and off allocates nothing.
+    std::vector<std::unique_ptr<ColliderEntry>> spare;
+    std::vector<std::unique_ptr<BodyEntry>> spareBodies;  // likewise, for bodies switched off
+    // Kept between steps, so that a step allocates nothing: the pairs that started, as ids
+    // (for the order of delivery) and as handles, and the receivers of one delivery.
+    struct Pair {
+        uint64_t first, second;
+        ColliderEntry *a, *b;
+        bool operator<(const Pair& o) const { return first != o.first ? first < o.first : second < o.second; }
+    };
+    std::vector<Pair> startedIds;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> started;
+    std::vector<Ref<Component>> receivers;
+    // Which colliders belong to which bodies, and in what order bodies write back, change only
+    // when colliders or bodies come and go, a trigger flag flips or an object is re-parented.
+    bool membershipDirty = true;
+    // Volumes of the collision-only world that moved or changed since its last pass. The rest
+    // stay asleep there: a pair of two sleeping volumes keeps the manifold it had, which is
+    // still right since neither moved, so a pass costs what moved, not what exists.
+    std::vector<ColliderEntry*> awake;
     uint64_t nextId = 1;
 
     // --- colliders ---------------------------------------------------------------------------
 
-    static std::unique_ptr<btCollisionShape> MakeShape(const ColliderSpec& s, Vec3 scale) {
+    // A shape of type S in `slot`: made anew, or, when `reuse` says the slot already holds an
+    // S, remade in the same place, so that everything pointing at it (the collision objects, a
+    // body's compound) keeps pointing at it and no memory is allocated.
+    template <class S, class... A> static S& Emplace(std::unique_ptr<btCollisionShape>& slot, bool reuse, A... args) {
+        if (reuse) {
+            S* p = static_cast<S*>(slot.get());
+            p->~S();
+            return *new (p) S(args...);
+        }
+        auto made = std::make_unique<S>(args...);
+        S& r = *made;
+        slot = std::move(made);
+        return r;
+    }
+
+    // Builds the shape for `s` at `scale` into `slot`; `reuse` when the slot holds the shape
+    // built for the same kind (and axis) of volume.
+    static void MakeShape(std::unique_ptr<btCollisionShape>& slot, bool reuse, const ColliderSpec& s, Vec3 scale) {
         switch (s.shape) {
         case ColliderShape::Sphere:
-            return std::make_unique<btSphereShape>(std::max(kMinExtent, std::fabs(s.dims.x) * MaxAbs(scale)));
+            Emplace<btSphereShape>(slot, reuse, std::max(kMinExtent, std::fabs(s.dims.x) * MaxAbs(scale)));
+            return;
         case ColliderShape::Capsule: {
             float along = std::fabs(AxisOf(scale, s.axis));
             float across = s.axis == 0   ? std::max(std::fabs(scale.y), std::fabs(scale.z))
@@ -164,24 +229,30 @@ struct PhysicsWorld::Impl {
                                          : std::max(std::fabs(scale.x), std::fabs(scale.z));
             float r = std::max(kMinExtent, std::fabs(s.dims.x) * across);
             float cyl = std::max(0.0f, std::fabs(s.dims.y) * along - 2 * r);
-            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
-            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
-            return std::make_unique<btCapsuleShape>(r, cyl);
+            if (s.axis == 0) Emplace<btCapsuleShapeX>(slot, reuse, r, cyl);
+            else if (s.axis == 2) Emplace<btCapsuleShapeZ>(slot, reuse, r, cyl);
+            else Emplace<btCapsuleShape>(slot, reuse, r, cyl);
+            return;
         }
         case ColliderShape::Box:
         default: {
             Vec3 h = Vec3::Scale(s.dims, scale) * 0.5f;
             btVector3 half(std::max(kMinExtent, std::fabs(h.x)), std::max(kMinExtent, std::fabs(h.y)),
                            std::max(kMinExtent, std::fabs(h.z)));
-            auto box = std::make_unique<btBoxShape>(half);
+            btBoxShape& box = Emplace<btBoxShape>(slot, reuse, half);
             // The margin sits inside the box; a thin box needs a thinner one.
-            box->setMargin(std::min<btScalar>(0.04f, half.minAxis() * 0.5f));
-            return box;
+            box.setMargin(std::min<btScalar>(0.04f, half.minAxis() * 0.5f));
+            return;
         }
         }
     }
 
+    static bool SameKind(const ColliderSpec& a, const ColliderSpec& b) {
+        return a.shape == b.shape && (a.shape != ColliderShape::Capsule || a.axis == b.axis);
+    }
+
     void DetachCollider(ColliderEntry& e) {
+        membershipDirty = true;
         if (e.query && e.query->getBroadphaseHandle()) query.removeCollisionObject(e.query.get());
         if (e.fixed && e.fixed->getBroadphaseHandle()) dynamics.removeCollisionObject(e.fixed.get());
         e.fixed.reset();
@@ -201,7 +272,9 @@ struct PhysicsWorld::Impl {
         pos = t.Position() + rot * Vec3::Scale(e.spec.center, e.scale);
     }
 
-    // Rebuilds shapes whose size, kind or scale changed, and notes trigger flag changes.
+    // Rebuilds shapes whose size, kind or scale changed, and notes trigger flag changes. A
+    // volume that only changed size (a pulsing scale) is resized in place and stays where it is
+    // in both worlds.
     void RefreshShapes() {
         for (auto& up : colliders) {
             ColliderEntry& e = *up;
@@ -209,11 +282,34 @@ struct PhysicsWorld::Impl {
             Vec3 scale = e.collider->GetTransform().LossyScale();
             bool trig = e.collider->isTrigger;
             if (e.built && spec == e.spec && scale == e.scale && trig == e.trigger) continue;
+            if (e.built && trig == e.trigger && SameKind(spec, e.spec)) {
+                e.spec = spec;
+                e.scale = scale;
+                // A body's compound holds the shape too: it is rebuilt around the new size
+                // (mass and inertia follow it), while the volume keeps its place here.
+                if (e.body) {
+                    RemoveFromWorld(*e.body);
+                    e.body->shapeDirty = true;
+                }
+                MakeShape(e.shape, true, spec, scale);
+                // The centre's offset is scaled too, so the pose may have moved with the size.
+                VolumePose(e, e.pos, e.rot);
+                e.query->setWorldTransform(ToBt(e.pos, e.rot));
+                query.updateSingleAabb(e.query.get());
+                Wake(e);
+                if (e.fixed) {
+                    e.fixed->setWorldTransform(ToBt(e.pos, e.rot));
+                    dynamics.updateSingleAabb(e.fixed.get());
+                }
+                continue;
+            }
             DetachCollider(e);
+            // A reused entry's shape of the same kind is remade in place; nothing holds it now.
+            bool reuse = e.shape && SameKind(spec, e.spec);
             e.spec = spec;
             e.scale = scale;
             e.trigger = trig;
-            e.shape = MakeShape(spec, scale);
+            MakeShape(e.shape, reuse, spec, scale);
             if (!e.query) {
                 e.query = std::make_unique<btCollisionObject>();
                 e.query->setUserIndex(kColliderObject);
@@ -223,17 +319,24 @@ struct PhysicsWorld::Impl {
             VolumePose(e, e.pos, e.rot);
             e.query->setWorldTransform(ToBt(e.pos, e.rot));
             query.addCollisionObject(e.query.get());
+            e.query->forceActivationState(ISLAND_SLEEPING);
+            Wake(e);
             e.built = true;
         }
     }
 
-    // Puts solid colliders on their bodies or in the simulation as static volumes.
+    // Puts solid colliders on their bodies or in the simulation as static volumes, and notes
+    // which body carries each collider.
     void RefreshMembership() {
+        if (!membershipDirty) return;
+        membershipDirty = false;
+        for (auto& b : bodies) b->riders.clear();
         for (auto& up : colliders) {
             ColliderEntry& e = *up;
-            BodyEntry* want = nullptr;
-            if (!e.trigger)
-                if (RigidBody* rb = e.collider->AttachedRigidBody(); rb && rb->entry_) want = rb->entry_;
+            e.rigid = e.collider->AttachedRigidBody();
+            BodyEntry* carrier = e.rigid ? e.rigid->entry_ : nullptr;
+            if (carrier) carrier->riders.push_back(&e);
+            BodyEntry* want = e.trigger ? nullptr : carrier;
             if (want != e.body) {
                 if (e.body) {
                     e.body->shapeDirty = true;
@@ -259,6 +362,15 @@ struct PhysicsWorld::Impl {
                 e.fixed.reset();
             }
         }
+        // Parents before children: a parent body written after its child would carry the
+        // child's fresh pose away with it.
+        writeOrder.clear();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            int depth = 0;
+            for (const Transform* t = bodies[i]->body->GetTransform().Parent(); t; t = t->Parent()) ++depth;
+            writeOrder.emplace_back(depth, i);
+        }
+        std::sort(writeOrder.begin(), writeOrder.end());
     }
 
     // --- bodies ------------------------------------------------------------------------------
@@ -465,21 +577,16 @@ struct PhysicsWorld::Impl {
         b.lastRot = q;
     }
 
-    // Parents before children: a parent body written after its child would carry the child's
-    // fresh pose away with it.
+    // In the order RefreshMembership settled; only bodies the step moved are written.
     void WriteBack() {
-        writeOrder.clear();
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            int depth = 0;
-            for (const Transform* t = bodies[i]->body->GetTransform().Parent(); t; t = t->Parent()) ++depth;
-            writeOrder.emplace_back(depth, i);
-        }
-        std::sort(writeOrder.begin(), writeOrder.end());
         for (const auto& [depth, i] : writeOrder) PoseToTransform(*bodies[i]);
     }
 
     void PoseToTransform(BodyEntry& b) {
-        if (b.kinematic || !b.inWorld) return;
+        b.written = false;
+        // A sleeping body did not move: its Transform already says where it is.
+        if (b.kinematic || !b.inWorld || !b.rb->isActive()) return;
+        b.written = true;
         Transform& t = b.body->GetTransform();
         const btTransform& w = b.rb->getWorldTransform();
         t.SetPosition(FromBt(w.getOrigin()));
@@ -490,7 +597,8 @@ struct PhysicsWorld::Impl {
 
     // Children of a body moved by code relative to it keep their place on the body.
     void RefreshMemberPoses(BodyEntry& b) {
-        if (b.members.empty() || !b.compound) return;
+        if (b.members.empty() || !b.compound || !b.membersMoved) return;
+        b.membersMoved = false;
         btTransform inv = BodyPose(b).inverse();
         bool changed = false;
         for (int i = 0; i < static_cast<int>(b.members.size()); ++i) {
@@ -508,25 +616,44 @@ struct PhysicsWorld::Impl {
 
     // --- the step ----------------------------------------------------------------------------
 
-    void SyncQueryPoses() {
-        for (auto& up : colliders) {
-            ColliderEntry& e = *up;
-            Vec3 p;
-            Quat q;
-            VolumePose(e, p, q);
-            if (SamePose(p, q, e.pos, e.rot)) continue;
-            e.pos = p;
-            e.rot = q;
-            e.query->setWorldTransform(ToBt(p, q));
-            query.updateSingleAabb(e.query.get());
-            if (e.fixed) e.fixed->setWorldTransform(ToBt(p, q));
+    void Wake(ColliderEntry& e) {
+        if (e.query->getActivationState() == ACTIVE_TAG) return;
+        e.query->forceActivationState(ACTIVE_TAG);
+        awake.push_back(&e);
+    }
+
+    void SyncPose(ColliderEntry& e) {
+        Vec3 p;
+        Quat q;
+        VolumePose(e, p, q);
+        if (SamePose(p, q, e.pos, e.rot)) return;
+        e.pos = p;
+        e.rot = q;
+        e.query->setWorldTransform(ToBt(p, q));
+        query.updateSingleAabb(e.query.get());
+        Wake(e);
+        if (e.fixed) {
+            e.fixed->setWorldTransform(ToBt(p, q));
+            dynamics.updateSingleAabb(e.fixed.get());
         }
+        if (e.body) e.body->membersMoved = true;
+    }
+
+    void SyncQueryPoses() {
+        for (auto& up : colliders) SyncPose(*up);
+    }
+
+    // After the write-back only what the moved bodies carry can have moved.
+    void SyncRiderPoses() {
+        for (auto& b : bodies)
+            if (b->written)
+                for (ColliderEntry* e : b->riders) SyncPose(*e);
     }
 
     void Prepare() {
         RefreshShapes();
-        SyncQueryPoses();
         RefreshMembership();
+        SyncQueryPoses();
         for (auto& b : bodies) {
             if (b->shapeDirty) RebuildCompound(*b);
             ApplySettings(*b);
@@ -536,27 +663,36 @@ struct PhysicsWorld::Impl {
         SyncJoints();
     }
 
-    std::vector<std::pair<uint64_t, uint64_t>> Overlaps() {
+    // The pairs of the collision-only world that started to overlap this step, into `started`
+    // in the order of their colliders' ids. Each pair of volumes has one manifold there, which
+    // lives while their boxes overlap and carries whether the pair was reported (its companion
+    // id, which only a solver would use, and this world has none): a pair is reported when it
+    // overlaps and was not, and forgotten when it stops overlapping or its manifold goes (a side
+    // disabled, removed or moved apart). So a step costs one look at each manifold, and lookups
+    // and sorting only for the pairs that start.
+    void FindStarted() {
         query.performDiscreteCollisionDetection();
-        std::vector<std::pair<uint64_t, uint64_t>> now;
+        for (ColliderEntry* e : awake) e->query->forceActivationState(ISLAND_SLEEPING);
+        awake.clear();
+        startedIds.clear();
         int n = queryDispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = queryDispatcher.getManifoldByIndexInternal(i);
             bool overlap = false;
             for (int j = 0; j < m->getNumContacts() && !overlap; ++j) overlap = m->getContactPoint(j).getDistance() <= 0;
-            if (!overlap) continue;
-            auto* a = static_cast<ColliderEntry*>(m->getBody0()->getUserPointer());
-            auto* b = static_cast<ColliderEntry*>(m->getBody1()->getUserPointer());
-            if (!a || !b || !(a->trigger || b->trigger)) continue;
-            RigidBody* ra = a->collider->AttachedRigidBody();
-            RigidBody* rb = b->collider->AttachedRigidBody();
-            if (ra && ra == rb) continue;
-            if (!owner.LayersCollide(a->collider->Owner().Layer(), b->collider->Owner().Layer())) continue;
-            now.emplace_back(std::min(a->id, b->id), std::max(a->id, b->id));
+            if (overlap) {
+                auto* a = static_cast<ColliderEntry*>(m->getBody0()->getUserPointer());
+                auto* b = static_cast<ColliderEntry*>(m->getBody1()->getUserPointer());
+                overlap = a && b && (a->trigger || b->trigger) && !(a->rigid && a->rigid == b->rigid) &&
+                          owner.LayersCollide(a->collider->Owner().Layer(), b->collider->Owner().Layer());
+                if (overlap && !m->m_companionIdA) {
+                    if (b->id < a->id) std::swap(a, b);
+                    startedIds.push_back({a->id, b->id, a, b});
+                }
+            }
+            m->m_companionIdA = overlap ? 1 : 0;
         }
-        std::sort(now.begin(), now.end());
-        now.erase(std::unique(now.begin(), now.end()), now.end());
-        return now;
+        std::sort(startedIds.begin(), startedIds.end());
     }
 
     static void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
@@ -568,13 +704,16 @@ struct PhysicsWorld::Impl {
         if (RigidBody* rb = self.AttachedRigidBody(); rb && &rb->Owner() != &self.Owner()) add(rb->Owner());
     }
 
+    // Runs only for pairs that started, so its lookups cost nothing on a quiet step.
     void Deliver(Ref<Collider> self, Ref<Collider> other) {
         if (!self || !other) return;
-        std::vector<Ref<Component>> receivers;
+        receivers.clear();
         CollectReceivers(*self, receivers);
         World& world = owner.GetWorld();
-        for (auto& r : receivers) {
-            Component* c = r.Get();
+        // By index: a receiver's hook never delivers, but the list must not be walked by an
+        // iterator a nested clear could invalidate.
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            Component* c = receivers[i].Get();
             Collider* o = other.Get();
             if (!c || !o || !c->IsActiveAndEnabled()) continue;
             world.InvokeHook(*c, "OnTriggerContact", [&] { c->OnTriggerContact(*o); });
@@ -582,12 +721,12 @@ struct PhysicsWorld::Impl {
     }
 
     void ReportContacts() {
-        auto now = Overlaps();
-        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> started;
-        for (const auto& p : now)
-            if (!touching.count(p)) started.emplace_back(byId[p.first]->collider, byId[p.second]->collider);
-        touching = std::set<std::pair<uint64_t, uint64_t>>(now.begin(), now.end());
-        for (auto& [a, b] : started) {
+        FindStarted();
+        started.clear();
+        for (const Pair& p : startedIds) started.emplace_back(p.a->collider, p.b->collider);
+        // By index, over handles: a contact hook may disable or destroy colliders.
+        for (size_t i = 0; i < started.size(); ++i) {
+            Ref<Collider> a = started[i].first, b = started[i].second;
             Deliver(a, b);
             Deliver(b, a);
         }
@@ -638,38 +777,68 @@ void PhysicsWorld::PhysicsStep(float dt) {
     m.Prepare();
     m.dynamics.stepSimulation(dt, 0);
     m.WriteBack();
-    m.SyncQueryPoses();
+    m.SyncRiderPoses();
     m.ReportContacts();
 }
 
+// A collider moved under another parent may belong to another body now.
+void PhysicsWorld::HierarchyChanged(SceneObject&) { impl_->membershipDirty = true; }
+
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c.entry_) return;
-    auto e = std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> e;
+    if (impl_->spare.empty()) {
+        e = std::make_unique<ColliderEntry>();
+    } else {
+        e = std::move(impl_->spare.back());
+        impl_->spare.pop_back();
+    }
     e->collider = &c;
     e->id = impl_->nextId++;
     c.entry_ = e.get();
-    impl_->byId[e->id] = e.get();
     impl_->colliders.push_back(std::move(e));
+    impl_->membershipDirty = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderEntry* e = c.entry_;
     if (!e) return;
     impl_->DetachCollider(*e);
-    std::erase_if(impl_->touching, [&](const auto& p) { return p.first == e->id || p.second == e->id; });
-    impl_->byId.erase(e->id);
+    std::erase(impl_->awake, e);
     c.entry_ = nullptr;
-    std::erase_if(impl_->colliders, [&](const auto& u) { return u.get() == e; });
+    impl_->membershipDirty = true;
+    auto& all = impl_->colliders;
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& u) { return u.get() == e; });
+    // Kept for reuse with its collision object and shape; the rest is set afresh by the next
+    // AddCollider and the build at the following step.
+    e->collider = nullptr;
+    e->built = false;
+    e->body = nullptr;
+    e->rigid = nullptr;
+    impl_->spare.push_back(std::move(*it));
+    all.erase(it);
 }
 
 void PhysicsWorld::AddBody(RigidBody& b) {
     if (b.entry_) return;
-    auto e = std::make_unique<BodyEntry>();
+    std::unique_ptr<BodyEntry> e;
+    if (impl_->spareBodies.empty()) {
+        e = std::make_unique<BodyEntry>();
+        e->placeholder = std::make_unique<btSphereShape>(0.05f);
+    } else {
+        e = std::move(impl_->spareBodies.back());
+        impl_->spareBodies.pop_back();
+    }
     e->body = &b;
     e->id = impl_->nextId++;
-    e->placeholder = std::make_unique<btSphereShape>(0.05f);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(1e-4f, b.mass), nullptr, e->placeholder.get());
-    e->rb = std::make_unique<btRigidBody>(info);
+    if (e->rb) {
+        // A kept body, out of the simulation and linked to nothing: made anew where it is.
+        e->rb->~btRigidBody();
+        new (e->rb.get()) btRigidBody(info);
+    } else {
+        e->rb = std::make_unique<btRigidBody>(info);
+    }
     e->rb->setUserIndex(kBodyObject);
     e->rb->setUserPointer(e.get());
     e->rb->setLinearVelocity(ToBt(b.velocity_));
@@ -677,6 +846,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.entry_ = e.get();
     // Its colliders leave the static set at the next step: membership is recomputed then.
     impl_->bodies.push_back(std::move(e));
+    impl_->membershipDirty = true;
 }
 
 btRigidBody* PhysicsWorld::NativeBody(const RigidBody& b) { return b.entry_ ? b.entry_->rb.get() : nullptr; }
@@ -713,7 +883,12 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     impl_->RemoveFromWorld(*e);
     for (ColliderEntry* m : e->members) m->body = nullptr;
     b.entry_ = nullptr;
-    std::erase_if(impl_->bodies, [&](const auto& u) { return u.get() == e; });
+    impl_->membershipDirty = true;
+    auto& all = impl_->bodies;
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& u) { return u.get() == e; });
+    e->Reset();
+    impl_->spareBodies.push_back(std::move(*it));
+    all.erase(it);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask) {
@@ -727,7 +902,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
 
     struct Callback : btCollisionWorld::ContactResultCallback {
         uint32_t mask = 0;
-        std::set<uint64_t> found;
+        std::set<std::pair<uint64_t, Collider*>> found;  // by id: registration order
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
@@ -738,15 +913,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
             if (cp.getDistance() > 0) return 0;
             for (auto* w : {w0, w1})
                 if (auto* e = static_cast<const ColliderEntry*>(w->getCollisionObject()->getUserPointer()))
-                    if (w->getCollisionObject()->getUserIndex() == kColliderObject) found.insert(e->id);
+                    if (w->getCollisionObject()->getUserIndex() == kColliderObject) found.insert({e->id, e->collider});
             return 0;
         }
     } cb;
     cb.mask = layerMask;
     m.query.contactTest(&probe, cb);
     std::vector<Collider*> out;
-    for (uint64_t id : cb.found)
-        if (auto it = m.byId.find(id); it != m.byId.end()) out.push_back(it->second->collider);
+    for (const auto& [id, collider] : cb.found) out.push_back(collider);
     return out;
 }
 

@@ -43,6 +43,7 @@ public:
     // Physics has no per-frame work; the stage only places it in the world's list.
     FrameStage Stage() const override { return FrameStage::Sequences; }
     void PhysicsStep(float dt) override;
+    void HierarchyChanged(SceneObject& o) override;
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(Vec3 g);

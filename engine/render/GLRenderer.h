@@ -47,7 +47,6 @@ public:
     // Draws one frame into framebuffer `target` (0: the window) of width × height pixels.
     void Render(World& world, int width, int height, unsigned target = 0);
     bool Ready() const { return ready_; }
-
     // What the last Render drew.
     struct FrameStats {
         int drawCalls = 0;     // every glDraw* call, shadow, scene, grading and UI alike

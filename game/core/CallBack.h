@@ -21,6 +21,15 @@ struct CallBackEntry {
     bool operator==(const CallBackEntry&) const = default;
 };
 
+// A handler bound at compile time to a member or free function also has a loop over many
+// targets of that one function, in which every call is inlined. The bus calls it once for a
+// run of listeners that share the handler, instead of making one indirect call per listener.
+// Loops are found by their handler; a handler without one (a plain function pointer, a bound
+// functor) is called one target at a time.
+using CallBackLoop = void (*)();
+void RegisterCallBackLoop(void (*handler)(), CallBackLoop loop);
+CallBackLoop FindCallBackLoop(void (*handler)());
+
 // The identity of a listener kind: one instance per argument list, compared by address.
 struct CallBackKind {
     std::string (*makeName)();
@@ -66,6 +75,7 @@ class CallBack {
 
 public:
     using Handler = void (*)(void*, callback_detail::Param<A>...);
+    using Loop = void (*)(void* const* targets, size_t count, callback_detail::Param<A>...);
 
     CallBack() = default;
     // A free function or a lambda without capture (`+[](int) {...}`).
@@ -82,6 +92,9 @@ public:
         if (target) {
             c.entry_.target = const_cast<std::remove_const_t<T>*>(target);
             c.entry_.handler = reinterpret_cast<void (*)()>(&CallMethod<Method, T>);
+            static const bool registered =
+                (RegisterCallBackLoop(c.entry_.handler, reinterpret_cast<CallBackLoop>(&LoopMethod<Method, T>)), true);
+            (void)registered;
         }
         return c;
     }
@@ -89,6 +102,9 @@ public:
     template <auto Function> static CallBack Connect() {
         CallBack c;
         c.entry_.handler = reinterpret_cast<void (*)()>(&CallFree<Function>);
+        static const bool registered =
+            (RegisterCallBackLoop(c.entry_.handler, reinterpret_cast<CallBackLoop>(&LoopFree<Function>)), true);
+        (void)registered;
         return c;
     }
     // A callable object that the caller keeps alive while it is registered.
@@ -124,7 +140,14 @@ private:
     template <auto Method, class T> static void CallMethod(void* t, callback_detail::Param<A>... args) {
         std::invoke(Method, static_cast<T*>(t), args...);
     }
+    template <auto Method, class T>
+    static void LoopMethod(void* const* targets, size_t count, callback_detail::Param<A>... args) {
+        for (size_t i = 0; i < count; ++i) std::invoke(Method, static_cast<T*>(targets[i]), args...);
+    }
     template <auto Function> static void CallFree(void*, callback_detail::Param<A>... args) { Function(args...); }
+    template <auto Function> static void LoopFree(void* const*, size_t count, callback_detail::Param<A>... args) {
+        for (size_t i = 0; i < count; ++i) Function(args...);
+    }
     template <class F> static void CallFunctor(void* f, callback_detail::Param<A>... args) {
         (*static_cast<F*>(f))(args...);
     }

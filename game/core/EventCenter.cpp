@@ -1,10 +1,18 @@
 #include "game/core/EventCenter.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace hs {
 
 namespace {
+
+// Handler to loop; made on first use and never destroyed, so that lists rebuilt while the
+// program shuts down still find their loops.
+std::unordered_map<void (*)(), CallBackLoop>& Loops() {
+    static auto* loops = new std::unordered_map<void (*)(), CallBackLoop>;
+    return *loops;
+}
 
 std::string NameOf(EventDefine e) {
     if (const char* n = EventDefineName(e)) return n;
@@ -65,6 +73,7 @@ EventCenter::List* EventCenter::Combine(List* value, const CallBackKind& kind, c
     list->entries.reserve((value ? value->entries.size() : 0) + 1);
     if (value) list->entries = value->entries;
     list->entries.push_back(callBack);
+    MakeRuns(*list);
     return list;
 }
 
@@ -77,16 +86,36 @@ EventCenter::List* EventCenter::Remove(List* value, const CallBackEntry& callBac
         list->entries.reserve(e.size() - 1);
         list->entries.insert(list->entries.end(), e.begin(), e.begin() + static_cast<std::ptrdiff_t>(i));
         list->entries.insert(list->entries.end(), e.begin() + static_cast<std::ptrdiff_t>(i) + 1, e.end());
+        MakeRuns(*list);
         return list;
     }
     ++value->refs;
     return value;
 }
 
+void EventCenter::MakeRuns(List& list) {
+    list.targets.clear();
+    list.runs.clear();
+    for (const CallBackEntry& e : list.entries) {
+        auto at = static_cast<uint32_t>(list.targets.size());
+        list.targets.push_back(e.target);
+        if (!list.runs.empty() && list.runs.back().handler == e.handler) ++list.runs.back().count;
+        else list.runs.push_back({e.handler, FindCallBackLoop(e.handler), at, 1});
+    }
+}
+
 void EventCenter::Store(Slot& slot, List* value) {
     List* old = slot.value;
     slot.value = value;
     if (old) Release(old);
+}
+
+void RegisterCallBackLoop(void (*handler)(), CallBackLoop loop) { Loops().emplace(handler, loop); }
+
+CallBackLoop FindCallBackLoop(void (*handler)()) {
+    auto& loops = Loops();
+    auto it = loops.find(handler);
+    return it == loops.end() ? nullptr : it->second;
 }
 
 bool EventCenter::HasEntry(EventDefine eventType) {
@@ -101,7 +130,7 @@ size_t EventCenter::ListenerCount(EventDefine eventType) {
 
 size_t EventCenter::TotalListenerCount() {
     size_t n = 0;
-    for (const Slot& s : Table().known)
+    for (const Slot& s : known_)
         if (s.value) n += s.value->entries.size();
     for (const auto& [k, s] : Table().other)
         if (s.value) n += s.value->entries.size();

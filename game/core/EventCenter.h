@@ -44,9 +44,15 @@ public:
         if (!list || list->kind != &CallBack<A...>::Kind()) ThrowBroadcastError(eventType);
         // The list stays alive for this call even if a listener replaces it in the table.
         Hold hold(list);
-        const CallBackEntry* e = list->entries.data();
-        const size_t n = list->entries.size();
-        for (size_t i = 0; i < n; ++i) CallBack<A...>::Invoke(e[i], args...);
+        void* const* targets = list->targets.data();
+        for (const Run& r : list->runs) {
+            if (r.loop) {
+                reinterpret_cast<typename CallBack<A...>::Loop>(r.loop)(targets + r.first, r.count, args...);
+            } else {
+                for (uint32_t i = r.first; i < r.first + r.count; ++i)
+                    CallBack<A...>::Invoke(CallBackEntry{targets[i], r.handler}, args...);
+            }
+        }
     }
 
     // Inspection, for tests and leak checks after scene loads.
@@ -58,11 +64,21 @@ public:
 
 private:
     // An immutable listener list; the table holds one reference, each running broadcast one.
+    // Broadcast walks runs of consecutive listeners sharing a handler: one call of the handler's
+    // loop per run, over the run's targets.
+    struct Run {
+        void (*handler)();
+        CallBackLoop loop;  // null: the handler is called per target
+        uint32_t first, count;
+    };
     struct List {
         const CallBackKind* kind;
         std::vector<CallBackEntry> entries;
         int refs = 1;
+        std::vector<void*> targets{};  // the entries' targets, in order
+        std::vector<Run> runs{};
     };
+    static void MakeRuns(List& list);
     struct Hold {
         explicit Hold(List* l) : list(l) { ++list->refs; }
         ~Hold() { Release(list); }
@@ -88,23 +104,26 @@ private:
     }
     static Slot* Find(EventDefine eventType) {
         auto v = static_cast<int32_t>(eventType);
-        if (v >= 0 && v < kEventDefineCount) return &Table().known[static_cast<size_t>(v)];
+        if (v >= 0 && v < kEventDefineCount) return &known_[static_cast<size_t>(v)];
         return FindOther(eventType);
     }
     static Slot* FindOther(EventDefine eventType);
     [[noreturn]] static void ThrowBroadcastError(EventDefine eventType);
 
-    // m_EventTable: the enumerated events in place, any other value in a map.
+    // m_EventTable: the enumerated events in place, any other value in a map. The enumerated
+    // ones are constant-initialised and trivially destructible, so a broadcast reaches its
+    // slot with no first-use check and listeners removed during static destruction still find
+    // it; the map is made on first use and never destroyed, for the same reason.
+    static std::array<Slot, kEventDefineCount> known_;
     struct EventTable {
-        std::array<Slot, kEventDefineCount> known;
         std::map<int32_t, Slot> other;
     };
-    // Made on first use and never destroyed, so listeners removed during static destruction
-    // still find it.
     static EventTable& Table() {
         static EventTable* m_EventTable = new EventTable;
         return *m_EventTable;
     }
 };
+
+constinit inline std::array<EventCenter::Slot, kEventDefineCount> EventCenter::known_{};
 
 } // namespace hs

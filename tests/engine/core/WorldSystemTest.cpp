@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
 #include "engine/core/WorldSystem.h"
 #include "support/TestWorld.h"
 
@@ -74,5 +78,54 @@ TEST_P(SystemCreatedDuringAPass, ShiftsNoSystemIntoASecondVisitAndJoinsFromTheNe
 INSTANTIATE_TEST_SUITE_P(Passes, SystemCreatedDuringAPass,
                          ::testing::Values(Case{"PhysicsStep", true}, Case{"FrameUpdate", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Systems are found per world: one world's system is not another's, and finding creates nothing.
+TEST(WorldSystems, FindSystem_AnswersOnlyForTheWorldThatMadeIt) {
+    test::TestWorld a, b;
+    EXPECT_EQ(a->FindSystem<LateSystem>(), nullptr);
+    auto& made = a->System<LateSystem>();
+    EXPECT_EQ(a->FindSystem<LateSystem>(), &made);
+    EXPECT_EQ(&a->System<LateSystem>(), &made);
+    EXPECT_EQ(b->FindSystem<LateSystem>(), nullptr);
+    EXPECT_EQ(a->FindSystem<EarlySystem>(), nullptr);
+}
+
+class Hooked : public Component {
+public:
+    void OnStart() override {}
+    void OnUpdate() override {}
+    void OnPhysicsStep() override {}
+};
+
+// What a profiler sees: every pass entered and left in the frame's order, systems by name.
+class PassLog : public FrameProbe {
+public:
+    std::vector<std::string> log;
+    const WorldSystem* late = nullptr;
+    void Enter(FramePass pass, const WorldSystem* s) override { log.push_back("+" + Name(pass, s)); }
+    void Leave(FramePass pass, const WorldSystem* s) override { log.push_back("-" + Name(pass, s)); }
+    std::string Name(FramePass pass, const WorldSystem* s) const {
+        const char* names[] = {"start", "physics hooks", "physics", "update", "system", "destruction", "load"};
+        std::string n = names[static_cast<int>(pass)];
+        if (s) n += s == late ? " late" : " last";
+        return n;
+    }
+};
+
+TEST(WorldSystems, AFrameProbe_SeesEveryPassInFrameOrder) {
+    test::TestWorld w;
+    PassLog probe;
+    probe.late = &w->System<LateSystem>();
+    w->System<LastSystem>();
+    w.Create("Object").AddComponent<Hooked>();
+    w->SetFrameProbe(&probe);
+    w.Step(0.02f);
+    w->SetFrameProbe(nullptr);
+    w.Step(0.02f);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"+start", "-start", "+physics hooks", "-physics hooks", "+physics late",
+                                                   "-physics late", "+physics last", "-physics last", "+update", "-update",
+                                                   "+system late", "-system late", "+destruction", "-destruction",
+                                                   "+system last", "-system last"}));
+}
 
 } // namespace

@@ -164,6 +164,51 @@ TEST_F(Fixture, ScaleOfTheTransform_GrowsTheVolume) {
     EXPECT_EQ(log, (std::vector<std::string>{"Gate:Ball"}));
 }
 
+// A pulsing spot resizes its volume in place every frame; the pair must still start, end and
+// start again with the size, the offset centre must follow the scale, and frames in which
+// nothing moves must neither report again nor lose the pair.
+TEST_F(Fixture, APulsingTrigger_ReportsEachTimeItGrowsOntoAResting_Collider) {
+    auto& spot = Box("Spot", {0, 0, 0}, true);
+    spot.GetComponent<BoxCollider>()->center = {0, 0, 0.5f};  // scaled with the object: at z = 0.5 * s
+    auto& ball = w.Create("Ball");
+    ball.GetTransform().SetPosition({0, 0, 3});
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    auto pulse = [&](float s, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            spot.GetTransform().SetLocalScale({s, s, s});
+            w.Step(kStep);
+        }
+    };
+    pulse(1.0f, 3);
+    EXPECT_TRUE(log.empty());
+    pulse(2.8f, 1);  // reaches z = 1.4 + 1.4: past the ball's side at 2.5
+    EXPECT_EQ(Count("Spot:Ball"), 1);
+    pulse(2.8f, 20);  // nothing moves: asleep, still touching, not reported again
+    EXPECT_EQ(Count("Spot:Ball"), 1);
+    pulse(1.0f, 2);
+    pulse(2.8f, 1);
+    EXPECT_EQ(Count("Spot:Ball"), 2);
+    ball.GetTransform().SetPosition({0, 0, 8});
+    w.Step(kStep);
+    ball.GetTransform().SetPosition({0, 0, 3});  // the resting spot sees the ball come back
+    w.Step(kStep);
+    EXPECT_EQ(Count("Spot:Ball"), 3);
+}
+
+TEST_F(Fixture, ATriggerMovedUnderABody_ReportsToTheBodysObjectFromThen) {
+    auto& body = w.Create("Seeker");
+    body.AddComponent<RigidBody>().isKinematic = true;
+    body.AddComponent<ContactLog>().log = &log;
+    auto& radar = Box("Radar", {0, 0, 0}, true);
+    Box("Wall", {3, 0, 0}, false);
+    w.Step(kStep);
+    radar.GetTransform().SetParent(&body.GetTransform());
+    radar.GetTransform().SetLocalPosition({2.5f, 0, 0});
+    w.Step(kStep);
+    EXPECT_EQ(Count("Radar:Wall"), 1);
+    EXPECT_EQ(Count("Seeker:Wall"), 1) << "the body's object hears what its new child touches";
+}
+
 TEST_F(Fixture, CapsuleAlongItsDirection_ReachesWhatItsHeightCovers) {
     Box("Gate", {0, 0, 0}, true);
     auto& pole = w.Create("Pole");

@@ -66,6 +66,25 @@ TEST_F(EventCenterTest, Listeners_RunInRegistrationOrder_AcrossTargets) {
     for (Recorder* r : {&a, &b, &c}) EventCenter::RemoveListener(EventDefine::ShowMask, WithInt(*r));
 }
 
+// Listeners sharing a handler are called through one loop per run of them; runs of
+// different handlers (members, free functions, plain function pointers) must still interleave
+// in registration order, and a removal that joins two runs must keep it.
+TEST_F(EventCenterTest, RunsOfOneHandler_AmongOthers_KeepRegistrationOrder) {
+    auto lambda = +[] { g_log->push_back("lambda"); };
+    auto other = [](Recorder& r) { return CallBack<>::Connect<&Recorder::OnEventToo>(&r); };
+    const std::vector<CallBack<>> order = {Plain(a), Plain(b),  other(c), Plain(c),
+                                           CallBack<>::Connect<&FreeListener>(), CallBack<>(lambda), Plain(a)};
+    for (const auto& l : order) EventCenter::AddListener(EventDefine::ChaseStart, l);
+    EventCenter::Broadcast(EventDefine::ChaseStart);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "c", "free", "lambda", "a"}));
+    log.clear();
+    EventCenter::RemoveListener(EventDefine::ChaseStart, other(c));
+    EventCenter::Broadcast(EventDefine::ChaseStart);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "free", "lambda", "a"}));
+    for (const auto& l : order)
+        if (!(l == other(c))) EventCenter::RemoveListener(EventDefine::ChaseStart, l);
+}
+
 TEST_F(EventCenterTest, SameListenerTwice_RunsTwice_AndOneRemovalTakesOutTheLastOne) {
     EventCenter::AddListener(EventDefine::ChaseStart, Plain(a));
     EventCenter::AddListener(EventDefine::ChaseStart, Plain(b));
