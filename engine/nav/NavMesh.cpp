@@ -17,6 +17,8 @@ constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 512;
 // Beyond this many cells the cell size grows, so a build stays quick on big levels.
 constexpr double kMaxCells = 4.0e6;
+// Farthest a corner of the level's geometry may lie from the origin, in metres.
+constexpr float kMaxReach = 1.0e6f;
 
 // The six sides of a box as corner indices, each with the corner bit its outward side sets.
 constexpr int kFaces[6][4] = {
@@ -73,6 +75,13 @@ bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
     std::vector<unsigned char> areas;
     bool anyWalkable = false;
     for (const NavBox& b : boxes) {
+        // Scales multiply down a hierarchy: geometry far out (or infinite) would overrun the
+        // rasteriser, so such a level gets no mesh rather than a crash.
+        for (Vec3 c : b.corners)
+            if (!(std::fabs(c.x) <= kMaxReach && std::fabs(c.y) <= kMaxReach && std::fabs(c.z) <= kMaxReach)) {
+                error = "level geometry reaches beyond 1000000 m from the origin";
+                return false;
+            }
         int base = static_cast<int>(verts.size() / 3);
         Vec3 mid;
         for (Vec3 c : b.corners) {
