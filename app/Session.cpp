@@ -199,7 +199,7 @@ int RunGame(const Options& given) {
         recorder = std::make_unique<InputRecorder>(o.record, seed, level);
         if (!recorder->Ok()) {
             std::cerr << "hideseek: --record " << recorder->Error() << "\n";
-            return 2;
+            return 1;
         }
         taps.Add(recorder.get());
     }
@@ -243,6 +243,8 @@ int RunGame(const Options& given) {
                 shot = true;
             }
             if (!o.frames && !replayer && !outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
+            // A tape that can no longer be written makes the rest of the run pointless.
+            if (recorder && !recorder->Ok()) break;
         }
         if (!shot) {
             if (RenderScreenshot(world, width, height, o.screenshot, error)) std::cout << "screenshot: " << o.screenshot << "\n";
@@ -256,6 +258,10 @@ int RunGame(const Options& given) {
                   << " frames\n";
     }
     world.SetFrameTap(nullptr);
+    if (recorder && !recorder->Finish()) {
+        std::cerr << "hideseek: --record " << recorder->Error() << "\n";
+        status = 1;
+    }
     return status;
 }
 

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <memory>
+#include <new>
+
+#include "app/Screenshot.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -39,6 +42,7 @@ int RunWindow(World& world, const WindowRunOptions& options) {
     };
     updateSizes();
     FrameClock clock;
+    int status = 0;
     long shotAt = options.screenshotFrame > 0 ? options.screenshotFrame : options.frames;
     for (long frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
         SDL_Event e;
@@ -52,15 +56,23 @@ int RunWindow(World& world, const WindowRunOptions& options) {
         window->PixelSize(pw, ph);
         renderer->Render(world, pw, ph, 0);
         if (frame == shotAt && !options.screenshotPath.empty()) {
-            if (!RenderTarget::WritePng(options.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error))
-                Log::Error("screenshot: ", error);
+            bool shot = false;
+            try {
+                shot = WritePngFile(options.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error);
+            } catch (const std::bad_alloc&) {
+                error = "not enough memory for a " + std::to_string(pw) + "x" + std::to_string(ph) + " screenshot";
+            }
+            if (!shot) {
+                Log::Error("screenshot: ", options.screenshotPath, ": ", error);
+                status = 1;
+            }
         }
         window->Swap();
         // Nothing to show while hidden: wait for the window to come back instead of spinning.
         if (!world.System<Display>().Visible()) SDL_WaitEventTimeout(nullptr, 50);
     }
     renderer.reset();
-    return 0;
+    return status;
 }
 
 } // namespace hs::app
