@@ -674,6 +674,12 @@ bool DataLoader::CheckFile(const std::string& path, std::vector<std::string>& pr
         }
         for (std::string& p : inner) problems.push_back(p[0] == '\x01' ? path + ": /: " + p.substr(1) : std::move(p));
     } else {
+        // A template of this data folder is being read as itself: a reference back to it is a
+        // cycle from the file's first line on.
+        std::error_code ec;
+        fs::path rel = fs::relative(fs::weakly_canonical(path, ec), fs::weakly_canonical(dataDir_, ec), ec);
+        bool inside = !ec && !rel.empty() && *rel.begin() != "..";
+        LoadingScope scope(loading_, inside ? rel.generic_string() : path);
         PrepareParsed(path, doc, problems);
     }
     return problems.size() == before;
