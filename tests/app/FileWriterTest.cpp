@@ -14,7 +14,8 @@ namespace {
 class FileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "file-writer";
+        dir = fs::path(HS_TEST_BINARY_DIR) / "file-writer" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "out.txt").string();

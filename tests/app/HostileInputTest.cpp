@@ -30,7 +30,6 @@ struct Hostile {
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
-fs::path Root() { return fs::path(HS_TEST_BINARY_DIR) / "hostile-input"; }
 
 std::string Nested(const std::string& open, const std::string& close, int depth, const std::string& inner = "") {
     std::string s;
@@ -124,18 +123,21 @@ std::vector<Hostile> Rows() {
 }
 
 class HostileInput : public ::testing::TestWithParam<Hostile> {
-public:
-    static void SetUpTestSuite() {
-        fs::remove_all(Root());
-        for (const char* d : {"data/resources", "data/assets", "data/scenes", "inputs", "state"})
-            fs::create_directories(Root() / d);
+protected:
+    // A data folder per row: the rows run as processes side by side.
+    void SetUp() override {
+        root = fs::path(HS_TEST_BINARY_DIR) / "hostile-input" / GetParam().name;
+        fs::remove_all(root);
+        for (const char* d : {"data/resources", "data/assets", "data/scenes", "inputs", "state"}) fs::create_directories(root / d);
         auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
         const std::string prop = R"({"type": "PropInstance", "prop": ")";
-        write(Root() / "data/resources/Loop.json", R"({"name": "Loop", "components": [)" + prop + R"(Loop"}]})");
-        write(Root() / "data/resources/Ping.json", R"({"name": "Ping", "components": [)" + prop + R"(Pong"}]})");
-        write(Root() / "data/resources/Pong.json", R"({"name": "Pong", "components": [)" + prop + R"(Ping"}]})");
-        write(Root() / "data/assets/huge.png", HugePngHeader());
+        write(root / "data/resources/Loop.json", R"({"name": "Loop", "components": [)" + prop + R"(Loop"}]})");
+        write(root / "data/resources/Ping.json", R"({"name": "Ping", "components": [)" + prop + R"(Pong"}]})");
+        write(root / "data/resources/Pong.json", R"({"name": "Pong", "components": [)" + prop + R"(Ping"}]})");
+        write(root / "data/assets/huge.png", HugePngHeader());
     }
+    fs::path Root() const { return root; }
+    fs::path root;
 };
 
 TEST_P(HostileInput, GetsItsExitStatusAndOneLine_NeverACrash) {
