@@ -656,13 +656,18 @@ std::shared_ptr<Asset> DataLoader::ReadAssetDocument(const std::string& file, co
 }
 
 bool DataLoader::CheckFile(const std::string& path, std::vector<std::string>& problems) {
-    size_t before = problems.size();
     TidyProblems tidy(problems);
     std::string text, error;
     if (!ReadDataFile(path, limits::kJsonFileBytes, text, error)) {
         problems.push_back(path + ": /: cannot be read (" + error + ")");
         return false;
     }
+    return CheckText(path, text, problems);
+}
+
+bool DataLoader::CheckText(const std::string& path, const std::string& text, std::vector<std::string>& problems) {
+    size_t before = problems.size();
+    TidyProblems tidy(problems);
     Json doc;
     if (!ParseJsonText(path, text, doc, problems)) return false;
     bool isAsset = doc.is_object() && doc.contains("type") && !doc.contains("components") && !doc.contains("objects");

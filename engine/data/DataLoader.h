@@ -51,6 +51,9 @@ public:
 
     // Checks one file of any kind (scene, template or asset), named by a path on disk.
     bool CheckFile(const std::string& path, std::vector<std::string>& problems);
+    // The same checks of a file's text; `file` names it in problems (and, inside the data
+    // folder, is where a template reading itself would be found).
+    bool CheckText(const std::string& file, const std::string& text, std::vector<std::string>& problems);
 
     // Builds the blueprint's objects under `parent` in one construction pass: every creation
     // hook runs before the call returns (unless a pass is already open). Returns the roots.
