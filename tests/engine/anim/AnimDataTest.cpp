@@ -32,7 +32,9 @@ class AnimData : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "anim-data";
+        // A folder per test: ctest runs a fixture's tests side by side.
+        dir = fs::path(HS_TEST_BINARY_DIR) / "anim-data" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir / "assets/anim");
         std::ofstream(dir / "assets/anim/runner.json") << kController;
         std::ofstream(dir / "assets/anim/broken.json")

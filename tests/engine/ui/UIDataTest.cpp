@@ -22,7 +22,9 @@ class UIData : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "ui-data";
+        // A folder per test: ctest runs a fixture's tests side by side.
+        dir = fs::path(HS_TEST_BINARY_DIR) / "ui-data" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir / "assets/sprites");
         unsigned char pixels[6 * 4 * 4] = {};
         ASSERT_TRUE(stbi_write_png((dir / "assets/sprites/card.png").c_str(), 6, 4, 4, pixels, 6 * 4));

@@ -18,7 +18,9 @@ class PropInstanceTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(HS_TEST_BINARY_DIR) / "prop-instance";
+        // A folder per test: ctest runs a fixture's tests side by side.
+        dir = fs::path(HS_TEST_BINARY_DIR) / "prop-instance" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir / "resources");
         Write("Lamp", R"({ "name": "Lamp", "children": [ { "name": "Pole" }, { "name": "Light" } ] })");
         Write("Loop", R"({ "name": "Loop", "components": [ { "type": "PropInstance", "prop": "Loop" } ] })");
