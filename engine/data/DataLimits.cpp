@@ -50,16 +50,6 @@ std::string Tidy(std::string_view text, size_t max) {
     return out;
 }
 
-std::string PointerSegment(const std::string& s) {
-    std::string r;
-    for (char ch : s) {
-        if (ch == '~') r += "~0";
-        else if (ch == '/') r += "~1";
-        else r += ch;
-    }
-    return r;
-}
-
 // Builds the document through the library's own DOM builder while keeping the pointer of the
 // value being read, so a bound that is passed is reported where it is passed; parsing stops
 // there, before the rest of the file costs anything.
@@ -146,6 +136,16 @@ private:
 } // namespace
 
 std::string EchoText(std::string_view text, size_t maxBytes) { return Tidy(text, maxBytes); }
+
+std::string PointerSegment(const std::string& s) {
+    std::string r;
+    for (char ch : s) {
+        if (ch == '~') r += "~0";
+        else if (ch == '/') r += "~1";
+        else r += ch;
+    }
+    return r;
+}
 
 std::string ProblemLine(std::string_view line) {
     if (!line.empty() && line[0] == '\x01') return "\x01" + Tidy(line.substr(1), limits::kProblemLineBytes);

@@ -40,6 +40,8 @@ inline constexpr size_t kPointerBytes = 200;
 // `text` as it may appear inside a problem line: control characters escaped (\n, \t, \xHH),
 // cut at a character boundary after limits::kEchoBytes with "..." marking the cut.
 std::string EchoText(std::string_view text, size_t maxBytes = limits::kEchoBytes);
+// One key as a JSON pointer segment ("~" and "/" escaped).
+std::string PointerSegment(const std::string& key);
 // A problem line with control characters escaped and cut to limits::kProblemLineBytes, so no
 // file can forge a line or flood the terminal. A leading \x01 (the loader's own marker) stays.
 std::string ProblemLine(std::string_view line);

@@ -136,20 +136,10 @@ const EnumValue* TypeInfo::FindEnumValue(int64_t value) const {
 
 // ---- read context ----
 
-static std::string EscapePointerSegment(const std::string& s) {
-    std::string r;
-    for (char ch : s) {
-        if (ch == '~') r += "~0";
-        else if (ch == '/') r += "~1";
-        else r += ch;
-    }
-    return r;
-}
-
 std::string ReadContext::Pointer() const {
     if (path_.empty()) return "/";
     std::string r;
-    for (const std::string& s : path_) r += "/" + EscapePointerSegment(s);
+    for (const std::string& s : path_) r += "/" + PointerSegment(s);
     return r;
 }
 
