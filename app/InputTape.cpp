@@ -23,6 +23,9 @@ using nlohmann::json;
 
 // Hours of play at sixty frames a second; far longer than any real recording.
 constexpr uintmax_t kMaxTapeBytes = 256u << 20;
+// Ten fingers moving deliver a few dozen events a frame. Each tap may start game work whose
+// cost grows with what the frame already started, so a frame is held to this many.
+constexpr size_t kMaxEventsPerFrame = 1000;
 
 const char* PointerKindName(PointerEvent::Kind k) {
     switch (k) {
@@ -67,6 +70,8 @@ TapeFrame ParseFrame(const json& j) {
     if (j.contains("keys")) {
         const json& keys = j["keys"];
         if (!keys.is_array()) throw std::runtime_error("/keys: must be an array");
+        if (keys.size() > kMaxEventsPerFrame)
+            throw std::runtime_error("/keys: more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame");
         for (size_t i = 0; i < keys.size(); ++i) {
             const json& k = keys[i];
             std::string at = "/keys/" + std::to_string(i);
@@ -80,6 +85,8 @@ TapeFrame ParseFrame(const json& j) {
     if (j.contains("pointers")) {
         const json& ps = j["pointers"];
         if (!ps.is_array()) throw std::runtime_error("/pointers: must be an array");
+        if (ps.size() > kMaxEventsPerFrame)
+            throw std::runtime_error("/pointers: more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame");
         for (size_t i = 0; i < ps.size(); ++i) {
             const json& p = ps[i];
             std::string at = "/pointers/" + std::to_string(i);

@@ -120,7 +120,10 @@ private:
     }
     std::string Pointer() const {
         std::string r;
-        for (const Frame& f : stack_) r += "/" + (f.array ? std::to_string(f.next) : PointerSegment(f.key));
+        for (const Frame& f : stack_) {
+            r += '/';
+            r += f.array ? std::to_string(f.next) : PointerSegment(f.key);
+        }
         return r.empty() ? "/" : r;
     }
     void Problem(const std::string& pointer, const std::string& message) {

@@ -139,7 +139,10 @@ const EnumValue* TypeInfo::FindEnumValue(int64_t value) const {
 std::string ReadContext::Pointer() const {
     if (path_.empty()) return "/";
     std::string r;
-    for (const std::string& s : path_) r += "/" + PointerSegment(s);
+    for (const std::string& s : path_) {
+        r += '/';
+        r += PointerSegment(s);
+    }
     return r;
 }
 

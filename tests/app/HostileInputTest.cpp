@@ -57,6 +57,12 @@ std::string ManyObjects(int n) {
     return Scene(s);
 }
 
+std::string PointerFlood(int n) {
+    std::string s = R"({"dt":0.016,"pointers":[)";
+    for (int i = 0; i < n; ++i) s += std::string(i ? "," : "") + (i % 2 ? R"(["up",270,130,0])" : R"(["down",270,130,0])");
+    return s + "]}";
+}
+
 const std::string kHeader = R"({"format":"hideseek-input","version":1,"level":"Level1"})";
 
 std::vector<Hostile> Rows() {
@@ -113,6 +119,8 @@ std::vector<Hostile> Rows() {
         {"TapeLevelList", "replay", R"({"format":"hideseek-input","version":1,"level":["Level1"]})", {}, 2,
          "hideseek: --replay {file}:1: /level: must be the name or path of a level"},
         {"TapeIsAPipe", "replay", "", {}, 2, "hideseek: --replay {file}: not a regular file"},
+        {"TapeFrameOf100000Pointers", "replay", kHeader + "\n" + PointerFlood(100000), {}, 2,
+         "hideseek: --replay {file}:2: /pointers: more than 1000 events in one frame"},
         {"TapeIsADevice", "replay", "", {"/dev/zero"}, 2, "hideseek: --replay /dev/zero: not a regular file"},
         // Writes that fail are failures.
         {"RecordToAFullDisk", "run", "", {"--record", "/dev/full"}, 1,
