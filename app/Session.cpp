@@ -21,6 +21,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSystem.h"
 #include "engine/platform/Display.h"
 #include "engine/render/FontAtlas.h"
@@ -180,7 +181,7 @@ int RunGame(const Options& given) {
     }
     if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
     // Navigation meshes built once are read back on the next start with the same volumes.
-    if (!stateDir.empty()) NavMeshSystem::SetCacheDirectory((stateDir / "navmesh").string());
+    if (!stateDir.empty() && NavMesh::SupportsCache()) NavMeshSystem::SetCacheDirectory((stateDir / "navmesh").string());
 
     if (o.resetProgress) {
         if (!ResetProgress(ProgressPath(), error)) {

@@ -202,6 +202,8 @@ bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
     return impl_->Adopt(data, size, pmesh->npolys, s, error);
 }
 
+bool NavMesh::SupportsCache() { return true; }
+
 uint64_t NavMesh::KeyOf(const std::vector<NavBox>& boxes, const NavBuildSettings& s) {
     Hash h;
     // Bumped whenever Build makes a different mesh from the same input.

@@ -43,6 +43,9 @@ public:
     // What a build from these boxes and settings depends on, as one number: a cached mesh made
     // under the same key is the mesh the build would make.
     static uint64_t KeyOf(const std::vector<NavBox>& boxes, const NavBuildSettings& settings);
+    // Whether this platform keeps meshes in files at all (the browser's meshes live in its
+    // page and are built again with it).
+    static bool SupportsCache();
     // The built mesh into `path` under `key` (written aside and renamed, so a reader never sees
     // half a file). False with the reason in `error`.
     bool Save(const std::string& path, uint64_t key, std::string& error) const;

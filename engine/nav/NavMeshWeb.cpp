@@ -128,4 +128,15 @@ bool NavMesh::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool* par
     return true;
 }
 
+bool NavMesh::SupportsCache() { return false; }
+uint64_t NavMesh::KeyOf(const std::vector<NavBox>&, const NavBuildSettings&) { return 0; }
+bool NavMesh::Save(const std::string&, uint64_t, std::string& error) const {
+    error = "meshes are not kept in files here";
+    return false;
+}
+bool NavMesh::Load(const std::string&, uint64_t, const NavBuildSettings&, std::string& error) {
+    error.clear();  // nothing is ever cached, which is not a fault
+    return false;
+}
+
 } // namespace hs
