@@ -8,6 +8,7 @@
 #include "engine/nav/NavGeometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -337,8 +338,21 @@ bool NavMesh::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool* par
     if (!nearest(from, startRef, start) || !nearest(to, endRef, end)) return false;
     dtPolyRef path[kMaxPathPolys];
     int count = 0;
-    dtStatus st = q.findPath(startRef, endRef, start, end, &impl_->filter, path, &count, kMaxPathPolys);
-    if (dtStatusFailed(st) || count == 0) return false;
+    // The search prices a step between polygons from the midpoints of their shared edges, and
+    // open ground leaves polygons as long as the ground is wide: beside a house, strips reaching
+    // across a whole quay price the way straight along the house as a zigzag out to their middles
+    // and back, and the way round the house's far side comes out cheaper. Between two points in
+    // sight of each other the segment is the shortest way, so that is tried first.
+    dtRaycastHit hit{};
+    hit.path = path;
+    hit.maxPath = kMaxPathPolys;
+    if (dtStatusSucceed(q.raycast(startRef, start, end, &impl_->filter, 0, &hit)) && hit.t == FLT_MAX &&
+        hit.pathCount > 0 && path[hit.pathCount - 1] == endRef) {
+        count = hit.pathCount;
+    } else {
+        dtStatus st = q.findPath(startRef, endRef, start, end, &impl_->filter, path, &count, kMaxPathPolys);
+        if (dtStatusFailed(st) || count == 0) return false;
+    }
     if (path[count - 1] != endRef) {
         if (partial) *partial = true;
         float closest[3];
