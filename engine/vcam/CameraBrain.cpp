@@ -20,11 +20,11 @@ void CameraBrain::Step(float dt, float time) {
     appliedShake_ = {};
 
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : GetWorld().FindComponents<VirtualCamera>()) {
-        if (!v->IsActiveAndEnabled()) continue;
+    GetWorld().ForEachComponent<VirtualCamera>([&](VirtualCamera* v) {
+        if (!v->IsActiveAndEnabled()) return;
         if (!best || v->priority > best->priority || (v->priority == best->priority && v->LiveSince() > best->LiveSince()))
             best = v;
-    }
+    });
     Camera* cam = GetComponent<Camera>();
     if (best != live_.Get()) {
         blendFromPos_ = t.Position();

@@ -10,8 +10,9 @@ namespace hs {
 
 void CameraSystem::FrameUpdate(const Time& time) {
     std::erase_if(impulses_, [&](const Impulse& i) { return time.time - i.start > i.duration; });
-    for (CameraBrain* b : GetWorld().FindComponents<CameraBrain>())
+    GetWorld().ForEachComponent<CameraBrain>([&](CameraBrain* b) {
         if (b->IsActiveAndEnabled()) b->Step(time.deltaTime, time.time);
+    });
 }
 
 float CameraSystem::Now() const { return GetWorld().GetTime().time; }
