@@ -734,7 +734,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    fs::path dataDir = HS_BENCH_DATA_DIR;
+    fs::path benchData = HS_BENCH_DATA_DIR;
     fs::path outDir = fs::path(HS_BENCH_OUT_DIR) / "frame";
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -754,6 +754,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) cmd += std::string(i ? " " : "") + argv[i];
     std::printf("%s\n", cmd.c_str());
     for (const std::string& level : levels) {
+        // The generated levels and Level1 come from the benchmark's own data; the other shipped
+        // levels are played from the game's data as they ship (read only: the cache is here).
+        fs::path dataDir = fs::exists(benchData / "scenes" / (level + ".json")) ? benchData : fs::path(HS_SHIPPED_DATA_DIR);
         // Once untimed with no navigation cache, so that the mesh is built and kept and the files
         // the level reads are in the page cache for every run; that play's start is the cold one.
         fs::remove_all(navCache, ec);
