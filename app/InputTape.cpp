@@ -1,6 +1,8 @@
 #include "app/InputTape.h"
 
 #include <cmath>
+#include <fstream>
+#include <filesystem>
 #include <limits>
 
 #include "engine/platform/Display.h"
@@ -18,6 +20,12 @@ namespace hs::app {
 namespace {
 
 using nlohmann::json;
+
+// Hours of play at sixty frames a second; far longer than any real recording.
+constexpr uintmax_t kMaxTapeBytes = 256u << 20;
+// Ten fingers moving deliver a few dozen events a frame. Each tap may start game work whose
+// cost grows with what the frame already started, so a frame is held to this many.
+constexpr size_t kMaxEventsPerFrame = 1000;
 
 const char* PointerKindName(PointerEvent::Kind k) {
     switch (k) {
@@ -62,6 +70,8 @@ TapeFrame ParseFrame(const json& j) {
     if (j.contains("keys")) {
         const json& keys = j["keys"];
         if (!keys.is_array()) throw std::runtime_error("/keys: must be an array");
+        if (keys.size() > kMaxEventsPerFrame)
+            throw std::runtime_error("/keys: more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame");
         for (size_t i = 0; i < keys.size(); ++i) {
             const json& k = keys[i];
             std::string at = "/keys/" + std::to_string(i);
@@ -75,6 +85,8 @@ TapeFrame ParseFrame(const json& j) {
     if (j.contains("pointers")) {
         const json& ps = j["pointers"];
         if (!ps.is_array()) throw std::runtime_error("/pointers: must be an array");
+        if (ps.size() > kMaxEventsPerFrame)
+            throw std::runtime_error("/pointers: more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame");
         for (size_t i = 0; i < ps.size(); ++i) {
             const json& p = ps[i];
             std::string at = "/pointers/" + std::to_string(i);
@@ -112,8 +124,22 @@ TapeFrame ParseFrame(const json& j) {
 } // namespace
 
 std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    // A pipe would block for ever and a device never end: a tape is a plain file.
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return std::nullopt;
+    }
+    auto bytes = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
+    if (!ec && bytes > kMaxTapeBytes) {
+        error = path + ": " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxTapeBytes) +
+                " a tape may have";
+        return std::nullopt;
+    }
     std::ifstream in(path);
-    if (!in) {
+    if (ec || !in) {
         error = path + ": cannot be read";
         return std::nullopt;
     }
@@ -131,11 +157,14 @@ std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
             return std::nullopt;
         }
         if (!header) {
-            if (!j.is_object() || j.value("format", "") != "hideseek-input") {
+            // Each field's type is looked at before its value: a mistyped header is one line.
+            auto format = j.is_object() ? j.find("format") : j.end();
+            if (!j.is_object() || format == j.end() || !format->is_string() || *format != "hideseek-input") {
                 error = where + ": /format: not a recorded input file";
                 return std::nullopt;
             }
-            if (j.value("version", 0) != 1) {
+            auto version = j.find("version");
+            if (version == j.end() || !version->is_number_integer() || *version != 1) {
                 error = where + ": /version: only version 1 is known";
                 return std::nullopt;
             }
@@ -146,7 +175,13 @@ std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
                 }
                 tape.seed = j["seed"].get<uint64_t>();
             }
-            if (j.contains("level") && j["level"].is_string()) tape.level = j["level"].get<std::string>();
+            if (auto level = j.find("level"); level != j.end()) {
+                if (!level->is_string() || level->get_ref<const std::string&>().empty()) {
+                    error = where + ": /level: must be the name or path of a level";
+                    return std::nullopt;
+                }
+                tape.level = level->get<std::string>();
+            }
             header = true;
             continue;
         }
@@ -166,22 +201,18 @@ std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
 }
 
 InputRecorder::InputRecorder(const std::string& path, std::optional<uint64_t> seed, const std::string& level)
-    : out_(path, std::ios::trunc) {
-    if (!out_) {
-        error_ = path + ": cannot be written";
-        return;
-    }
+    : path_(path) {
+    if (!out_.Open(path)) return;
     json h = json::object();
     h["format"] = "hideseek-input";
     h["version"] = 1;
     h["level"] = level;
     if (seed) h["seed"] = *seed;
-    out_ << h.dump() << '\n';
-    ok_ = static_cast<bool>(out_);
+    out_.Write(h.dump() + '\n');
 }
 
 void InputRecorder::FrameBegun(World& world) {
-    if (!ok_) return;
+    if (!Ok()) return;
     const Input& in = world.GetInput();
     json f = json::object();
     f["dt"] = world.GetTime().unscaledDeltaTime;
@@ -205,8 +236,7 @@ void InputRecorder::FrameBegun(World& world) {
         }
         f["pointers"] = ps;
     }
-    out_ << f.dump() << '\n';
-    out_.flush();
+    out_.Write(f.dump() + '\n');
 }
 
 float InputReplayer::BeforeFrame(World& world, float dt) {

@@ -9,11 +9,11 @@
 // since pointer positions and the UI layout only mean something against that size.
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/FileWriter.h"
 #include "engine/core/World.h"
 
 namespace hs::app {
@@ -35,18 +35,23 @@ struct Tape {
 // line and the field.
 std::optional<Tape> ReadTape(const std::string& path, std::string& error);
 
+// The tape appears at its path only when Finish() has written it whole; a run that fails to
+// write it (a full disk) leaves no partial tape behind.
 class InputRecorder : public FrameTap {
 public:
-    // Opens (truncates) the file and writes the header; Ok() tells whether that worked.
+    // Starts the file and writes the header; Ok() tells whether that worked.
     InputRecorder(const std::string& path, std::optional<uint64_t> seed, const std::string& level);
-    bool Ok() const { return ok_; }
-    const std::string& Error() const { return error_; }
+    // False from the first failed write on; nothing more is recorded then.
+    bool Ok() const { return out_.Ok(); }
+    // One line: "PATH: cannot be written (reason)".
+    std::string Error() const { return path_ + ": " + out_.Error(); }
     void FrameBegun(World& world) override;
+    // Puts the whole tape in place; false (and no file) when any write failed.
+    bool Finish() { return out_.Commit(); }
 
 private:
-    std::ofstream out_;
-    bool ok_ = false;
-    std::string error_;
+    std::string path_;
+    FileWriter out_;
     std::optional<std::array<int, 4>> lastDisplay_;
 };
 

@@ -1,6 +1,12 @@
 #include "app/Screenshot.h"
 
 #include <memory>
+#include <new>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+#include "app/FileWriter.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -47,9 +53,47 @@ struct Offscreen {
     }
 };
 
+} // namespace
+
+bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                  std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        error = "no image to write";
+        return false;
+    }
+    // The encoder is C: no exception may pass through it, so a failed append is only noted.
+    struct Encoded {
+        std::vector<unsigned char> bytes;
+        bool failed = false;
+    } png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<Encoded*>(context);
+        auto* bytes = static_cast<unsigned char*>(data);
+        try {
+            if (!out->failed) out->bytes.insert(out->bytes.end(), bytes, bytes + size);
+        } catch (const std::bad_alloc&) {
+            out->failed = true;
+        }
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) || png.failed) {
+        error = "not enough memory to encode a " + std::to_string(width) + "x" + std::to_string(height) + " image";
+        return false;
+    }
+    return WriteWholeFile(path, png.bytes.data(), png.bytes.size(), error);
+}
+
+namespace {
+
 bool Shoot(World& world, Offscreen& o, const std::string& path, std::string& error) {
-    o.renderer->Render(world, o.target->Width(), o.target->Height(), o.target->Framebuffer());
-    return RenderTarget::WritePng(path, o.target->ReadPixels(), o.target->Width(), o.target->Height(), error);
+    int w = o.target->Width(), h = o.target->Height();
+    // The largest size takes gigabytes between the pixels and their encoding.
+    try {
+        o.renderer->Render(world, w, h, o.target->Framebuffer());
+        return WritePngFile(path, o.target->ReadPixels(), w, h, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) + " screenshot";
+        return false;
+    }
 }
 
 } // namespace
@@ -69,7 +113,7 @@ int RunOffscreen(World& world, const OffscreenRunOptions& options) {
         world.Step(options.dt);
         if (f == shotAt && !options.screenshotPath.empty()) {
             if (!Shoot(world, o, options.screenshotPath, error)) {
-                Log::Error("screenshot: ", error);
+                Log::Error("screenshot: ", options.screenshotPath, ": ", error);
                 return 1;
             }
             Log::Info("screenshot: wrote ", options.screenshotPath, " at frame ", f);

@@ -1,7 +1,9 @@
 #pragma once
 // Offscreen drawing with no display: a GL context on SDL's offscreen driver, the world drawn
 // into a framebuffer of the asked size and read back into a PNG file.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hs {
 class World;
@@ -22,6 +24,11 @@ struct OffscreenRunOptions {
 // after frame `screenshotFrame`. 0 on success; 1 with one line logged when no GL context can
 // be made or the file cannot be written.
 int RunOffscreen(World& world, const OffscreenRunOptions& options);
+
+// Encodes the pixels (top row first) in memory and writes the PNG whole, or nothing: a failed
+// write (a full disk) leaves no partial file. `error` is one line without the path.
+bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                  std::string& error);
 
 // Draws the world as it is now (no step) into width × height and writes the PNG.
 bool RenderScreenshot(World& world, int width, int height, const std::string& path, std::string& error);

@@ -248,7 +248,7 @@ int RunGame(const Options& given) {
         recorder = std::make_unique<InputRecorder>(o.record, seed, level);
         if (!recorder->Ok()) {
             std::cerr << "hideseek: --record " << recorder->Error() << "\n";
-            return 2;
+            return 1;
         }
         taps.Add(recorder.get());
     }
@@ -300,6 +300,8 @@ int RunGame(const Options& given) {
                 shot = true;
             }
             if (!o.frames && !replayer && !outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
+            // A tape that can no longer be written makes the rest of the run pointless.
+            if (recorder && !recorder->Ok()) break;
         }
         if (!shot && shotAt > 0) {
             // The asked frame was never reached: a picture of another frame would pass for it.
@@ -319,6 +321,10 @@ int RunGame(const Options& given) {
         if (status == 0) status = ExpectedOutcomeStatus(o, outcome(), std::cerr);
     }
     world.SetFrameTap(nullptr);
+    if (recorder && !recorder->Finish()) {
+        std::cerr << "hideseek: --record " << recorder->Error() << "\n";
+        status = 1;
+    }
     int written = audioOut.Finish(std::cerr);
     return status != 0 ? status : written;
 }

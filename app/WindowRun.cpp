@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+
+#include "app/Screenshot.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -66,8 +69,16 @@ public:
         if (frame_ == shotAt_ && !options_.screenshotPath.empty()) {
             shot_ = true;
             std::string error;
-            if (!RenderTarget::WritePng(options_.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error))
-                Log::Error("screenshot: ", error);
+            bool written = false;
+            try {
+                written = WritePngFile(options_.screenshotPath, RenderTarget::ReadFramebuffer(0, pw, ph), pw, ph, error);
+            } catch (const std::bad_alloc&) {
+                error = "not enough memory for a " + std::to_string(pw) + "x" + std::to_string(ph) + " screenshot";
+            }
+            if (!written) {
+                Log::Error("screenshot: ", options_.screenshotPath, ": ", error);
+                status_ = 1;
+            }
         }
         window_->Swap();
         return true;
@@ -79,6 +90,8 @@ public:
     // A screenshot was asked for a frame the loop never reached.
     bool MissedScreenshot() const { return !options_.screenshotPath.empty() && shotAt_ > 0 && !shot_; }
     long Frames() const { return frame_; }
+    // 1 once a screenshot could not be written.
+    int Status() const { return status_; }
     long ShotAt() const { return shotAt_; }
 
     // The browser may take the GL context away (a lost GPU, too many pages); nothing is drawn
@@ -121,6 +134,7 @@ private:
     long frame_ = 0;
     long shotAt_ = -1;
     bool shot_ = false;
+    int status_ = 0;
     int pw_ = 0, ph_ = 0;
     int refresh_ = 60;
     float owed_ = 0;
@@ -188,6 +202,7 @@ int RunWindow(World& world, const WindowRunOptions& options, std::shared_ptr<voi
                    " frames, before frame ", loop.ShotAt(), "; no screenshot written");
         return 1;
     }
+    return loop.Status();
 #endif
     return 0;
 }

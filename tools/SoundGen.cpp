@@ -26,9 +26,9 @@ struct Noise {
     }
 };
 
-bool Write(const std::string& path, const std::vector<float>& mono, int format) {
+bool Write(const std::string& path, const std::vector<float>& mono, int format, int rate = kRate) {
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = rate;
     info.channels = 1;
     info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -38,7 +38,7 @@ bool Write(const std::string& path, const std::vector<float>& mono, int format) 
     }
     sf_writef_float(f, mono.data(), static_cast<sf_count_t>(mono.size()));
     sf_close(f);
-    std::printf("%s: %.2f s\n", path.c_str(), static_cast<double>(mono.size()) / kRate);
+    std::printf("%s: %.2f s\n", path.c_str(), static_cast<double>(mono.size()) / rate);
     return true;
 }
 
@@ -145,7 +145,12 @@ int main(int argc, char** argv) {
             s[i] = s[i] * w + s[loop + i] * (1 - w);
         }
         s.resize(loop);
-        ok &= Write(dir + "/ambience.ogg", Peak(s, 0.5f), ogg);
+        // Plain samples at half the rate: a long compressed loop took a whole first frame to
+        // decode (about 50 ms) when the level starts, and a street's hum and swells need no
+        // more than 11 kHz. Neighbours are averaged, which also keeps the loop point seamless.
+        std::vector<float> half(s.size() / 2);
+        for (size_t i = 0; i < half.size(); ++i) half[i] = 0.5f * (s[2 * i] + s[2 * i + 1]);
+        ok &= Write(dir + "/ambience.wav", Peak(half, 0.5f), wav, kRate / 2);
     }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "engine/anim/Curve.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace hs {
 
@@ -69,6 +71,11 @@ bool ReadKey(const Json& j, CurveKey& k, ReadContext& ctx) {
     auto number = [&](const Json& v, const char* what, float& out) {
         if (!v.is_number()) {
             ctx.Fail(std::string("expected a number for ") + what);
+            return false;
+        }
+        // A float holds less than a double: beyond its range the key would be infinite.
+        if (!(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())) {
+            ctx.Fail(std::string("value ") + v.dump() + " for " + what + " is out of range");
             return false;
         }
         out = v.get<float>();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/Reflect.h"
@@ -11,31 +9,6 @@
 namespace hs {
 
 namespace fs = std::filesystem;
-
-bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& problems) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        // The library's message is "[json.exception.parse_error.101] parse error at line 3,
-        // column 5: ..."; the part after the bracket is the useful one.
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        problems.push_back(file + ": /: " + what);
-        return false;
-    }
-}
-
-static bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
 
 static std::string JsonKind(const Json& j) {
     switch (j.type()) {
@@ -55,7 +28,9 @@ public:
     DocumentReader(DataLoader& loader, std::string file, std::vector<std::string>& problems, World* world)
         : loader_(loader), file_(std::move(file)), problems_(problems), world_(world) {}
 
-    void Fail(const std::string& message) override { problems_.push_back(file_ + ": " + Pointer() + ": " + message); }
+    void Fail(const std::string& message) override {
+        problems_.push_back(ProblemLine(file_ + ": " + EchoText(Pointer(), limits::kPointerBytes) + ": " + message));
+    }
     bool Building() const override { return world_ != nullptr; }
     World* GetWorld() const override { return world_; }
     bool ResolveReference(const std::string& text, const RefQuery& q, Object*& out) override;
@@ -64,7 +39,8 @@ public:
     bool ResolveTemplate(const std::string& nameOrPath, std::string& canonical) override;
 
     // Scene and template documents.
-    bool ReadObjects(const Json& objects, Transform* parent, World::Construction* construction);
+    // `single`: the document is its one root object, so pointers start at its keys.
+    bool ReadObjects(const Json& objects, Transform* parent, World::Construction* construction, bool single = false);
     // Asset documents: the fields of `asset` from `doc` (without its "type").
     bool ReadAssetFields(const Json& doc, Asset& asset, const TypeInfo& type);
     void ForbidReferences() { referencesAllowed_ = false; }
@@ -90,6 +66,7 @@ private:
     std::vector<std::string>& problems_;
     World* world_;
     bool referencesAllowed_ = true;
+    bool tooManyObjects_ = false;
     std::vector<std::unique_ptr<Node>> nodes_;
     std::unordered_map<std::string, Node*> ids_;
     std::vector<PendingComponent> pending_;
@@ -98,10 +75,15 @@ private:
 static const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "keep", "position",
                                           "rotation", "scale", "children", "components"};
 
-bool DocumentReader::ReadObjects(const Json& objects, Transform* parent, World::Construction* construction) {
+bool DocumentReader::ReadObjects(const Json& objects, Transform* parent, World::Construction* construction,
+                                 bool single) {
     size_t before = problems_.size();
     // Objects and components first, so that fields may refer to any object of the file.
     for (size_t i = 0; i < objects.size(); ++i) {
+        if (single) {
+            ReadObject(objects[i], parent, construction, true);
+            continue;
+        }
         Scope s(*this, std::to_string(i));
         ReadObject(objects[i], parent, construction, true);
     }
@@ -115,6 +97,12 @@ bool DocumentReader::ReadObjects(const Json& objects, Transform* parent, World::
 }
 
 void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Construction* construction, bool topLevel) {
+    if (tooManyObjects_) return;
+    if (nodes_.size() >= limits::kObjectsPerFile) {
+        Fail("more than " + std::to_string(limits::kObjectsPerFile) + " objects in one file");
+        tooManyObjects_ = true;
+        return;
+    }
     if (!o.is_object()) {
         Fail("expected an object, got " + JsonKind(o));
         return;
@@ -124,7 +112,7 @@ void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Constru
         for (const char* k : kObjectKeys) known = known || it.key() == k;
         if (!known) {
             Scope s(*this, it.key());
-            Fail("unknown key \"" + it.key() + "\" of an object");
+            Fail("unknown key \"" + EchoText(it.key()) + "\" of an object");
         }
     }
     auto node = std::make_unique<Node>();
@@ -148,13 +136,21 @@ void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Constru
     field("layer", layer);
     field("active", active);
     field("keep", keep);
-    field("position", position);
+    // Navigation and physics take a level of some kilometres; these bounds keep every object
+    // well inside what they can hold.
+    auto bounded = [&](const char* key, Vec3& value, double bound, const char* what) {
+        auto it = o.find(key);
+        if (it == o.end()) return;
+        Scope s(*this, key);
+        detail::ReadFloats(*it, &value.x, 3, "[x, y, z]", *this, bound, what);
+    };
+    bounded("position", position, limits::kPosition, "a position");
     field("rotation", rotation);
-    field("scale", scale);
+    bounded("scale", scale, limits::kScale, "a scale");
     if (auto it = o.find("id"); it != o.end()) {
         Scope s(*this, "id");
         if (!it->is_string() || it->get_ref<const std::string&>().empty()) Fail("expected a non-empty string id");
-        else if (ids_.count(it->get<std::string>())) Fail("duplicate id \"" + it->get<std::string>() + "\"");
+        else if (ids_.count(it->get<std::string>())) Fail("duplicate id \"" + EchoText(it->get<std::string>()) + "\"");
         else {
             n.id = it->get<std::string>();
             ids_[n.id] = &n;
@@ -198,7 +194,7 @@ void DocumentReader::ReadObject(const Json& o, Transform* parent, World::Constru
                 const std::string& typeName = type->get_ref<const std::string&>();
                 const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
                 if (!info || info->Kind() != TypeKind::Component) {
-                    Fail("unknown component type \"" + typeName + "\"");
+                    Fail("unknown component type \"" + EchoText(typeName) + "\"");
                     continue;
                 }
                 std::unique_ptr<Component> comp = info->CreateComponent();
@@ -258,7 +254,7 @@ bool DocumentReader::ReadFields(const Json& fields, void* self, const TypeInfo& 
         Scope s(*this, it.key());
         const FieldInfo* f = type.FindField(it.key());
         if (!f) {
-            Fail("unknown field \"" + it.key() + "\" of " + type.Name());
+            Fail("unknown field \"" + EchoText(it.key()) + "\" of " + type.Name());
             ok = false;
             continue;
         }
@@ -351,8 +347,14 @@ bool DocumentReader::ResolveTemplate(const std::string& nameOrPath, std::string&
         Fail("missing template \"" + nameOrPath + "\" (no file " + canonical + ")");
         return false;
     }
-    // A template that refers to itself (directly or not) is checked once.
-    if (loader_.loading_.count(canonical)) return true;
+    // A template that holds itself, directly or through others, would be built without end.
+    if (loader_.Loading(canonical)) {
+        std::string chain;
+        auto from = std::find(loader_.loading_.begin(), loader_.loading_.end(), canonical);
+        for (auto it = from; it != loader_.loading_.end(); ++it) chain += *it + " > ";
+        Fail("template \"" + EchoText(nameOrPath) + "\" contains itself (" + chain + canonical + ")");
+        return false;
+    }
     std::vector<std::string> inner;
     if (!loader_.PrepareTemplate(canonical, inner)) {
         for (std::string& p : inner) problems_.push_back(std::move(p));
@@ -368,7 +370,39 @@ bool DocumentReader::ReadAssetFields(const Json& doc, Asset& asset, const TypeIn
 
 // ---- the loader ----
 
+namespace {
+
+// Problems quote the file's own text: each line leaves a public call escaped and cut.
+class TidyProblems {
+public:
+    explicit TidyProblems(std::vector<std::string>& problems) : problems_(problems), from_(problems.size()) {}
+    ~TidyProblems() {
+        for (size_t i = from_; i < problems_.size(); ++i) problems_[i] = ProblemLine(problems_[i]);
+    }
+
+private:
+    std::vector<std::string>& problems_;
+    size_t from_;
+};
+
+class LoadingScope {
+public:
+    LoadingScope(std::vector<std::string>& loading, std::string file) : loading_(loading) {
+        loading_.push_back(std::move(file));
+    }
+    ~LoadingScope() { loading_.pop_back(); }
+
+private:
+    std::vector<std::string>& loading_;
+};
+
+} // namespace
+
 DataLoader::DataLoader(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+bool DataLoader::Loading(const std::string& file) const {
+    return std::find(loading_.begin(), loading_.end(), file) != loading_.end();
+}
 
 void DataLoader::SetDataDir(std::string dir) {
     if (dir == dataDir_) return;
@@ -391,14 +425,14 @@ bool DataLoader::Resolve(const std::string& nameOrPath, Kind kind, std::string& 
         return false;
     }
     if (nameOrPath[0] == '/' || nameOrPath[0] == '\\' || (nameOrPath.size() > 1 && nameOrPath[1] == ':')) {
-        error = "\"" + nameOrPath + "\" is an absolute path; names and paths are relative to the data folder";
+        error = "\"" + EchoText(nameOrPath) + "\" is an absolute path; names and paths are relative to the data folder";
         return false;
     }
     std::string seg;
     for (size_t i = 0; i <= nameOrPath.size(); ++i) {
         if (i == nameOrPath.size() || nameOrPath[i] == '/' || nameOrPath[i] == '\\') {
             if (seg == "..") {
-                error = "\"" + nameOrPath + "\" contains \"..\"; names and paths cannot leave the data folder";
+                error = "\"" + EchoText(nameOrPath) + "\" contains \"..\"; names and paths cannot leave the data folder";
                 return false;
             }
             seg.clear();
@@ -452,7 +486,8 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareParsed(const std::string
     bp->file = file;
     if (doc.is_object() && doc.contains("objects")) {
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects") problems.push_back(file + ": /" + it.key() + ": unknown key \"" + it.key() + "\" of a scene");
+            if (it.key() != "objects")
+                problems.push_back(file + ": /" + it.key() + ": unknown key \"" + EchoText(it.key()) + "\" of a scene");
         const Json& objs = doc["objects"];
         if (!objs.is_array()) {
             problems.push_back(file + ": /objects: expected a list of objects, got " + JsonKind(objs));
@@ -462,13 +497,14 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareParsed(const std::string
     } else if (doc.is_object()) {
         // A template may be written as its single root object.
         bp->objects = Json::array({doc});
+        bp->single = true;
     } else {
         problems.push_back(file + ": /: expected an object {\"objects\": [...]}, got " + JsonKind(doc));
         return nullptr;
     }
     DocumentReader reader(*this, file, problems, nullptr);
     if (doc.contains("objects")) reader.Push("objects");
-    reader.ReadObjects(bp->objects, nullptr, nullptr);
+    reader.ReadObjects(bp->objects, nullptr, nullptr, bp->single);
     if (problems.size() != before) {
         SortProblems(file, problems, before);
         return nullptr;
@@ -478,6 +514,7 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareParsed(const std::string
 
 std::shared_ptr<const DataBlueprint> DataLoader::PrepareText(const std::string& file, const std::string& text,
                                                              std::vector<std::string>& problems) {
+    TidyProblems tidy(problems);
     Json doc;
     if (!ParseJsonText(file, text, doc, problems)) return nullptr;
     return PrepareParsed(file, doc, problems);
@@ -485,13 +522,14 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareText(const std::string& 
 
 std::shared_ptr<const DataBlueprint> DataLoader::PrepareScene(const std::string& nameOrPath,
                                                               std::vector<std::string>& problems) {
+    TidyProblems tidy(problems);
     std::string rel, error, text;
     if (!Resolve(nameOrPath, Kind::Scene, rel, error)) {
         problems.push_back(nameOrPath + ": /: " + error);
         return nullptr;
     }
-    if (!ReadWholeFile(FullPath(rel), text)) {
-        problems.push_back(rel + ": /: no such scene file in " + dataDir_);
+    if (!ReadDataFile(FullPath(rel), limits::kJsonFileBytes, text, error)) {
+        problems.push_back(rel + ": /: " + (error == "no such file" ? "no such scene file in " + dataDir_ : error));
         return nullptr;
     }
     return PrepareText(rel, text, problems);
@@ -499,25 +537,29 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareScene(const std::string&
 
 std::shared_ptr<const DataBlueprint> DataLoader::PrepareTemplate(const std::string& nameOrPath,
                                                                  std::vector<std::string>& problems) {
+    TidyProblems tidy(problems);
     std::string rel, error, text;
     if (!Resolve(nameOrPath, Kind::Template, rel, error)) {
         problems.push_back(nameOrPath + ": /: " + error);
         return nullptr;
     }
     if (auto it = templates_.find(rel); it != templates_.end()) return it->second;
-    if (!ReadWholeFile(FullPath(rel), text)) {
-        problems.push_back(rel + ": /: no such template file in " + dataDir_);
+    if (!ReadDataFile(FullPath(rel), limits::kJsonFileBytes, text, error)) {
+        problems.push_back(rel + ": /: " + (error == "no such file" ? "no such template file in " + dataDir_ : error));
         return nullptr;
     }
-    loading_.insert(rel);
-    auto bp = PrepareText(rel, text, problems);
-    loading_.erase(rel);
+    std::shared_ptr<const DataBlueprint> bp;
+    {
+        LoadingScope scope(loading_, rel);
+        bp = PrepareText(rel, text, problems);
+    }
     if (bp) templates_[rel] = bp;
     return bp;
 }
 
 std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, const std::type_info* expected,
                                              bool (*isT)(const Asset*), std::vector<std::string>& problems) {
+    TidyProblems tidy(problems);
     // Lines starting with \x01 belong to whoever asked (the field naming the asset).
     std::string rel, error;
     if (!Resolve(pathOrName, Kind::Asset, rel, error)) {
@@ -539,22 +581,26 @@ std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, cons
         bool isJson = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;
         size_t before = problems.size();
         if (isJson) {
-            std::string text;
+            std::string text, readError;
             Json doc;
-            if (!ReadWholeFile(full, text) || !ParseJsonText(rel, text, doc, problems)) {
-                if (problems.size() == before) problems.push_back(rel + ": /: cannot be read");
-            } else if (loading_.count(rel)) {
+            if (!ReadDataFile(full, limits::kJsonFileBytes, text, readError)) {
+                problems.push_back(rel + ": /: " + readError);
+            } else if (!ParseJsonText(rel, text, doc, problems)) {
+            } else if (Loading(rel)) {
                 problems.push_back("\x01" "asset \"" + rel + "\" refers back to itself");
             } else {
-                loading_.insert(rel);
+                LoadingScope scope(loading_, rel);
                 asset = ReadAssetDocument(rel, doc, expected, problems);
-                loading_.erase(rel);
             }
         } else {
             const TypeInfo* type = expected ? TypeRegistry::Instance().Find(std::type_index(*expected)) : nullptr;
             std::unique_ptr<Asset> a = type ? type->CreateAsset() : nullptr;
+            auto bytes = fs::file_size(full, ec);
             if (!a) {
                 problems.push_back(rel + ": /: no asset type to read this file with");
+            } else if (ec || bytes > limits::kMediaFileBytes) {
+                problems.push_back(rel + ": /: " + std::to_string(bytes) + " bytes, more than the " +
+                                   std::to_string(limits::kMediaFileBytes) + " a sound or image file may have");
             } else {
                 std::string err;
                 if (a->LoadFile(full, err)) asset = std::move(a);
@@ -620,27 +666,40 @@ std::shared_ptr<Asset> DataLoader::ReadAssetDocument(const std::string& file, co
 
 bool DataLoader::CheckFile(const std::string& path, std::vector<std::string>& problems,
                            std::vector<std::string>* warnings) {
-    size_t before = problems.size();
     warnings_ = warnings;
     struct Reset {
         std::vector<std::string>*& w;
         ~Reset() { w = nullptr; }
     } reset{warnings_};
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
-        problems.push_back(path + ": /: cannot be read (no such file)");
+    TidyProblems tidy(problems);
+    std::string text, error;
+    if (!ReadDataFile(path, limits::kJsonFileBytes, text, error)) {
+        problems.push_back(path + ": /: cannot be read (" + error + ")");
         return false;
     }
+    return CheckText(path, text, problems);
+}
+
+bool DataLoader::CheckText(const std::string& path, const std::string& text, std::vector<std::string>& problems) {
+    size_t before = problems.size();
+    TidyProblems tidy(problems);
     Json doc;
     if (!ParseJsonText(path, text, doc, problems)) return false;
     bool isAsset = doc.is_object() && doc.contains("type") && !doc.contains("components") && !doc.contains("objects");
     if (isAsset) {
         std::vector<std::string> inner;
-        loading_.insert(path);
-        ReadAssetDocument(path, doc, nullptr, inner);
-        loading_.erase(path);
+        {
+            LoadingScope scope(loading_, path);
+            ReadAssetDocument(path, doc, nullptr, inner);
+        }
         for (std::string& p : inner) problems.push_back(p[0] == '\x01' ? path + ": /: " + p.substr(1) : std::move(p));
     } else {
+        // A template of this data folder is being read as itself: a reference back to it is a
+        // cycle from the file's first line on.
+        std::error_code ec;
+        fs::path rel = fs::relative(fs::weakly_canonical(path, ec), fs::weakly_canonical(dataDir_, ec), ec);
+        bool inside = !ec && !rel.empty() && *rel.begin() != "..";
+        LoadingScope scope(loading_, inside ? rel.generic_string() : path);
         PrepareParsed(path, doc, problems);
     }
     return problems.size() == before;
@@ -653,7 +712,7 @@ std::vector<SceneObject*> DataLoader::Build(World& world, const DataBlueprint& b
         World::Construction construction(world);
         DocumentReader reader(*this, blueprint.file, problems, &world);
         size_t first = world.Objects().size();
-        reader.ReadObjects(blueprint.objects, parent, &construction);
+        reader.ReadObjects(blueprint.objects, parent, &construction, blueprint.single);
         for (size_t i = first; i < world.Objects().size(); ++i) {
             SceneObject* o = world.Objects()[i].get();
             Transform* p = o->GetTransform().Parent();

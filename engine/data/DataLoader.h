@@ -5,13 +5,13 @@
 // only a file with no problem reaches Build. Problems are lines "file: /json/pointer: message".
 // The loader owns the assets it loaded (one object per path) and the checked templates.
 #include <memory>
-#include <set>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/data/DataLimits.h"
 #include "engine/data/FieldCodec.h"
 
 namespace hs {
@@ -21,8 +21,9 @@ class Asset;
 // A checked scene or template file, ready to build.
 class DataBlueprint final : public SceneBlueprint {
 public:
-    std::string file;  // as named in problems: relative to the data folder when it is inside it
-    Json objects;      // the list of root objects
+    std::string file;     // as named in problems: relative to the data folder when it is inside it
+    Json objects;         // the list of root objects
+    bool single = false;  // a template written as its one root object: pointers start at its keys
 };
 
 class DataLoader {
@@ -53,6 +54,9 @@ public:
     // to `warnings`, in the problems' form, without refusing the file.
     bool CheckFile(const std::string& path, std::vector<std::string>& problems,
                    std::vector<std::string>* warnings = nullptr);
+    // The same checks of a file's text; `file` names it in problems (and, inside the data
+    // folder, is where a template reading itself would be found).
+    bool CheckText(const std::string& file, const std::string& text, std::vector<std::string>& problems);
 
     // Builds the blueprint's objects under `parent` in one construction pass: every creation
     // hook runs before the call returns (unless a pass is already open). Returns the roots.
@@ -74,11 +78,10 @@ private:
     std::string dataDir_;
     std::unordered_map<std::string, std::shared_ptr<Asset>> assets_;
     std::unordered_map<std::string, std::shared_ptr<const DataBlueprint>> templates_;
-    std::set<std::string> loading_;  // files being read, to stop reference cycles
+    // Files being read, outermost first: a template met again while it is read contains itself.
+    std::vector<std::string> loading_;
+    bool Loading(const std::string& file) const;
     std::vector<std::string>* warnings_ = nullptr;  // while CheckFile runs
 };
-
-// Parses JSON text; on a syntax error appends "file: /: line L, column C: ..." and returns false.
-bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& problems);
 
 } // namespace hs

@@ -23,6 +23,7 @@
 #include "engine/core/Quat.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
+#include "engine/data/DataLimits.h"
 
 namespace hs {
 
@@ -132,14 +133,17 @@ struct FieldCodec {
 
 namespace detail {
 bool ReadNumber(const Json& j, double& out, bool integral, double lo, double hi, const char* what, ReadContext& ctx);
-bool ReadFloats(const Json& j, float* out, size_t n, const char* what, ReadContext& ctx);
+// `n` numbers, each at most `bound` in magnitude; `boundOf` names what the bound is for.
+bool ReadFloats(const Json& j, float* out, size_t n, const char* what, ReadContext& ctx,
+                double bound = limits::kVector, const char* boundOf = "a vector component");
 template <class T>
 struct NumberCodec {
     static bool Read(const Json& j, T& out, ReadContext& ctx) {
         double v = 0;
         constexpr bool integral = std::is_integral_v<T>;
-        double lo = integral ? static_cast<double>(std::numeric_limits<T>::lowest()) : -1e308;
-        double hi = integral ? static_cast<double>(std::numeric_limits<T>::max()) : 1e308;
+        // Every number lands finite: a float holds less than a double.
+        double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+        double hi = static_cast<double>(std::numeric_limits<T>::max());
         if (!ReadNumber(j, v, integral, lo, hi, integral ? "an integer" : "a number", ctx)) return false;
         // Through the integer itself where there is one: a double would round 64-bit values.
         if constexpr (integral) {

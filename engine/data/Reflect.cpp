@@ -136,20 +136,13 @@ const EnumValue* TypeInfo::FindEnumValue(int64_t value) const {
 
 // ---- read context ----
 
-static std::string EscapePointerSegment(const std::string& s) {
-    std::string r;
-    for (char ch : s) {
-        if (ch == '~') r += "~0";
-        else if (ch == '/') r += "~1";
-        else r += ch;
-    }
-    return r;
-}
-
 std::string ReadContext::Pointer() const {
     if (path_.empty()) return "/";
     std::string r;
-    for (const std::string& s : path_) r += "/" + EscapePointerSegment(s);
+    for (const std::string& s : path_) {
+        r += '/';
+        r += PointerSegment(s);
+    }
     return r;
 }
 
@@ -182,7 +175,7 @@ bool ReadRegisteredEnum(const Json& j, int64_t& out, const std::type_info& type,
         }
         std::string names;
         for (const EnumValue& v : info->EnumValues()) names += (names.empty() ? "" : ", ") + v.name;
-        ctx.Fail("\"" + j.get<std::string>() + "\" is not a value of " + info->Name() + " (" + names + ")");
+        ctx.Fail("\"" + EchoText(j.get<std::string>()) + "\" is not a value of " + info->Name() + " (" + names + ")");
         return false;
     }
     if (j.is_number_integer()) {
@@ -215,7 +208,7 @@ bool ReadRegisteredRecord(const Json& j, void* out, const std::type_info& type, 
         ReadContext::Scope s(ctx, it.key());
         const FieldInfo* f = info->FindField(it.key());
         if (!f) {
-            ctx.Fail("unknown field \"" + it.key() + "\" of " + info->Name());
+            ctx.Fail("unknown field \"" + EchoText(it.key()) + "\" of " + info->Name());
             ok = false;
             continue;
         }
@@ -256,14 +249,17 @@ bool ReadNumber(const Json& j, double& out, bool integral, double lo, double hi,
         return false;
     }
     if (!std::isfinite(v) || v < lo || v > hi) {
-        ctx.Fail(std::string("value ") + j.dump() + " is out of range");
+        char range[64];
+        std::snprintf(range, sizeof range, "%.10g to %.10g", lo, hi);
+        ctx.Fail(std::string("value ") + j.dump() + " is out of range (" + range + ")");
         return false;
     }
     out = v;
     return true;
 }
 
-bool ReadFloats(const Json& j, float* out, size_t n, const char* what, ReadContext& ctx) {
+bool ReadFloats(const Json& j, float* out, size_t n, const char* what, ReadContext& ctx, double bound,
+                const char* boundOf) {
     if (!j.is_array() || j.size() != n) {
         ctx.Fail(std::string("expected ") + what + ", got " + (j.is_array() ? "a list of " + std::to_string(j.size()) : JsonKindName(j)));
         return false;
@@ -275,7 +271,15 @@ bool ReadFloats(const Json& j, float* out, size_t n, const char* what, ReadConte
             ctx.Fail("expected a number, got " + JsonKindName(j[i]));
             return false;
         }
-        tmp[i] = j[i].get<float>();
+        double v = j[i].get<double>();
+        if (!(std::fabs(v) <= bound)) {
+            ReadContext::Scope s(ctx, std::to_string(i));
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", bound);
+            ctx.Fail("value " + j[i].dump() + " is beyond " + limit + ", the bound of " + boundOf);
+            return false;
+        }
+        tmp[i] = static_cast<float>(v);
     }
     for (size_t i = 0; i < n; ++i) out[i] = tmp[i];
     return true;
@@ -337,7 +341,7 @@ bool FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext& ctx) {
             else ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         if (!ok) {
-            ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
+            ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + EchoText(s) + "\"");
             return false;
         }
         out = {ch[0], ch[1], ch[2], ch[3]};

@@ -22,6 +22,16 @@ constexpr int kFaces[6][4] = {
 
 } // namespace
 
+bool WithinNavReach(const std::vector<NavBox>& boxes, std::string& error) {
+    for (const NavBox& b : boxes)
+        for (Vec3 c : b.corners)
+            if (!(std::fabs(c.x) <= kNavMaxReach && std::fabs(c.y) <= kNavMaxReach && std::fabs(c.z) <= kNavMaxReach)) {
+                error = "level geometry reaches beyond 1000000 m from the origin";
+                return false;
+            }
+    return true;
+}
+
 NavTriangles BoxTriangles(const std::vector<NavBox>& boxes) {
     NavTriangles r;
     for (const NavBox& b : boxes) {

@@ -3,6 +3,7 @@
 // wound so that each side's outward face is the side the walkable test sees as up, which
 // triangles belong to walkable boxes, and the grid settings derived from the agent and the
 // level's size.
+#include <string>
 #include <vector>
 
 #include "engine/nav/NavMesh.h"
@@ -31,6 +32,11 @@ struct NavGrid {
 constexpr int kNavTrianglesPerBox = 12;
 
 NavTriangles BoxTriangles(const std::vector<NavBox>& boxes);
+// Scales multiply down a hierarchy: geometry far out (or infinite) would overrun the
+// rasteriser, so a level reaching past this gets no mesh rather than a crash.
+constexpr float kNavMaxReach = 1.0e6f;
+// False, with one line in `error`, when a corner lies beyond kNavMaxReach or is not finite.
+bool WithinNavReach(const std::vector<NavBox>& boxes, std::string& error);
 // Also raises the bounds' top by the agent's height, for room above the highest floor.
 NavGrid GridFor(NavTriangles& input, const NavBuildSettings& settings);
 

@@ -104,6 +104,7 @@ bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
     impl_->mesh.reset();
     impl_->polys = 0;
 
+    if (!WithinNavReach(boxes, error)) return false;
     NavTriangles in = BoxTriangles(boxes);
     if (in.walkable.empty()) {
         error = "no walkable surface";

@@ -77,6 +77,7 @@ bool NavMesh::Build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
     if (impl_->id > 0) hs_nav_free(impl_->id);
     impl_->id = 0;
     impl_->polys = 0;
+    if (!WithinNavReach(boxes, error)) return false;
     NavTriangles in = BoxTriangles(boxes);
     if (in.walkable.empty()) {
         error = "no walkable surface";

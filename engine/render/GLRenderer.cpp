@@ -964,6 +964,16 @@ void GLRenderer::AppendText(std::vector<DrawVertex>& out, const std::string& tex
     }
 }
 
+float GLRenderer::WidestLine(const std::string& text) const {
+    float width = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        width = std::max(width, font_.MeasureLine(std::string_view(text).substr(start, end - start)));
+        start = end + 1;
+    }
+    return width;
+}
+
 void GLRenderer::EnsureFont() {
     if (fontTried_) return;
     fontTried_ = true;
@@ -996,12 +1006,7 @@ void GLRenderer::DrawWorldText(World& world, const Camera& cam) {
         float scale = t->characterSize / font_.LineHeight();
         float align = t->alignment == WorldTextAlignment::Left ? 0.0f : t->alignment == WorldTextAlignment::Center ? 0.5f : 1.0f;
         // Alignment around the transform: the box is the text's own width, placed to its left.
-        float width = 0;
-        for (size_t start = 0; start < t->text.size();) {
-            size_t end = std::min(t->text.find('\n', start), t->text.size());
-            width = std::max(width, font_.MeasureLine(std::string_view(t->text).substr(start, end - start)) * scale);
-            start = end + 1;
-        }
+        float width = WidestLine(t->text) * scale;
         Vec3 origin = tr.Position() - right * (width * align) + up * (t->characterSize * 0.5f);
         if (NeedsShadow(t->color)) {
             Vec3 offset = (right - up) * (t->characterSize * kShadowOffset);
@@ -1098,6 +1103,9 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
                 Vec3 rx = right.Normalized(), uy = up.Normalized();
                 float canvasScale = c->ScaleFactor();
                 float scale = label->fontSize * canvasScale / FontAtlas::kPixelSize;
+                // A line wider than its box is drawn smaller rather than over its neighbours: a
+                // translated card name may be twice the length of the one the row was laid out for.
+                if (float widest = WidestLine(label->text) * scale; widest > boxW && widest > 0) scale *= boxW / widest;
                 int a = static_cast<int>(label->alignment);
                 float alignX = (a % 3) * 0.5f;
                 int row = a / 3;  // 0 upper, 1 middle, 2 lower

@@ -115,6 +115,8 @@ private:
     void Flush();
     void AppendText(std::vector<DrawVertex>& out, const std::string& text, Vec3 origin, Vec3 right, Vec3 up,
                     float scale, Color color, float alignX, float boxWidth);
+    // The width of the text's widest line at font scale 1.
+    float WidestLine(const std::string& text) const;
 
     bool ready_ = false;
     unsigned program_ = 0, shadowProgram_ = 0, postProgram_ = 0;

@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -13,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/data/DataLimits.h"
 
 namespace hs {
 
@@ -53,19 +53,25 @@ const Table* Load(const std::string& code) {
     // A code is a name, never a path.
     if (code.empty() || code.find_first_of("/\\.") != std::string::npos) return nullptr;
     std::string path = s.dataDir + "/localisation/" + code + ".json";
-    std::ifstream in(path);
-    if (!in) return nullptr;
+    std::string text, error;
+    if (!ReadDataFile(path, limits::kJsonFileBytes, text, error)) {
+        // A missing table falls back quietly; one that is there but unusable is said.
+        if (error != "no such file") {
+            Log::Warning(path, ": /: ", error);
+            s.broken[code] = true;
+        }
+        return nullptr;
+    }
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Warning(path, ": ", e.what());
+    std::vector<std::string> problems;
+    if (!ParseJsonText(path, text, j, problems)) {
+        Log::Warning(problems.front());
         s.broken[code] = true;
         return nullptr;
     }
     auto table = std::make_unique<Table>();
     auto fail = [&](const std::string& field, const char* what) {
-        Log::Warning(path, ": ", field, ": ", what);
+        Log::Warning(ProblemLine(path + ": " + field + ": " + what));
         s.broken[code] = true;
         return nullptr;
     };
@@ -78,7 +84,7 @@ const Table* Load(const std::string& code) {
     }
     if (!j.contains("terms") || !j["terms"].is_object()) return fail("/terms", "expected an object of terms");
     for (auto& [term, text] : j["terms"].items()) {
-        if (!text.is_string()) return fail("/terms/" + term, "expected a text");
+        if (!text.is_string()) return fail("/terms/" + EchoText(term), "expected a text");
         table->terms[term] = text.get<std::string>();
     }
     slot = std::move(table);

@@ -1,6 +1,7 @@
 #include "engine/ui/Sprite.h"
 
 #include <stb_image.h>
+#include "engine/data/DataLimits.h"
 #include "engine/data/Reflect.h"
 
 namespace hs {
@@ -11,6 +12,12 @@ bool Sprite::LoadFile(const std::string& fullPath, std::string& error) {
     if (!stbi_info(fullPath.c_str(), &w, &h, &channels)) {
         const char* why = stbi_failure_reason();
         error = std::string("not a readable image (") + (why ? why : "unknown format") + ")";
+        return false;
+    }
+    // The renderer decodes the whole image into memory: a small file can claim gigabytes.
+    if (w > limits::kImageSide || h > limits::kImageSide) {
+        error = "an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the " +
+                std::to_string(limits::kImageSide) + " a side may have";
         return false;
     }
     fullPath_ = fullPath;

@@ -12,6 +12,10 @@
 namespace hs {
 
 void CameraBrain::OnCreate() { GetWorld().System<CameraSystem>(); }
+void CameraBrain::OnEnable() { GetWorld().System<CameraSystem>().Brains().Add(this); }
+void CameraBrain::OnDisable() {
+    if (auto* sys = GetWorld().FindSystem<CameraSystem>()) sys->Brains().Remove(this);
+}
 
 void CameraBrain::Step(float dt, float time) {
     Transform& t = GetTransform();
@@ -20,11 +24,12 @@ void CameraBrain::Step(float dt, float time) {
     appliedShake_ = {};
 
     VirtualCamera* best = nullptr;
-    GetWorld().ForEachComponent<VirtualCamera>([&](VirtualCamera* v) {
-        if (!v->IsActiveAndEnabled()) return;
-        if (!best || v->priority > best->priority || (v->priority == best->priority && v->LiveSince() > best->LiveSince()))
-            best = v;
-    });
+    if (auto* system = GetWorld().FindSystem<CameraSystem>())
+        for (VirtualCamera* v : system->Shots().Items()) {
+            if (!v->IsActiveAndEnabled()) continue;
+            if (!best || v->priority > best->priority || (v->priority == best->priority && v->LiveSince() > best->LiveSince()))
+                best = v;
+        }
     Camera* cam = GetComponent<Camera>();
     if (best != live_.Get()) {
         blendFromPos_ = t.Position();

@@ -28,6 +28,8 @@ public:
     float BlendTimeInto(const VirtualCamera& shot) const;
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // One step of the brain: called by the camera system at its place in the frame.
     void Step(float dt, float time);
 

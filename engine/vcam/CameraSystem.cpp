@@ -10,9 +10,9 @@ namespace hs {
 
 void CameraSystem::FrameUpdate(const Time& time) {
     std::erase_if(impulses_, [&](const Impulse& i) { return time.time - i.start > i.duration; });
-    GetWorld().ForEachComponent<CameraBrain>([&](CameraBrain* b) {
-        if (b->IsActiveAndEnabled()) b->Step(time.deltaTime, time.time);
-    });
+    // A brain's step enables or disables no brain, so the list stays as it is meanwhile.
+    for (CameraBrain* b : brains_.Items())
+        if (b && b->IsActiveAndEnabled()) b->Step(time.deltaTime, time.time);
 }
 
 float CameraSystem::Now() const { return GetWorld().GetTime().time; }

@@ -5,8 +5,12 @@
 
 #include "engine/core/Vector.h"
 #include "engine/core/WorldSystem.h"
+#include "engine/render/RenderLists.h"
 
 namespace hs {
+
+class CameraBrain;
+class VirtualCamera;
 
 // A running shake, kept by the camera system.
 struct Impulse {
@@ -28,8 +32,15 @@ public:
     Vec3 ShakeAt(float time) const;
     float Now() const;
 
+    // Brains and shots join as they go live and leave as they stop, so a frame never scans
+    // the scene for them.
+    LiveList<CameraBrain>& Brains() { return brains_; }
+    LiveList<VirtualCamera>& Shots() { return shots_; }
+
 private:
     std::vector<Impulse> impulses_;
+    LiveList<CameraBrain> brains_;
+    LiveList<VirtualCamera> shots_;
 };
 
 } // namespace hs

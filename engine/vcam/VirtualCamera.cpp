@@ -1,5 +1,8 @@
 #include "engine/vcam/VirtualCamera.h"
 
+#include "engine/core/World.h"
+#include "engine/vcam/CameraSystem.h"
+
 #include "engine/data/Reflect.h"
 
 namespace hs {
@@ -8,7 +11,13 @@ namespace {
 uint64_t g_liveCounter = 0;
 }
 
-void VirtualCamera::OnEnable() { liveSince_ = ++g_liveCounter; }
+void VirtualCamera::OnEnable() {
+    liveSince_ = ++g_liveCounter;
+    GetWorld().System<CameraSystem>().Shots().Add(this);
+}
+void VirtualCamera::OnDisable() {
+    if (auto* sys = GetWorld().FindSystem<CameraSystem>()) sys->Shots().Remove(this);
+}
 
 Vec3 VirtualCamera::ShotPosition() const {
     if (Transform* f = follow.Get()) return f->Position() + followOffset;

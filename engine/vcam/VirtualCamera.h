@@ -18,6 +18,7 @@ public:
     float blendTime = -1;    // seconds of the blend into this shot; negative: the brain's
 
     void OnEnable() override;
+    void OnDisable() override;
     // When this camera last became live, for ties in priority.
     uint64_t LiveSince() const { return liveSince_; }
 

@@ -21,6 +21,7 @@ void GameUIManager::OnCreate() {
 void GameUIManager::OnEnable() {
     // The timer is not reset here: creation or the end of the previous phase did that.
     startHide = true;
+    endingSent = false;
     phaseTime = hideTime;
     GameManager* gm = GameManager::_instance.Get();
     if (!gm) return;
@@ -54,6 +55,10 @@ void GameUIManager::OnUpdate() {
     if (hideTimer < 0) {
         Owner().SetActive(false);
         return;
+    }
+    if (!endingSent && hideTimer <= exitLead) {
+        endingSent = true;
+        onPhaseEnding.Invoke();
     }
     if (timeSlider) timeSlider->SetValue(hideTimer / phaseTime);
 }
@@ -94,6 +99,8 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_3", &GameUIManager::name_3);
     type.Field("laterStages", &GameUIManager::laterStages);
     type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
+    type.Field("exitLead", &GameUIManager::exitLead);
+    type.Field("onPhaseEnding", &GameUIManager::onPhaseEnding);
     type.Function("HideTimer", &GameUIManager::HideTimer);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/AssetRef.h"
+#include "engine/data/EditorEvent.h"
 
 namespace hs {
 
@@ -42,6 +43,10 @@ public:
     // Per stage (entry stage − 1), the length of its hide phase in seconds; a stage without an
     // entry counts down from the timer `hideTime` left.
     std::vector<float> stageHideTimes;
+    // Fired once per phase when `exitLead` seconds or fewer are left, so the phase's exit
+    // (its fade, its title going) starts from the phase's own end at any hide time.
+    float exitLead = 0;
+    EditorEvent onPhaseEnding;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -55,6 +60,7 @@ public:
 private:
     void FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names);
     bool startHide = false;
+    bool endingSent = false;
     float hideTimer = 0;
     float phaseTime = 0;  // the length of the running phase, for the bar
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "app/InputTape.h"
@@ -25,7 +26,12 @@ struct Witness : Component {
     }
 };
 
-std::string TempPath(const char* name) { return std::string(HS_TEST_BINARY_DIR) + "/" + name; }
+// A fresh path: a tape left by an earlier run must never pass for the one a test writes.
+std::string TempPath(const char* name) {
+    std::string path = std::string(HS_TEST_BINARY_DIR) + "/" + name;
+    std::remove(path.c_str());
+    return path;
+}
 
 TEST(InputTape, AReplayGivesTheWorldTheRecordedTimesAndInputAndIgnoresLiveInput) {
     std::string path = TempPath("tape_roundtrip.jsonl");
@@ -45,6 +51,8 @@ TEST(InputTape, AReplayGivesTheWorldTheRecordedTimesAndInputAndIgnoresLiveInput)
             w->Step(dts[i]);
         }
         original = witness.seen;
+        w->SetFrameTap(nullptr);
+        ASSERT_TRUE(rec.Finish()) << rec.Error();
     }
     std::string error;
     auto tape = ReadTape(path, error);
@@ -87,6 +95,8 @@ TEST(InputTape, AReplayGivesTheWorldTheRecordedDisplaySizes) {
             w->Step(0.1f);
             original.push_back(sizeOf(w.world()));
         }
+        w->SetFrameTap(nullptr);
+        ASSERT_TRUE(rec.Finish()) << rec.Error();
     }
     std::string error;
     auto tape = ReadTape(path, error);

@@ -288,6 +288,29 @@ TEST_F(Offscreen, WorldTextAndUiText_DrawTheirGlyphsInTheirColour) {
     EXPECT_EQ(Coloured(at, 0.1f, 0.1f, 0.9f, 0.5f, {0, 255, 255}), 0) << "UI text outside its rect";
 }
 
+// A line too long for its box is drawn smaller, inside the box, where it would have run over
+// whatever stands beside it.
+TEST_F(Offscreen, UiTextWiderThanItsBox_ShrinksToStayInside) {
+    AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    auto& canvasObj = w.Create("Canvas");
+    canvasObj.AddComponent<Canvas>().referenceResolution = {kW, kH};
+    auto& textObj = w.Create("Text", &canvasObj);
+    auto& rect = textObj.AddComponent<UIRect>();
+    rect.anchorMin = {0.4f, 0.4f};
+    rect.anchorMax = {0.6f, 0.6f};
+    rect.sizeDelta = {0, 0};
+    auto& ui = textObj.AddComponent<TextLabel>();
+    ui.text = "Bonhomme de neige";
+    ui.fontSize = 30;
+    ui.color = Color{0, 1, 1};
+    Shoot("text_shrinks_to_its_box");
+
+    auto at = [this](float x, float y) { return At(x, y); };
+    EXPECT_GT(Coloured(at, 0.4f, 0.4f, 0.6f, 0.6f, {0, 255, 255}), 5) << "the text is not drawn";
+    EXPECT_EQ(Coloured(at, 0.0f, 0.0f, 0.39f, 1.0f, {0, 255, 255}), 0) << "the text runs out of its box on the left";
+    EXPECT_EQ(Coloured(at, 0.61f, 0.0f, 1.0f, 1.0f, {0, 255, 255}), 0) << "the text runs out of its box on the right";
+}
+
 // A centred image half the reference size covers half the screen at any drawable size, and a
 // canvas group's alpha fades it over what is behind.
 TEST_F(Offscreen, UiLaysOutInItsReferenceResolution_AndCanvasGroupAlphaFadesIt) {

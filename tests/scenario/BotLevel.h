@@ -18,12 +18,12 @@ namespace hs::test {
 
 class BotLevel {
 public:
-    // Loads the level on a screen of the given size (the display's default when 0).
-    bool Load(int width = 0, int height = 0) {
+    // Loads a shipped level on a screen of the given size (the display's default when 0).
+    bool Load(int width = 0, int height = 0, const std::string& level = "Level1") {
         Random::Seed(1);
         SceneLoader::Install(world, HS_TEST_DATA_DIR);
         if (width > 0 && height > 0) world.System<Display>().SetSize(width, height);
-        return world.LoadSceneNow("Level1");
+        return world.LoadSceneNow(level);
     }
     void Play(std::vector<app::BotChoice> plan) { bot = std::make_unique<app::Bot>(world, std::move(plan)); }
     void Frame() {

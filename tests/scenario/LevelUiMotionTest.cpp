@@ -20,13 +20,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(Load()); }
 };
 
-TEST_F(LevelUiMotion, HidePhase_ComesInAndGoesOutAtEveryStage_TheCardsStayTappableThroughout) {
+// The first level's phases last 5 s; the last level's 3 s, so the exit cannot be timed for one
+// length.
+class HidePhaseMotion : public ::testing::TestWithParam<const char*>, protected test::BotLevel {};
+
+TEST_P(HidePhaseMotion, ComesInAndGoesOutAtEveryStage_TheCardsStayTappableThroughout) {
+    ASSERT_TRUE(Load(0, 0, GetParam()));
     Play({BotChoice::Right});
     SceneObject& ui = Get("GameUI");
     SceneObject& card = Get("GameUI/Card2");
     Transform& title = Get("GameUI/Title").GetTransform();
     Transform& bar = Get("GameUI/TimeBar").GetTransform();
-    for (int stage = 1; stage <= 3; ++stage) {
+    const int stages = static_cast<int>(GameManager::_instance->correctShifter.size());
+    for (int stage = 1; stage <= stages; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         ASSERT_TRUE(StepUntil([&] { return ui.ActiveSelf(); })) << "no hide phase";
         ASSERT_EQ(GameManager::_instance->currentSceneIndex, stage);
@@ -51,6 +57,8 @@ TEST_F(LevelUiMotion, HidePhase_ComesInAndGoesOutAtEveryStage_TheCardsStayTappab
         EXPECT_LT(last, 0.25f) << "no exit before the phase ended";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, HidePhaseMotion, ::testing::Values("Level1", "Level12"));
 
 TEST_F(LevelUiMotion, Alert_PopsInOverTheSeekerOnTheFind_AndLeavesAfterTheCatch) {
     Play({BotChoice::Wrong});

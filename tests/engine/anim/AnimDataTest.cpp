@@ -85,11 +85,12 @@ TEST_F(AnimData, CurveFieldsReadKeysInBothShapes) {
 TEST_F(AnimData, BadCurveKeysAreRefusedWithTheirPath) {
     test::JsonWorld w(dir.string());
     EXPECT_FALSE(w.LoadText(R"({ "objects": [ { "name": "Fx", "components": [ { "type": "CurveHolder",
-        "curve": [ [0, 0], [1], { "time": 2, "vaule": 1 } ] } ] } ] })"));
+        "curve": [ [0, 0], [1], { "time": 2, "vaule": 1 }, [3, 1e39] ] } ] } ] })"));
     std::string all;
     for (const std::string& p : w.Problems()) all += p + "\n";
     EXPECT_NE(all.find("/curve/1: expected [time, value]"), std::string::npos) << all;
     EXPECT_NE(all.find("/curve/2/vaule: unknown key field"), std::string::npos) << all;
+    EXPECT_NE(all.find("/curve/3: value 1e+39 for the value is out of range"), std::string::npos) << all;
 }
 
 TEST_F(AnimData, ParticleEmitterFieldsLoad) {

@@ -155,7 +155,15 @@ TEST_P(BadValues, AreRefusedWithPointerAndMessage) {
 
 const BadValue kBadValues[] = {
     {"IntegerWithAFraction", R"("count": 1.5)", "/objects/0/components/0/count", "expected an integer, got 1.5"},
-    {"UnsignedOutOfRange", R"("mask": -1)", "/objects/0/components/0/mask", "value -1 is out of range"},
+    {"UnsignedOutOfRange", R"("mask": -1)", "/objects/0/components/0/mask", "value -1 is out of range (0 to 4294967295)"},
+    // Every number lands finite: a float field refuses what only a double holds, and vectors
+    // (sizes, offsets) are bounded so that physics and navigation are never handed them.
+    {"FloatBeyondFloatRange", R"("speed": 1e39)", "/objects/0/components/0/speed", "value 1e+39 is out of range (-3.402823466e+38 to 3.402823466e+38)"},
+    {"NumberBeyondDoubleRange", R"("precise": -1e400)", "/objects/0/components/0/precise", "number -1e400 is beyond the range of numbers"},
+    {"VectorBeyondItsBound", R"("offset": [0, 1e6, 0])", "/objects/0/components/0/offset/1", "value 1000000.0 is beyond 100000, the bound of a vector component"},
+    {"VectorInfinite", R"("size": [1e39, 0])", "/objects/0/components/0/size/0", "value 1e+39 is beyond 100000, the bound of a vector component"},
+    {"ColourBeyondItsBound", R"("tint": [1e19, 0, 0])", "/objects/0/components/0/tint/0", "value 1e+19 is beyond 100000, the bound of a vector component"},
+    {"ListOfFloatsBeyondFloatRange", R"("pair": [0, 1e300])", "/objects/0/components/0/pair/1", "value 1e+300 is out of range (-3.402823466e+38 to 3.402823466e+38)"},
     {"VectorOfTheWrongSize", R"("offset": [1, 2])", "/objects/0/components/0/offset", "expected [x, y, z], got a list of 2"},
     {"ColourText", R"("tint": "#12345")", "/objects/0/components/0/tint", "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"#12345\""},
     {"EnumName", R"("mood": "Sad")", "/objects/0/components/0/mood", "\"Sad\" is not a value of Mood (Calm, Angry)"},

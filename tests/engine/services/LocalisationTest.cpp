@@ -80,7 +80,7 @@ TEST_F(LocalisationTest, CurrentLanguage_SetBeatsEnvironment_AndFallsBackToBaseT
 
 TEST_F(LocalisationTest, BrokenTable_IsOneLineNamingFileAndField_AndEnglishServes) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* field;
     };
     const std::vector<Case> cases = {
@@ -88,9 +88,13 @@ TEST_F(LocalisationTest, BrokenTable_IsOneLineNamingFileAndField_AndEnglishServe
         {R"({"terms": ["Start"]})", ": /terms: expected an object of terms"},
         {R"({"decimalSeparator": "", "terms": {}})", ": /decimalSeparator: expected a non-empty text"},
         {R"({"terms": {)", "de.json: "},
+        // Tables are read within the same bounds as every other data file.
+        {R"({"terms": {"Start": 1e400}})", ": /terms/Start: number 1e400 is beyond the range of numbers"},
+        {std::string(R"({"terms": {"Start": )") + std::string(100000, '['), "nested more than 64 deep"},
+        {"{\"terms\": {\"Sta\\nrt\": 1}}", ": /terms/Sta\\nrt: expected a text"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.text);
+        SCOPED_TRACE(k.text.substr(0, 60));
         Write("de", k.text);
         Localisation::SetDataDirectory(dir.string());  // forget what was loaded
         Localisation::SetLanguage("de");

@@ -58,7 +58,7 @@ TEST(ShippedSounds, NoClicksInTheTonesOrAtTheAmbiencesLoopPoint) {
         EXPECT_LT(Spikiness(s, rate, &at), 8.0) << "a click at " << at << " s";
     }
     int rate = 0;
-    std::vector<float> a = ReadMono("assets/sounds/ambience.ogg", rate);
+    std::vector<float> a = ReadMono("assets/sounds/ambience.wav", rate);
     ASSERT_GT(a.size(), static_cast<size_t>(rate));
     std::vector<float> seam(a.end() - rate / 10, a.end());
     seam.insert(seam.end(), a.begin(), a.begin() + rate / 10);

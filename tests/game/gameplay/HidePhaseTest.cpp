@@ -93,9 +93,9 @@ TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) 
     test::ExpectRegistrations({
         {"GameUIManager",
          {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3",
-          "laterStages", "stageHideTimes"},
-         R"({"cards":[],"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],"name_3":[],"sprite_1":[],)"
-         R"("sprite_2":[],"sprite_3":[],"stageHideTimes":[],"timeSlider":null})"},
+          "laterStages", "stageHideTimes", "exitLead", "onPhaseEnding"},
+         R"({"cards":[],"exitLead":0.0,"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],"name_3":[],)"
+         R"("onPhaseEnding":[],"sprite_1":[],"sprite_2":[],"sprite_3":[],"stageHideTimes":[],"timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
     });
 }
@@ -115,6 +115,20 @@ TEST_F(HidePhaseTest, Countdown_EndsOnTheFirstFrameBelowZeroAndExactlyZeroStaysO
     // Ready for the next stage: full timer, full bar.
     EXPECT_FLOAT_EQ(manager->HideTimer(), 0.5f);
     EXPECT_FLOAT_EQ(slider->Value(), 1.0f);
+}
+
+TEST_F(HidePhaseTest, PhaseEnding_FiresOnceAtTheLeadBeforeTheEnd_OfEveryPhaseWhateverItsLength) {
+    manager->exitLead = 0.2f;
+    manager->stageHideTimes = {0.5f, 0.3f};
+    std::vector<float> firedAt;
+    manager->onPhaseEnding.AddListener([&] { firedAt.push_back(manager->HideTimer()); });
+    for (int stage : {1, 2}) {
+        firedAt.clear();
+        OpenPhase(stage);
+        while (f.gameUI->ActiveSelf()) f.w.Step(0.05f);
+        ASSERT_EQ(firedAt.size(), 1u) << "stage " << stage;
+        EXPECT_NEAR(firedAt[0], 0.2f, 0.05f) << "stage " << stage;
+    }
 }
 
 TEST_F(HidePhaseTest, Countdown_StandsStillAtTimeScaleZero) {

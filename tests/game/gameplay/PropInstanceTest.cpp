@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "game/gameplay/PropInstance.h"
 #include "support/JsonWorld.h"
@@ -33,11 +32,6 @@ protected:
         return R"({ "objects": [ { "name": "Spot", "components": [ { "type": "PropInstance", "prop": ")" + prop +
                R"(" } ] } ] })";
     }
-    static int Depth(SceneObject& o) {
-        int d = 0;
-        for (Transform* t = &o.GetTransform(); t->ChildCount() > 0; t = t->Child(0)) ++d;
-        return d;
-    }
 };
 
 TEST_F(PropInstanceTest, Creation_BuildsTheTemplateAsChildren) {
@@ -50,25 +44,34 @@ TEST_F(PropInstanceTest, Creation_BuildsTheTemplateAsChildren) {
 struct CycleCase {
     const char* name;
     const char* prop;
-    int depth;  // levels built below the placing object before the repeat is refused
+    const char* line;  // the problem naming the cycle, as the file that closes it reports it
 };
 void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 
 class PropCycle : public PropInstanceTest, public ::testing::WithParamInterface<CycleCase> {};
 
-TEST_P(PropCycle, ATemplateThatContainsItself_IsBuiltOnceAndNamedInOneLine) {
+// Built, such a template would hold itself without end: the loader refuses the placing scene.
+TEST_P(PropCycle, ATemplateThatContainsItself_IsRefusedWithTheCycleNamed) {
     const CycleCase& c = GetParam();
-    LogCapture log;
     test::JsonWorld w(dir.string());
-    ASSERT_TRUE(w.LoadText(Scene(c.prop)));
-    EXPECT_EQ(Depth(w.Get("Spot")), c.depth);
-    ASSERT_EQ(log.Lines().size(), 1u) << (log.Lines().empty() ? "" : log.Lines().back());
-    EXPECT_TRUE(log.Contains("resources/" + std::string(c.prop) + ".json")) << log.Lines().front();
-    EXPECT_TRUE(log.Contains("prop")) << log.Lines().front();
+    EXPECT_FALSE(w.LoadText(Scene(c.prop)));
+    EXPECT_TRUE(w->Objects().empty());
+    const auto& p = w.Problems();
+    EXPECT_NE(std::find(p.begin(), p.end(), c.line), p.end()) << ::testing::PrintToString(p);
+    EXPECT_NE(std::find(p.begin(), p.end(),
+                        "test.json: /objects/0/components/0/prop: template \"" + std::string(c.prop) + "\" has problems"),
+              p.end())
+        << ::testing::PrintToString(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PropCycle,
-                         ::testing::Values(CycleCase{"Itself", "Loop", 1}, CycleCase{"ThroughAnother", "Ping", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PropCycle,
+    ::testing::Values(CycleCase{"Itself", "Loop",
+                                "resources/Loop.json: /components/0/prop: template \"Loop\" contains itself "
+                                "(resources/Loop.json > resources/Loop.json)"},
+                      CycleCase{"ThroughAnother", "Ping",
+                                "resources/Pong.json: /components/0/prop: template \"Ping\" contains itself "
+                                "(resources/Ping.json > resources/Pong.json > resources/Ping.json)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
