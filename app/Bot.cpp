@@ -1,5 +1,6 @@
 #include "app/Bot.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "engine/core/Random.h"
@@ -20,6 +21,9 @@ namespace hs::app {
 
 Bot::Bot(World& world, std::vector<BotChoice> plan, std::ostream* out)
     : world_(world), plan_(std::move(plan)), out_(out) {
+    // Room for a long play's transcript, so that what the bot says inside a frame (a tap's
+    // answer, say) costs the frame no allocation.
+    transcript_.reserve(16 * 1024);
     Listen(true);
 }
 
@@ -35,11 +39,25 @@ void Bot::Listen(bool add) {
     toggle(EventDefine::Escape, CallBack<>::Connect<&Bot::OnEscape>(this));
 }
 
-void Bot::Say(const std::string& what) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%7.2fs] ", static_cast<double>(world_.GetTime().time));
-    lines_.push_back(stamp + what);
-    if (out_) *out_ << lines_.back() << "\n";
+void Bot::Say(const char* format, ...) {
+    char line[256];
+    int n = std::snprintf(line, sizeof line, "[%7.2fs] ", static_cast<double>(world_.GetTime().time));
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + n, sizeof line - static_cast<size_t>(n), format, args);
+    va_end(args);
+    transcript_ += line;
+    transcript_ += '\n';
+    if (out_) *out_ << line << "\n";
+}
+
+std::vector<std::string> Bot::Lines() const {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < transcript_.size(); at = end + 1) {
+        end = transcript_.find('\n', at);
+        lines.push_back(transcript_.substr(at, end - at));
+    }
+    return lines;
 }
 
 int Bot::Stage() const {
@@ -84,7 +102,7 @@ void Bot::BeforeFrame() {
         std::vector<int> shown = CardsOnScreen();
         if (!shown.empty()) card = shown[static_cast<size_t>(Random::Range(0, static_cast<int>(shown.size())))];
     }
-    if (!TapCard(card)) Say("stage " + std::to_string(stage) + ": card " + std::to_string(card) + " is not on the screen");
+    if (!TapCard(card)) Say("stage %d: card %d is not on the screen", stage, card);
 }
 
 std::vector<int> Bot::CardsOnScreen() const {
@@ -135,7 +153,7 @@ void Bot::AfterFrame() {
     if (!gm) return;
     if (level_ != Ref<GameManager>(gm)) {
         // A new level (the first, or a reload): start it again and watch it from the start.
-        if (level_.IsSet()) Say("the level is loaded again");
+        if (level_.IsSet()) Say("%s", "the level is loaded again");
         level_ = gm;
         started_ = phaseOpen_ = tapped_ = caughtSaid_ = false;
         frame_ = 0;
@@ -146,7 +164,7 @@ void Bot::AfterFrame() {
     }
     // The runner counts a stage on only when the seeker has passed it.
     if (gm->currentSceneIndex > stage_) {
-        Say("stage " + std::to_string(stage_) + ": the seeker walks past");
+        Say("stage %d: the seeker walks past", stage_);
         stage_ = gm->currentSceneIndex;
     }
     bool open = gm->gameUI && gm->gameUI->ActiveInHierarchy();
@@ -159,7 +177,7 @@ void Bot::AfterFrame() {
                       static_cast<double>(ui ? ui->hideTime : 0));
         // Only what happens is said, never the plan: a replay's watching bot must tell the
         // recorded run's story word for word.
-        Say(buf);
+        Say("%s", buf);
     }
     if (open) phaseTime_ += world_.GetTime().deltaTime;
     phaseOpen_ = open;
@@ -170,38 +188,35 @@ void Bot::AfterFrame() {
             outcomeTime_ = world_.GetTime().time;
             outcomeStage_ = gm->currentSceneIndex;
         }
-        if (!outcome_.empty()) Say("outcome: " + outcome_ + (outcome_ == "escaped" ? " (the vehicle drives off)" : ""));
+        if (!outcome_.empty()) Say("outcome: %s%s", outcome_.c_str(), outcome_ == "escaped" ? " (the vehicle drives off)" : "");
     }
 }
 
-void Bot::OnChaseStart() { Say("start: the runner and the seeker set off"); }
+void Bot::OnChaseStart() { Say("%s", "start: the runner and the seeker set off"); }
 
 void Bot::OnShowMask(int itemIndex) {
     GameManager* gm = GameManager::_instance.Get();
     int stage = Stage();
-    std::string name;
-    if (gm && gm->gameUI) {
-        std::vector<Card*> cards;
-        gm->gameUI->GetComponentsInChildren<Card>(cards);
-        for (Card* c : cards)
-            if (c->itemIndex == itemIndex && c->name) name = c->name->Term();
-    }
+    const char* name = "";
+    if (gm && gm->gameUI)
+        gm->gameUI->ForEachComponentInChildren<Card>([&](Card* c) {
+            if (c->itemIndex == itemIndex && c->name) name = c->name->Term().c_str();
+        });
     size_t i = static_cast<size_t>(stage - 1);
     bool right = gm && i < gm->correctShifter.size() && gm->correctShifter[i] == itemIndex;
-    Say("stage " + std::to_string(stage) + ": tapped card " + std::to_string(itemIndex) + " \"" + name + "\" (" +
-        (right ? "right" : "wrong") + ")");
+    Say("stage %d: tapped card %d \"%s\" (%s)", stage, itemIndex, name, right ? "right" : "wrong");
 }
 
-void Bot::OnPlayerFind(Transform*) { Say("stage " + std::to_string(Stage()) + ": the seeker finds the hiding spot"); }
+void Bot::OnPlayerFind(Transform*) { Say("stage %d: the seeker finds the hiding spot", Stage()); }
 
-void Bot::OnNotHide() { Say("stage " + std::to_string(Stage()) + ": no disguise chosen; the seeker comes for the runner"); }
+void Bot::OnNotHide() { Say("stage %d: no disguise chosen; the seeker comes for the runner", Stage()); }
 
 void Bot::OnPlayerCatched() {
     if (caughtSaid_) return;
     caughtSaid_ = true;
-    Say("stage " + std::to_string(Stage()) + ": the seeker catches the runner");
+    Say("stage %d: the seeker catches the runner", Stage());
 }
 
-void Bot::OnEscape() { Say("the runner reaches the escape vehicle"); }
+void Bot::OnEscape() { Say("%s", "the runner reaches the escape vehicle"); }
 
 } // namespace hs::app

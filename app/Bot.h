@@ -40,7 +40,8 @@ public:
 
     // "escaped", "caught" or empty while the level goes on.
     const std::string& Outcome() const { return outcome_; }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // What the bot said, one line each.
+    std::vector<std::string> Lines() const;
     // Seconds the bot waits at a stage stop before it taps.
     float thinkTime = 1.0f;
     // After an escape, tap NEXT on the success page (a campaign goes on to its next level).
@@ -50,7 +51,7 @@ public:
     int OutcomeStage() const { return outcomeStage_; }
 
 private:
-    void Say(const std::string& what);
+    void Say(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Stage() const;
     BotChoice ChoiceFor(int stage) const;
     bool TapCard(int itemIndex);
@@ -70,7 +71,7 @@ private:
     World& world_;
     std::vector<BotChoice> plan_;
     std::ostream* out_;
-    std::vector<std::string> lines_;
+    std::string transcript_;  // what Lines() gives, newline after each
     std::string outcome_;
     uint64_t frame_ = 0;
     bool started_ = false;

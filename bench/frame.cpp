@@ -479,6 +479,7 @@ struct PlayFigures {
     int awakeBodies = 0, sleepingBodies = 0;  // at the end of the play
     // Heap allocations per steady frame, by phase: total allocations and steady frames.
     std::map<Phase, std::pair<long, long>> allocations;
+    std::map<Phase, long> renderAllocations;  // the renderer's, over the same steady frames
     long libraryAllocations = 0;  // Bullet's and Detour's, over the same steady frames
     long worstSteadyFrame = 0;
     std::string worstSteadyWhere;
@@ -629,10 +630,13 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         if (traceFrame == 0 && !probed && g_allocations.load() != a0)
             std::fprintf(stderr, "frame %ld: %ld allocations\n", i + 1, g_allocations.load() - a0);
         long allocs = g_allocations.load(std::memory_order_relaxed) - a0;
+        long renderAllocs = 0;
         if (screen) {
+            long ra0 = g_allocations.load(std::memory_order_relaxed);
             double r0 = NowNs();
             screen->renderer->Render(*world, 540, 960, screen->target->Framebuffer());
             renderNs += NowNs() - r0;
+            renderAllocs = g_allocations.load(std::memory_order_relaxed) - ra0;
             draws += screen->renderer->DrawCalls();
         }
         ++frames;
@@ -645,6 +649,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         if (++sincePhase > kSettleFrames && !probed) {
             auto& [total, count] = f.allocations[phase];
             total += allocs;
+            f.renderAllocations[phase] += renderAllocs;
             if (phase != Phase::Over) f.libraryAllocations += g_libraryAllocations.load(std::memory_order_relaxed) - l0;
             ++count;
             if (allocs > f.worstSteadyFrame) {
@@ -729,7 +734,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    fs::path dataDir = HS_BENCH_DATA_DIR;
+    fs::path benchData = HS_BENCH_DATA_DIR;
     fs::path outDir = fs::path(HS_BENCH_OUT_DIR) / "frame";
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -749,6 +754,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) cmd += std::string(i ? " " : "") + argv[i];
     std::printf("%s\n", cmd.c_str());
     for (const std::string& level : levels) {
+        // The generated levels and Level1 come from the benchmark's own data; the other shipped
+        // levels are played from the game's data as they ship (read only: the cache is here).
+        fs::path dataDir = fs::exists(benchData / "scenes" / (level + ".json")) ? benchData : fs::path(HS_SHIPPED_DATA_DIR);
         // Once untimed with no navigation cache, so that the mesh is built and kept and the files
         // the level reads are in the page cache for every run; that play's start is the cold one.
         fs::remove_all(navCache, ec);
@@ -805,8 +813,10 @@ int main(int argc, char** argv) {
         if (rawNav > 0)
             std::printf("  navigation per frame: engine %.2f us, raw Detour crowd %.2f us  -> %.2fx median\n", nav / 1e3,
                         rawNav / 1e3, Median(navRatios));
-        std::printf("  heap allocations per steady frame (more than %ld frames into a phase):\n", kSettleFrames);
+        std::printf("  heap allocations per steady frame (more than %ld frames into a phase), world step%s:\n", kSettleFrames,
+                    screen ? " and render" : "");
         std::map<Phase, std::pair<long, long>> sum;
+        std::map<Phase, long> renderSum;
         long worst = 0;
         std::string where;
         for (const PlayFigures& f : timed) {
@@ -814,6 +824,7 @@ int main(int argc, char** argv) {
                 sum[ph].first += tc.first;
                 sum[ph].second += tc.second;
             }
+            for (auto& [ph, n] : f.renderAllocations) renderSum[ph] += n;
             if (f.worstSteadyFrame > worst) {
                 worst = f.worstSteadyFrame;
                 where = f.worstSteadyWhere;
@@ -821,10 +832,15 @@ int main(int argc, char** argv) {
         }
         long total = 0, library = 0;
         for (const PlayFigures& f : timed) library += f.libraryAllocations;
+        // One line per level and phase, the same words on every line, so that a run over all
+        // levels reads as a table (grep "^allocations").
         for (auto& [ph, tc] : sum) {
-            std::printf("    %-10s %8.3f  (%ld in %ld frames)\n", PhaseName(ph),
-                        tc.second ? static_cast<double>(tc.first) / tc.second : 0.0, tc.first, tc.second);
-            if (ph != Phase::Over) total += tc.first;
+            auto per = [&](long n) { return tc.second ? static_cast<double>(n) / tc.second : 0.0; };
+            std::printf("allocations %-8s %-10s step %7.3f per frame (%ld in %ld frames)", level.c_str(), PhaseName(ph),
+                        per(tc.first), tc.first, tc.second);
+            if (screen) std::printf("  render %7.3f per frame (%ld)", per(renderSum[ph]), renderSum[ph]);
+            std::printf("\n");
+            if (ph != Phase::Over) total += tc.first + renderSum[ph];
         }
         std::printf("    worst steady frame: %ld (%s)   target 0 while running, hiding, searching: %s\n", worst,
                     where.empty() ? "-" : where.c_str(), total == 0 ? "met" : "MISSED");

@@ -314,8 +314,8 @@ void AudioSystem::FrameUpdate(const Time& time) {
     const float dt = time.unscaledDeltaTime;
     if (context_) MakeCurrent();
     // Copied: a source's advance never calls back, but stay safe against registration changes.
-    std::vector<SoundSource*> sources = sources_;
-    for (SoundSource* s : sources) {
+    advancing_.assign(sources_.begin(), sources_.end());
+    for (SoundSource* s : advancing_) {
         double start = s->Advance(dt);
         if (context_) Sync(*s, voices_[s], start);
         s->ClearRestart();

@@ -83,6 +83,7 @@ private:
     void* context_ = nullptr;
     bool loopback_ = false;
     std::vector<SoundSource*> sources_;
+    std::vector<SoundSource*> advancing_;  // the frame's copy of sources_, its storage kept
     std::vector<AudioListener*> listeners_;
     std::unordered_map<const SoundSource*, Voice> voices_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;

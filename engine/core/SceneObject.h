@@ -57,9 +57,13 @@ public:
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> r;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->deleted_) r.push_back(t);
+        ForEachComponent<T>([&](T* t) { r.push_back(t); });
         return r;
+    }
+    // Per-frame paths visit in place instead: no vector is made.
+    template <class T, class F> void ForEachComponent(F&& f) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->deleted_) f(t);
     }
     template <class T> T* GetComponentInParent() const {
         for (const Transform* t = transform_; t; t = t->Parent())
@@ -74,9 +78,13 @@ public:
         return nullptr;
     }
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        ForEachComponentInChildren<T>([&](T* c) { out.push_back(c); }, includeInactive);
+    }
+    // The same walk visiting in place. f must not change the hierarchy under it.
+    template <class T, class F> void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (T* c : GetComponents<T>()) out.push_back(c);
-        for (Transform* ch : transform_->Children()) ch->Owner().GetComponentsInChildren<T>(out, includeInactive);
+        ForEachComponent<T>(f);
+        for (Transform* ch : transform_->Children()) ch->Owner().ForEachComponentInChildren<T>(f, includeInactive);
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }

@@ -140,10 +140,14 @@ public:
     }
     template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> r;
-        for (const auto& o : objects_)
-            if (!o->destroyRequested_ && (includeInactive || o->ActiveInHierarchy()))
-                for (T* c : o->GetComponents<T>()) r.push_back(c);
+        ForEachComponent<T>([&](T* c) { r.push_back(c); }, includeInactive);
         return r;
+    }
+    // The same components visited in place, for per-frame paths: no vector is made. f must not
+    // add or remove scene objects.
+    template <class T, class F> void ForEachComponent(F&& f, bool includeInactive = false) const {
+        for (const auto& o : objects_)
+            if (!o->destroyRequested_ && (includeInactive || o->ActiveInHierarchy())) o->template ForEachComponent<T>(f);
     }
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
     std::vector<SceneObject*> Roots() const;

@@ -30,27 +30,23 @@ Vec3 RandomUnitVector() {
 void ParticleEmitter::Play(bool withChildren) {
     PlaySelf();
     if (!withChildren) return;
-    std::vector<ParticleEmitter*> all;
-    Owner().GetComponentsInChildren(all);
-    for (ParticleEmitter* e : all)
+    Owner().ForEachComponentInChildren<ParticleEmitter>([&](ParticleEmitter* e) {
         if (e != this) e->PlaySelf();
+    });
 }
 
 void ParticleEmitter::Stop(bool withChildren, bool clear) {
     StopSelf(clear);
     if (!withChildren) return;
-    std::vector<ParticleEmitter*> all;
-    Owner().GetComponentsInChildren(all, true);
-    for (ParticleEmitter* e : all)
+    Owner().ForEachComponentInChildren<ParticleEmitter>([&](ParticleEmitter* e) {
         if (e != this) e->StopSelf(clear);
+    }, true);
 }
 
 void ParticleEmitter::Clear(bool withChildren) {
     particles_.clear();
     if (!withChildren) return;
-    std::vector<ParticleEmitter*> all;
-    Owner().GetComponentsInChildren(all, true);
-    for (ParticleEmitter* e : all) e->particles_.clear();
+    Owner().ForEachComponentInChildren<ParticleEmitter>([](ParticleEmitter* e) { e->particles_.clear(); }, true);
 }
 
 void ParticleEmitter::PlaySelf() {
@@ -153,7 +149,19 @@ void ParticleEmitter::Simulate(float dt) {
 
 void ParticleEmitter::Register() { GetWorld().System<Simulation>().Add(*this); }
 
+size_t ParticleEmitter::PeakParticles() const {
+    if (!(startLifetime > 0) || maxParticles <= 0) return 0;
+    double perCycle = 1;
+    for (const ParticleBurst& b : bursts) perCycle += std::max(b.count, 0);
+    perCycle += std::ceil(std::max(emissionRate, 0.0f) * std::max(duration, 0.0f));
+    // Particles outlive their cycle: as many cycles are alive at once as fit in one lifetime.
+    double cycles = looping && duration > 0 ? std::ceil(startLifetime / duration) + 1 : 1;
+    return static_cast<size_t>(std::min(perCycle * cycles, static_cast<double>(maxParticles)));
+}
+
 void ParticleEmitter::OnEnable() {
+    // Sized for the most the emitter can hold at once, so that a burst in play allocates nothing.
+    particles_.reserve(PeakParticles());
     RenderLists::Joined(*this);
     Register();
     if (playOnAwake) PlaySelf();

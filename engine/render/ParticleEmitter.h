@@ -77,6 +77,8 @@ public:
     void Simulate(float dt);
 
     void OnEnable() override;
+    // The most particles alive at once from the emitter's own emission, capped by maxParticles.
+    size_t PeakParticles() const;
     void OnDisable() override;
 
     // Steps every live emitter of the world.

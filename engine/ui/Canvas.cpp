@@ -89,8 +89,9 @@ void Canvas::ForceLayout() {
 namespace {
 void Collect(const SceneObject& o, std::vector<UIGraphic*>& out) {
     if (!o.ActiveInHierarchy()) return;
-    for (UIGraphic* g : o.GetComponents<UIGraphic>())
+    o.ForEachComponent<UIGraphic>([&](UIGraphic* g) {
         if (g->Enabled()) out.push_back(g);
+    });
     const Transform& t = o.GetTransform();
     for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.Child(i)->Owner(), out);
 }

@@ -10,11 +10,11 @@ template <class F>
 void ForEachGroup(const SceneObject& o, F&& f) {
     for (const Transform* t = &o.GetTransform(); t; t = t->Parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->Owner().GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
+        t->Owner().ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+            if (!g->Enabled()) return;
             f(*g);
             stop = stop || g->ignoreParentGroups;
-        }
+        });
         if (stop) return;
     }
 }

@@ -16,9 +16,10 @@ void UIEventSystem::FrameUpdate(const Time&) {
     UpdateLayout();
     if (!readInput_) return;
     Input& in = GetWorld().GetInput();
-    // A copy: a handler may queue new input, which belongs to the next frame.
-    std::vector<PointerEvent> events = in.PointerEvents();
-    for (const PointerEvent& e : events) Feed(e);
+    // A copy: a handler may queue new input, which belongs to the next frame. Its storage is
+    // kept, so that a frame with a tap allocates nothing once warm.
+    frameEvents_.assign(in.PointerEvents().begin(), in.PointerEvents().end());
+    for (const PointerEvent& e : frameEvents_) Feed(e);
     const std::pair<Key, MoveDirection> keys[] = {
         {Key::Left, MoveDirection::Left}, {Key::Right, MoveDirection::Right},
         {Key::Up, MoveDirection::Up}, {Key::Down, MoveDirection::Down}};
@@ -36,10 +37,12 @@ void UIEventSystem::AddCanvas(Canvas& c) {
 
 void UIEventSystem::RemoveCanvas(Canvas& c) { std::erase(canvases_, &c); }
 
-std::vector<Canvas*> UIEventSystem::CanvasesTopFirst() const {
-    std::vector<Canvas*> r(canvases_.rbegin(), canvases_.rend());  // later ones over earlier ones
-    std::stable_sort(r.begin(), r.end(), [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
-    return r;
+void UIEventSystem::CanvasesTopFirst(std::vector<Canvas*>& out) const {
+    out.assign(canvases_.rbegin(), canvases_.rend());  // later ones over earlier ones
+    // An insertion sort: stable like std::stable_sort, but with no buffer of its own, and the
+    // canvases are few.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortOrder > out[j - 1]->sortOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 void UIEventSystem::UpdateLayout() {
@@ -48,12 +51,13 @@ void UIEventSystem::UpdateLayout() {
 }
 
 SceneObject* UIEventSystem::Raycast(Vec2 screen) {
-    std::vector<UIGraphic*> graphics;
-    for (Canvas* c : CanvasesTopFirst()) {
+    // Both buffers are members: nothing reenters here between filling and reading them.
+    CanvasesTopFirst(rayCanvases_);
+    for (Canvas* c : rayCanvases_) {
         if (!c->IsActiveAndEnabled() || c->IsNested()) continue;  // hit as part of its root
-        graphics.clear();
-        c->CollectGraphics(graphics);
-        for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+        rayGraphics_.clear();
+        c->CollectGraphics(rayGraphics_);
+        for (auto it = rayGraphics_.rbegin(); it != rayGraphics_.rend(); ++it) {
             UIGraphic* g = *it;
             if (!g->raycastTarget) continue;
             UIRect* r = g->Rect();
@@ -64,6 +68,13 @@ SceneObject* UIEventSystem::Raycast(Vec2 screen) {
         }
     }
     return nullptr;
+}
+
+UIEventSystem::HandlerSnapshot::HandlerSnapshot(UIEventSystem& system, const SceneObject& o)
+    : stack(system.handlerStack_), begin(stack.size()) {
+    for (const auto& c : o.Components())
+        if (dynamic_cast<PointerHandler*>(c.get())) stack.emplace_back(c.get());
+    end = stack.size();
 }
 
 SceneObject* UIEventSystem::ElementOf(SceneObject* hit) {
@@ -100,12 +111,10 @@ void UIEventSystem::Deliver(SceneObject* target, Kind kind, const PointerEventDa
     while (SceneObject* o = at.Get()) {
         if (!o->ActiveInHierarchy()) return;
         // Handlers may add or remove components; walk a snapshot of handles.
-        std::vector<Ref<Component>> handlers;
-        for (const auto& c : o->Components())
-            if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
+        HandlerSnapshot handlers(*this, *o);
         bool handled = false;
-        for (const Ref<Component>& ref : handlers) {
-            Component* c = ref.Get();
+        for (size_t i = handlers.begin; i < handlers.end; ++i) {
+            Component* c = handlerStack_[i].Get();
             if (!c || !c->IsActiveAndEnabled()) continue;
             auto* h = dynamic_cast<PointerHandler*>(c);
             h->unhandled_ = false;
@@ -208,11 +217,9 @@ void UIEventSystem::FeedMove(MoveDirection direction) {
         case MoveDirection::Down: d.moveVector = {0, -1}; break;
         case MoveDirection::None: break;
     }
-    std::vector<Ref<Component>> handlers;
-    for (const auto& c : s->Components())
-        if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
-    for (const Ref<Component>& ref : handlers) {
-        Component* c = ref.Get();
+    HandlerSnapshot handlers(*this, *s);
+    for (size_t i = handlers.begin; i < handlers.end; ++i) {
+        Component* c = handlerStack_[i].Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         auto* h = dynamic_cast<PointerHandler*>(c);
         GetWorld().InvokeHook(*c, "OnMove", [&] { h->OnMove(d); });

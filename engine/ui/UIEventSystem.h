@@ -29,6 +29,7 @@ namespace hs {
 
 class Canvas;
 class PointerHandler;
+class UIGraphic;
 
 class UIEventSystem final : public WorldSystem {
 public:
@@ -57,8 +58,8 @@ public:
 
     void AddCanvas(Canvas& c);
     void RemoveCanvas(Canvas& c);
-    // Top-most first.
-    std::vector<Canvas*> CanvasesTopFirst() const;
+    // Top-most first, into out (its storage reused).
+    void CanvasesTopFirst(std::vector<Canvas*>& out) const;
     // The live canvases in the order they went live.
     const std::vector<Canvas*>& Canvases() const { return canvases_; }
     // Lays out every canvas (each frame before the pointer events, and before drawing).
@@ -82,7 +83,23 @@ private:
     PointerEventData MakeData(int id, const PointerState& p, SceneObject* hit) const;
     float Now() const;
 
+    // The handlers of one object, pushed on handlerStack_ for the time of a delivery and popped
+    // after it. A handler may deliver again (a nested Feed): that pushes above and pops before
+    // the outer walk goes on, so the stack's storage is reused and nothing is allocated once warm.
+    struct HandlerSnapshot {
+        HandlerSnapshot(UIEventSystem& system, const SceneObject& o);
+        ~HandlerSnapshot() { stack.resize(begin); }
+        HandlerSnapshot(const HandlerSnapshot&) = delete;
+        HandlerSnapshot& operator=(const HandlerSnapshot&) = delete;
+        std::vector<Ref<Component>>& stack;
+        size_t begin, end = 0;
+    };
+
     std::vector<Canvas*> canvases_;
+    std::vector<PointerEvent> frameEvents_;
+    std::vector<Canvas*> rayCanvases_;
+    std::vector<UIGraphic*> rayGraphics_;
+    std::vector<Ref<Component>> handlerStack_;
     std::map<int, PointerState> pointers_;
     Ref<SceneObject> selected_;
     Ref<SceneObject> lastClicked_;

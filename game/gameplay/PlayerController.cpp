@@ -100,9 +100,9 @@ void PlayerController::OnTriggerContact(Collider& other) {
 bool PlayerController::IsStopOf(const SceneObject& trigger, int stage) {
     const std::string& n = trigger.Name();
     if ((n == "First" && stage == 1) || (n == "Second" && stage == 2) || (n == "Third" && stage == 3)) return true;
-    for (const StageStop* s : trigger.GetComponents<StageStop>())
-        if (s->stage == stage) return true;
-    return false;
+    bool found = false;
+    trigger.ForEachComponent<StageStop>([&](const StageStop* s) { found = found || s->stage == stage; });
+    return found;
 }
 
 void PlayerController::Hide(int dummy) {

@@ -1,0 +1,116 @@
+// Counts every heap allocation of this test program, so that a tap on the UI can be shown to
+// allocate nothing once the event system's buffers have grown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
+#include "support/TestWorld.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t align = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+using namespace hs;
+
+namespace {
+
+// Counts what it gets; a click on the outer element feeds a pointer move from inside the
+// handler, so a delivery runs nested in another one.
+class Counter : public Component, public PointerHandler {
+public:
+    UIEventSystem* events = nullptr;
+    bool nestOnClick = false;
+    int downs = 0, clicks = 0, enters = 0;
+    void OnPointerEnter(const PointerEventData&) override { ++enters; }
+    void OnPointerDown(const PointerEventData&) override { ++downs; }
+    void OnPointerClick(const PointerEventData& e) override {
+        ++clicks;
+        if (nestOnClick) events->Feed({PointerEvent::Kind::Move, e.position, 0});
+    }
+};
+
+SceneObject& Element(test::TestWorld& w, const std::string& name, SceneObject& parent, Vec2 centre, Vec2 size) {
+    auto& o = w.Create(name, &parent);
+    auto& r = o.AddComponent<UIRect>();
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.anchoredPosition = centre * 2.0f;
+    r.sizeDelta = size * 2.0f;
+    o.AddComponent<Image>();
+    return o;
+}
+
+} // namespace
+
+TEST(UITapAllocations, ATapThroughTheFrameAllocatesNothingOnceWarm) {
+    test::TestWorld w;
+    auto& back = w.Create("Back");
+    back.AddComponent<Canvas>().sortOrder = 0;
+    auto& front = w.Create("Front");
+    front.AddComponent<Canvas>().sortOrder = 3;
+    front.AddComponent<CanvasGroup>();
+    UIEventSystem& events = w->System<UIEventSystem>();
+    // Two canvases sorted top first, a group, a handler on a child and two on the parent.
+    Element(w, "Filler", back, {270, 480}, {540, 960});
+    auto& card = Element(w, "Card", front, {100, 100}, {120, 160});
+    auto& label = Element(w, "Label", card, {0, 0}, {60, 30});
+    label.GetComponent<UIRect>()->anchorMin = label.GetComponent<UIRect>()->anchorMax = {0.5f, 0.5f};  // the card's centre
+    auto& outer = card.AddComponent<Counter>();
+    outer.events = &events;
+    outer.nestOnClick = true;
+    auto& second = card.AddComponent<Counter>();
+    auto& inner = label.AddComponent<Counter>();
+    w.Step();
+
+    auto tap = [&](Vec2 at) {
+        w->GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
+        w->GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
+        w.Step();
+    };
+    tap({100, 100});  // warm: the buffers grow to what a tap needs
+    tap({60, 60});
+    long before = g_allocations.load();
+    for (int i = 0; i < 3; ++i) {
+        tap({100, 100});  // the label, handled there
+        tap({60, 60});    // the card outside the label: both its handlers, one nesting a move
+    }
+    long allocations = g_allocations.load() - before;
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(inner.clicks, 4);
+    EXPECT_EQ(outer.clicks, 4);
+    EXPECT_EQ(second.clicks, 4) << "the nested delivery must not cut the outer walk short";
+    EXPECT_EQ(outer.downs, 4);
+}
