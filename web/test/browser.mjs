@@ -94,14 +94,15 @@ async function tap(page, at) {
 
 // Mean absolute difference per channel between a screenshot and its reference, computed in the
 // page by drawing both; -1 without a reference.
-async function compareWithReference(page, name, png) {
+// `rows` limits the comparison to bands of the picture, as fractions of its height from the top.
+async function compareWithReference(page, name, png, rows = [[0, 1]]) {
   const ref = path.join(refs, `${name}.png`);
   if (process.env.HS_UPDATE_REFERENCES) {
     fs.writeFileSync(ref, png);
     return 0;
   }
   if (!fs.existsSync(ref)) return -1;
-  const diff = await page.evaluate(async ([a, b]) => {
+  const diff = await page.evaluate(async ([a, b, bands]) => {
     const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
     const [x, y] = await Promise.all([load(a), load(b)]);
     if (x.width !== y.width || x.height !== y.height) return 255;
@@ -115,20 +116,28 @@ async function compareWithReference(page, name, png) {
       return c.getImageData(0, 0, w, h).data;
     };
     const p = pixels(x), q = pixels(y);
-    let sum = 0;
-    for (let i = 0; i < p.length; ++i) if (i % 4 !== 3) sum += Math.abs(p[i] - q[i]);
-    return sum / (p.length * 0.75);
-  }, [png.toString('base64'), fs.readFileSync(ref).toString('base64')]);
+    const w = Math.ceil(x.width / 8), h = Math.ceil(x.height / 8);
+    let sum = 0, n = 0;
+    for (const [top, bottom] of bands)
+      for (let r = Math.floor(top * h); r < Math.min(h, Math.ceil(bottom * h)); ++r)
+        for (let i = r * w * 4; i < (r + 1) * w * 4; ++i)
+          if (i % 4 !== 3) {
+            sum += Math.abs(p[i] - q[i]);
+            ++n;
+          }
+    return n ? sum / n : 0;
+  }, [png.toString('base64'), fs.readFileSync(ref).toString('base64'), rows]);
   if (diff > REFERENCE_TOLERANCE) console.log(`actual image: ${path.join(outDir, `${name}.png`)}`);
   return diff;
 }
 
-async function resultShot(page, name) {
-  // The page slides in over a second; its state a little after that is what is compared.
-  await page.waitForTimeout(2500);
+async function resultShot(page, name, rows) {
+  // The page is shown after a beat (1.2 to 1.6 s) and fades in over a third of a second; its
+  // state well after that, with room for a slow machine, is what is compared.
+  await page.waitForTimeout(4500);
   const png = await page.screenshot();
   fs.writeFileSync(path.join(outDir, `${name}.png`), png);
-  const diff = await compareWithReference(page, name, png);
+  const diff = await compareWithReference(page, name, png, rows);
   if (diff < 0) console.log(`no reference ${name}.png (HS_UPDATE_REFERENCES=1 writes it)`);
   else check(diff <= REFERENCE_TOLERANCE, `the ${name} page looks like its reference (mean difference ${diff.toFixed(2)})`);
 }
@@ -202,7 +211,9 @@ async function rightCards() {
     }
   }, 'hide-phase.png');
   check(phase === 'success', `tapping the right card each stage reaches the success page (${phase})`);
-  await resultShot(page, 'success');
+  // The car is still driving off under the success page, wherever the page's timing caught
+  // it: the banner and the button are compared, not the road between them.
+  await resultShot(page, 'success', [[0, 0.2], [0.85, 1]]);
   noErrors(log);
   await context.close();
 }
