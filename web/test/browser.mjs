@@ -94,8 +94,9 @@ async function tap(page, at) {
 
 // Mean absolute difference per channel between a screenshot and its reference, computed in the
 // page by drawing both; -1 without a reference.
-// `rows` limits the comparison to bands of the picture, as fractions of its height from the top.
-async function compareWithReference(page, name, png, rows = [[0, 1]]) {
+// `boxes` limits the comparison to parts of the picture: [top, bottom, left, right], each a
+// fraction of its height or width.
+async function compareWithReference(page, name, png, boxes = [[0, 1, 0, 1]]) {
   const ref = path.join(refs, `${name}.png`);
   if (process.env.HS_UPDATE_REFERENCES) {
     fs.writeFileSync(ref, png);
@@ -118,26 +119,27 @@ async function compareWithReference(page, name, png, rows = [[0, 1]]) {
     const p = pixels(x), q = pixels(y);
     const w = Math.ceil(x.width / 8), h = Math.ceil(x.height / 8);
     let sum = 0, n = 0;
-    for (const [top, bottom] of bands)
+    for (const [top, bottom, left, right] of bands)
       for (let r = Math.floor(top * h); r < Math.min(h, Math.ceil(bottom * h)); ++r)
-        for (let i = r * w * 4; i < (r + 1) * w * 4; ++i)
-          if (i % 4 !== 3) {
+        for (let c = Math.floor(left * w); c < Math.min(w, Math.ceil(right * w)); ++c)
+          for (let k = 0; k < 3; ++k) {
+            const i = (r * w + c) * 4 + k;
             sum += Math.abs(p[i] - q[i]);
             ++n;
           }
     return n ? sum / n : 0;
-  }, [png.toString('base64'), fs.readFileSync(ref).toString('base64'), rows]);
+  }, [png.toString('base64'), fs.readFileSync(ref).toString('base64'), boxes]);
   if (diff > REFERENCE_TOLERANCE) console.log(`actual image: ${path.join(outDir, `${name}.png`)}`);
   return diff;
 }
 
-async function resultShot(page, name, rows) {
+async function resultShot(page, name, boxes) {
   // The page is shown after a beat (1.2 to 1.6 s) and fades in over a third of a second; its
   // state well after that, with room for a slow machine, is what is compared.
   await page.waitForTimeout(4500);
   const png = await page.screenshot();
   fs.writeFileSync(path.join(outDir, `${name}.png`), png);
-  const diff = await compareWithReference(page, name, png, rows);
+  const diff = await compareWithReference(page, name, png, boxes);
   if (diff < 0) console.log(`no reference ${name}.png (HS_UPDATE_REFERENCES=1 writes it)`);
   else check(diff <= REFERENCE_TOLERANCE, `the ${name} page looks like its reference (mean difference ${diff.toFixed(2)})`);
 }
@@ -213,7 +215,7 @@ async function rightCards() {
   check(phase === 'success', `tapping the right card each stage reaches the success page (${phase})`);
   // The car is still driving off under the success page, wherever the page's timing caught
   // it: the banner and the button are compared, not the road between them.
-  await resultShot(page, 'success', [[0, 0.2], [0.85, 1]]);
+  await resultShot(page, 'success', [[0.07, 0.17, 0.13, 0.87], [0.88, 0.95, 0.28, 0.72]]);
   noErrors(log);
   await context.close();
 }
