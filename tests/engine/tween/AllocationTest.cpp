@@ -2,41 +2,11 @@
 // allocate nothing once the pool has grown.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/tween/Tween.h"
+#include "support/CountingAllocatorDefinitions.h"
 #include "support/TestWorld.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace hs;
 
@@ -83,9 +53,9 @@ TEST(TweenAllocations, WarmFramesAllocateNothing_WhileTweensStepCompleteAndResta
     w.Step(1.0f / 60.0f, 30);  // the pool and the world reach their working size
 
     int before = churn.completions;
-    long allocations = g_allocations.load();
+    long allocations = static_cast<long>(hs::test::AllocationCount());
     w.Step(1.0f / 60.0f, 120);
-    EXPECT_EQ(g_allocations.load() - allocations, 0);
+    EXPECT_EQ(static_cast<long>(hs::test::AllocationCount()) - allocations, 0);
     EXPECT_GT(churn.completions - before, 300);  // tweens really did finish and restart
     EXPECT_EQ(w->System<TweenSystem>().ActiveCount(), churn.values.size() + 3);
 }

@@ -2,9 +2,6 @@
 // allocate nothing once the event system's buffers have grown.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
@@ -13,35 +10,8 @@
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
+#include "support/CountingAllocatorDefinitions.h"
 #include "support/TestWorld.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace hs;
 
@@ -101,12 +71,12 @@ TEST(UITapAllocations, ATapThroughTheFrameAllocatesNothingOnceWarm) {
     };
     tap({100, 100});  // warm: the buffers grow to what a tap needs
     tap({60, 60});
-    long before = g_allocations.load();
+    long before = static_cast<long>(hs::test::AllocationCount());
     for (int i = 0; i < 3; ++i) {
         tap({100, 100});  // the label, handled there
         tap({60, 60});    // the card outside the label: both its handlers, one nesting a move
     }
-    long allocations = g_allocations.load() - before;
+    long allocations = static_cast<long>(hs::test::AllocationCount()) - before;
 
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(inner.clicks, 4);

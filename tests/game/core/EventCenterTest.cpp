@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CountingAllocator.h"
+#include "support/CountingAllocator.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/EventCenter.h"
 #include "support/TestWorld.h"
