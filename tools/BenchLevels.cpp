@@ -54,7 +54,8 @@ json PropsTimes(json scene, int times) {
             for (json& c : copy["components"])
                 if (c.value("type", "") != "NavObstacle") kept.push_back(c);
             copy["components"] = kept;
-            Shift(copy, 0, -40.0 - 110.0 * k);
+            // Rows 80 m apart keep the hundredth copy inside the bound every position has.
+            Shift(copy, 0, -40.0 - 80.0 * k);
             decor["children"].push_back(copy);
         }
     }
