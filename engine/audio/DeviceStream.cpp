@@ -51,13 +51,7 @@ DeviceStream::~DeviceStream() {
         OnContext on(context_);
         // A stopped source counts every queued buffer as played, so all of them come back.
         alSourceStop(source_);
-        ALint processed = 0;
-        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-        while (processed-- > 0) {
-            ALuint b = 0;
-            alSourceUnqueueBuffers(source_, 1, &b);
-            free_.push_back(b);
-        }
+        ReclaimPlayed();
         alDeleteSources(1, &source_);
         if (!free_.empty()) alDeleteBuffers(static_cast<ALsizei>(free_.size()), free_.data());
     }
@@ -65,8 +59,7 @@ DeviceStream::~DeviceStream() {
     alcCloseDevice(static_cast<ALCdevice*>(device_));
 }
 
-void DeviceStream::Queue(const float* samples, size_t frames) {
-    OnContext on(context_);
+void DeviceStream::ReclaimPlayed() {
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
@@ -75,6 +68,11 @@ void DeviceStream::Queue(const float* samples, size_t frames) {
         free_.push_back(b);
         --queued_;
     }
+}
+
+void DeviceStream::Queue(const float* samples, size_t frames) {
+    OnContext on(context_);
+    ReclaimPlayed();
     if (frames == 0 || queued_ >= kMostQueued) return;
     pcm_.resize(frames * 2);
     for (size_t i = 0; i < frames * 2; ++i)

@@ -24,6 +24,8 @@ public:
     int Queued() const { return queued_; }
 
 private:
+    // Takes back the buffers the source has played, on the stream's context, for reuse.
+    void ReclaimPlayed();
     DeviceStream() = default;
     void* device_ = nullptr;
     void* context_ = nullptr;
