@@ -87,6 +87,21 @@ protected:
         c.backgroundColor = bg;
         return c;
     }
+    // A cyan label of size 30 on a canvas of the reference size, filling its anchors' box.
+    TextLabel& AddCanvasText(const char* text, Vec2 anchorMin, Vec2 anchorMax) {
+        auto& canvasObj = w.Create("Canvas");
+        canvasObj.AddComponent<Canvas>().referenceResolution = {kW, kH};
+        auto& textObj = w.Create("Text", &canvasObj);
+        auto& rect = textObj.AddComponent<UIRect>();
+        rect.anchorMin = anchorMin;
+        rect.anchorMax = anchorMax;
+        rect.sizeDelta = {0, 0};
+        auto& ui = textObj.AddComponent<TextLabel>();
+        ui.text = text;
+        ui.fontSize = 30;
+        ui.color = Color{0, 1, 1};
+        return ui;
+    }
     MeshRenderer& AddMesh(MeshKind kind, Vec3 pos, Vec3 scale, Color color) {
         auto& o = w.Create("Mesh");
         o.GetTransform().SetPosition(pos);
@@ -269,17 +284,7 @@ TEST_F(Offscreen, WorldTextAndUiText_DrawTheirGlyphsInTheirColour) {
     wt.characterSize = 1;
     wt.color = Color{1, 1, 0};
 
-    auto& canvasObj = w.Create("Canvas");
-    canvasObj.AddComponent<Canvas>().referenceResolution = {kW, kH};
-    auto& textObj = w.Create("Text", &canvasObj);
-    auto& rect = textObj.AddComponent<UIRect>();
-    rect.anchorMin = {0, 0.6f};
-    rect.anchorMax = {1, 1};
-    rect.sizeDelta = {0, 0};
-    auto& ui = textObj.AddComponent<TextLabel>();
-    ui.text = "SEEK";
-    ui.fontSize = 30;
-    ui.color = Color{0, 1, 1};
+    AddCanvasText("SEEK", {0, 0.6f}, {1, 1});
     Shoot("texts");
 
     auto at = [this](float x, float y) { return At(x, y); };
@@ -292,17 +297,7 @@ TEST_F(Offscreen, WorldTextAndUiText_DrawTheirGlyphsInTheirColour) {
 // whatever stands beside it.
 TEST_F(Offscreen, UiTextWiderThanItsBox_ShrinksToStayInside) {
     AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
-    auto& canvasObj = w.Create("Canvas");
-    canvasObj.AddComponent<Canvas>().referenceResolution = {kW, kH};
-    auto& textObj = w.Create("Text", &canvasObj);
-    auto& rect = textObj.AddComponent<UIRect>();
-    rect.anchorMin = {0.4f, 0.4f};
-    rect.anchorMax = {0.6f, 0.6f};
-    rect.sizeDelta = {0, 0};
-    auto& ui = textObj.AddComponent<TextLabel>();
-    ui.text = "Bonhomme de neige";
-    ui.fontSize = 30;
-    ui.color = Color{0, 1, 1};
+    AddCanvasText("Bonhomme de neige", {0.4f, 0.4f}, {0.6f, 0.6f});
     Shoot("text_shrinks_to_its_box");
 
     auto at = [this](float x, float y) { return At(x, y); };
