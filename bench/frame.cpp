@@ -62,6 +62,7 @@ std::atomic<long> g_allocations{0};
 // Set by HS_BENCH_TRACE_FRAME=N: every allocation of frame N of the first play prints where it
 // came from, to find what allocates.
 bool g_trace = false;
+bool g_traceAll = false;
 }
 
 // Out of line, so that the compiler never sees free() meet a pointer from operator new.
@@ -101,7 +102,7 @@ static void* CountedBulletAlloc(size_t n) {
     if (g_trace) {
         void* frames[24];
         int depth = backtrace(frames, 24);
-        std::fprintf(stderr, "-- allocation of %zu bytes\n", n);
+        std::fprintf(stderr, "-- library allocation of %zu bytes\n", n);
         backtrace_symbols_fd(frames, depth, 2);
     }
     return std::malloc(n);
@@ -620,12 +621,15 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         bot.BeforeFrame();
         long a0 = g_allocations.load(std::memory_order_relaxed);
         long l0 = g_libraryAllocations.load(std::memory_order_relaxed);
-        static const long traceFrame = std::getenv("HS_BENCH_TRACE_FRAME") ? std::atol(std::getenv("HS_BENCH_TRACE_FRAME")) : -1;
-        g_trace = i + 1 == traceFrame && !probed;
+        static const long traceFrame = std::getenv("HS_BENCH_TRACE_FRAME") ? std::atol(std::getenv("HS_BENCH_TRACE_FRAME")) : -2;
+        // HS_BENCH_TRACE_FRAME=-1 traces every frame that is steady so far, without stopping.
+        g_traceAll = traceFrame == -1;
+        g_trace = !probed && (i + 1 == traceFrame || (g_traceAll && sincePhase >= kSettleFrames && phase != Phase::Over));
         double s0 = NowNs();
         world->Step(kFrame);
         stepNs += NowNs() - s0;
-        if (g_trace) std::exit(0);
+        if (g_trace && traceFrame != -1) std::exit(0);
+        g_trace = false;
         // HS_BENCH_TRACE_FRAME=0 lists the frames that allocate instead.
         if (traceFrame == 0 && !probed && g_allocations.load() != a0)
             std::fprintf(stderr, "frame %ld: %ld allocations\n", i + 1, g_allocations.load() - a0);
@@ -659,6 +663,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         }
         if (!bot.Outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
     }
+    if (g_traceAll && !probed) std::exit(0);  // one play traced is enough
     world->SetFrameProbe(nullptr);
     for (RigidBody* rb : world->FindComponents<RigidBody>())
         if (btRigidBody* n = PhysicsWorld::NativeBody(*rb)) (n->isActive() ? f.awakeBodies : f.sleepingBodies)++;
