@@ -117,6 +117,13 @@ const LoopbackApi& Loopback() {
 void AudioSystem::SetOutput(AudioOutput output) { gOutput = output; }
 
 AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
+    // Room for what a scene plays at once and a generous frame's mix, made before the first
+    // frame: the frames themselves only reuse it.
+    sources_.reserve(kReservedSources);
+    advancing_.reserve(kReservedSources);
+    voices_.reserve(kReservedSources);
+    buffers_.reserve(kReservedClips);
+    mix_.reserve(static_cast<size_t>(kFrequency / 4) * 2);
     StartLibrary();
     if (gOutput == AudioOutput::Device) {
         bool opened = false;
@@ -188,7 +195,7 @@ AudioSystem::~AudioSystem() {
     if (!context_) return;
     MakeCurrent();
     for (auto& [s, v] : voices_) Release(v);
-    for (auto& [c, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+    for (Buffer& b : buffers_) alDeleteBuffers(1, &b.buffer);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(Ctx(context_));
     alcCloseDevice(Dev(device_));
@@ -200,10 +207,33 @@ void AudioSystem::MakeCurrent() const {
 }
 
 void AudioSystem::Register(SoundSource& s) {
-    if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) sources_.push_back(&s);
+    if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) {
+        sources_.push_back(&s);
+        // The frame's copy grows with the list here, never while a frame copies it.
+        if (advancing_.capacity() < sources_.capacity()) advancing_.reserve(sources_.capacity());
+    }
+    // The voice, and its OpenAL source, are made once for the source's life: a pooled voice
+    // enabled again mid-game finds them waiting.
+    Voice& v = voices_[&s];
+    if (context_ && !v.source) {
+        MakeCurrent();
+        alGenSources(1, &v.source);
+        if (v.source) alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    }
 }
 
 void AudioSystem::Unregister(SoundSource& s) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
+    auto it = voices_.find(&s);
+    if (it == voices_.end() || !it->second.playing) return;
+    if (context_) {
+        MakeCurrent();
+        alSourceStop(it->second.source);
+    }
+    it->second.playing = false;
+}
+
+void AudioSystem::Forget(SoundSource& s) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
     if (auto it = voices_.find(&s); it != voices_.end()) {
         if (context_) {
@@ -223,7 +253,7 @@ void AudioSystem::Unregister(AudioListener& l) {
 }
 
 void AudioSystem::ComponentDestroyed(Component& c) {
-    if (auto* s = dynamic_cast<SoundSource*>(&c)) Unregister(*s);
+    if (auto* s = dynamic_cast<SoundSource*>(&c)) Forget(*s);
     else if (auto* l = dynamic_cast<AudioListener*>(&c)) Unregister(*l);
 }
 
@@ -236,8 +266,17 @@ void AudioSystem::Release(Voice& v) {
     v = Voice{};
 }
 
+void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
+    if (!clip || !context_) return;
+    MakeCurrent();
+    BufferFor(clip);
+}
+
 unsigned int AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
-    if (auto it = buffers_.find(clip.get()); it != buffers_.end()) return it->second.buffer;
+    // A scene has a few dozen clips at most: a short list, searched only when a voice changes
+    // its clip, keeps a first playback from allocating a node.
+    for (const Buffer& b : buffers_)
+        if (b.clip == clip) return b.buffer;
     if (!clip->LoadAudioData() || clip->Data().empty()) return 0;
     ALuint b = 0;
     alGenBuffers(1, &b);
@@ -248,10 +287,9 @@ unsigned int AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b);
         Log::Error(clip->Path().empty() ? clip->Name() : clip->Path(), ": OpenAL refused the sound's samples");
-        buffers_[clip.get()] = Buffer{clip, 0};
-        return 0;
+        b = 0;
     }
-    buffers_[clip.get()] = Buffer{clip, b};
+    buffers_.push_back(Buffer{clip, b});
     return b;
 }
 
@@ -262,6 +300,7 @@ void AudioSystem::Sync(SoundSource& s, Voice& v, double start) {
         return;
     }
     if (!v.source) {
+        // Registered before the context existed: made now, once.
         alGenSources(1, &v.source);
         if (!v.source) return;
         alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -317,7 +356,8 @@ void AudioSystem::FrameUpdate(const Time& time) {
     advancing_.assign(sources_.begin(), sources_.end());
     for (SoundSource* s : advancing_) {
         double start = s->Advance(dt);
-        if (context_) Sync(*s, voices_[s], start);
+        if (context_)
+            if (auto it = voices_.find(s); it != voices_.end()) Sync(*s, it->second, start);
         s->ClearRestart();
     }
     const bool mixes = context_ && loopback_;

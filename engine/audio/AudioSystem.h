@@ -9,6 +9,7 @@
 // with --verbose), and a process that only mixes on the loopback device starts none of the
 // system's playback backends, so headless runs never touch the sound server.
 // The world owns the system; the system owns its OpenAL device, context, sources and buffers.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -32,6 +33,9 @@ enum class AudioOutput { Loopback, Device, LoopbackAndDevice };
 class AudioSystem final : public WorldSystem {
 public:
     static constexpr int kFrequency = 48000;
+    // Reserved at construction; more only grows the lists.
+    static constexpr size_t kReservedSources = 64;
+    static constexpr size_t kReservedClips = 64;
 
     // For worlds made after the call. Loopback is the default (headless and tests).
     static void SetOutput(AudioOutput output);
@@ -42,8 +46,15 @@ public:
     void FrameUpdate(const Time& time) override;
     void ComponentDestroyed(Component& c) override;
 
+    // A source is mixed from its registration (when enabled) to its unregistration (when
+    // disabled); its voice is kept in between so that enabling it again makes nothing, and
+    // released when it is forgotten (destroyed).
     void Register(SoundSource& s);
     void Unregister(SoundSource& s);
+    void Forget(SoundSource& s);
+    // Makes the clip's OpenAL buffer now (reading its samples if need be), so that its first
+    // playback makes nothing. A clip that cannot be read was logged and stays silent.
+    void Prepare(const std::shared_ptr<AudioClip>& clip);
     void Register(AudioListener& l);
     void Unregister(AudioListener& l);
 
@@ -86,7 +97,7 @@ private:
     std::vector<SoundSource*> advancing_;  // the frame's copy of sources_, its storage kept
     std::vector<AudioListener*> listeners_;
     std::unordered_map<const SoundSource*, Voice> voices_;
-    std::unordered_map<const AudioClip*, Buffer> buffers_;
+    std::vector<Buffer> buffers_;
     std::vector<float> mix_;
     MixCapture* capture_ = nullptr;
     std::unique_ptr<DeviceStream> stream_;

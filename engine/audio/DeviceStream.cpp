@@ -40,6 +40,9 @@ std::unique_ptr<DeviceStream> DeviceStream::Open(int frequency) {
     s->device_ = d;
     s->context_ = c;
     s->frequency_ = frequency;
+    // Every buffer the queue can hold, and a quarter second's block: the frames only reuse them.
+    s->free_.reserve(kMostQueued + 1);
+    s->pcm_.reserve(static_cast<size_t>(frequency / 4) * 2);
     OnContext on(c);
     alGenSources(1, &s->source_);
     alSourcei(s->source_, AL_SOURCE_RELATIVE, AL_TRUE);

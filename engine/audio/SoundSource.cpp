@@ -66,7 +66,7 @@ void SoundSource::OnDisable() {
 }
 
 void SoundSource::OnDestroy() {
-    if (auto* s = GetWorld().FindSystem<AudioSystem>()) s->Unregister(*this);
+    if (auto* s = GetWorld().FindSystem<AudioSystem>()) s->Forget(*this);
 }
 
 double SoundSource::Advance(float dt) {

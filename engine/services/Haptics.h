@@ -1,7 +1,8 @@
 #pragma once
 // Haptics stand-in. The desktop has nothing to vibrate, so a played pattern is recorded (and
 // printed as a verbose log line); pattern None is recorded as a request but makes no vibration.
-// Process-wide, like the package it stands in for; tests read and reset the record.
+// Process-wide, like the package it stands in for; tests read and reset the record, which holds
+// the last kKept calls (older ones are dropped, so it never grows while a game goes on).
 #include <cstddef>
 #include <vector>
 
@@ -15,6 +16,8 @@ class Haptics {
 public:
     Haptics() = delete;
 
+    static constexpr size_t kKept = 64;
+
     struct Request {
         HapticTypes type;
         bool defaultToRegularVibrate;
@@ -26,9 +29,9 @@ public:
     static void Play(HapticTypes type, bool defaultToRegularVibrate = false, bool allowRumble = false,
                      const Component* coroutineSupport = nullptr, int controllerID = -1);
 
-    // Every Play call, in order.
+    // The last kKept Play calls, oldest first.
     static const std::vector<Request>& Requests();
-    // The patterns that made the device vibrate: every request but None.
+    // The last kKept patterns that made the device vibrate: every request but None.
     static const std::vector<HapticTypes>& Vibrations();
     static void Reset();
 };

@@ -19,6 +19,11 @@ float AudioData::Pitch() const { return pitch + Random::Range(-pitchVariant, pit
 
 float AudioData::Delay() const { return Random::Range(delay.x, delay.y); }
 
+void AudioData::OnLoaded(std::vector<std::string>&) {
+    for (const AssetRef<AudioClip>& clip : clips)
+        if (clip) clip->LoadAudioData();
+}
+
 AudioUnit* AudioData::Play(World& world) const { return AudioManager::Instance(world).Play(Shared(), Vec3(), 1.0f); }
 
 AudioUnit* AudioData::Play(World& world, Vec3 position) const {

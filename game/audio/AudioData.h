@@ -6,6 +6,7 @@
 // play queue share it, so a descriptor dropped by its maker lives on until its sound is over.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -45,6 +46,11 @@ public:
     std::shared_ptr<const AudioData> Shared() const {
         return std::static_pointer_cast<const AudioData>(weak_from_this().lock());
     }
+
+    // Reads the samples of its clips: a descriptor loaded with a scene is ready to be heard
+    // without touching a file mid-game. A clip whose samples cannot be read says so once and
+    // stays silent; the descriptor still loads.
+    void OnLoaded(std::vector<std::string>& problems) override;
 
     // Through the world's sound manager, with caller volume 1; the voice or null.
     AudioUnit* Play(World& world) const;

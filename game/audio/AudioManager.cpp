@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -12,12 +13,39 @@ namespace hs {
 Ref<AudioManager> AudioManager::instance;
 
 AudioManager& AudioManager::Instance(World& world) {
-    return ServiceInstance<AudioManager>(world, instance, "SYS Audio Manager");
+    AudioManager& m = ServiceInstance<AudioManager>(world, instance, "SYS Audio Manager");
+    if (!m.reserved) m.Reserve();
+    return m;
 }
 
 void AudioManager::OnCreate() {
     instance = Ref<AudioManager>(this);
     idleAudioUnits.clear();
+}
+
+void AudioManager::Reserve() {
+    reserved = true;
+    const size_t spares = audioUnitPrefab ? static_cast<size_t>(std::max(reservedAudioUnits, 0)) : 0;
+    audioUnits.reserve(audioUnits.size() + spares);
+    idleAudioUnits.reserve(audioUnits.capacity());
+    spareAudioUnits.reserve(spares);
+    playQueue.reserve(static_cast<size_t>(std::max(playQueueMaxLength, 0)) + 1);
+    for (size_t i = 0; i < spares; ++i) {
+        AudioUnit* unit = MakeAudioUnit();
+        unit->AudioSource().SetEnabled(false);
+        // Through the playing area first: both areas then have room for every spare at once.
+        unit->GetTransform().SetParent(playingArea.Get(), true);
+        spareAudioUnits.emplace_back(unit);
+    }
+    for (const Ref<AudioUnit>& unit : spareAudioUnits) unit->GetTransform().SetParent(idleArea.Get(), true);
+    if (!category) return;
+    AudioSystem& audio = GetWorld().System<AudioSystem>();
+    auto prepare = [&](const AudioData* data) {
+        if (data)
+            for (const AssetRef<AudioClip>& clip : data->clips) audio.Prepare(clip.Shared());
+    };
+    for (const auto& data : category->audioDataList) prepare(data.Get());
+    for (const auto& [name, data] : category->audioDataDictionary) prepare(data.Get());
 }
 
 void AudioManager::WriteVolume(const char* parameter, float v) {
@@ -57,13 +85,29 @@ AudioUnit* AudioManager::Play(const std::string& name) {
 }
 
 AudioUnit* AudioManager::GetIdleAudioUnit() {
+    auto usable = [](const Ref<AudioUnit>& unit) { return unit && !unit->Owner().IsDestroyRequested(); };
     if (enableRecycle) {
         while (!idleAudioUnits.empty()) {
             Ref<AudioUnit> unit = idleAudioUnits.front();
-            idleAudioUnits.pop_front();
-            if (unit && !unit->Owner().IsDestroyRequested()) return unit.Get();
+            idleAudioUnits.erase(idleAudioUnits.begin());
+            if (usable(unit)) return unit.Get();
         }
     }
+    while (!spareAudioUnits.empty()) {
+        Ref<AudioUnit> unit = spareAudioUnits.back();
+        spareAudioUnits.pop_back();
+        if (!usable(unit)) continue;
+        audioUnits.push_back(unit);
+        return unit.Get();
+    }
+    AudioUnit* unit = MakeAudioUnit();
+    audioUnits.emplace_back(unit);
+    // The idle list can then take back every voice without growing.
+    if (idleAudioUnits.capacity() < audioUnits.capacity()) idleAudioUnits.reserve(audioUnits.capacity());
+    return unit;
+}
+
+AudioUnit* AudioManager::MakeAudioUnit() {
     SceneObject* root = audioUnitPrefab ? audioUnitPrefab.Instantiate(GetWorld()) : nullptr;
     AudioUnit* unit = root ? root->GetComponent<AudioUnit>() : nullptr;
     if (!unit) {
@@ -73,7 +117,6 @@ AudioUnit* AudioManager::GetIdleAudioUnit() {
         if (!root->GetComponent<SoundSource>()) root->AddComponent<SoundSource>();
         unit = &root->AddComponent<AudioUnit>();
     }
-    audioUnits.emplace_back(unit);
     return unit;
 }
 
@@ -88,8 +131,8 @@ void AudioManager::OnUpdate() {
     playQueueTimer += GetTime().deltaTime;
     if (playQueueTimer >= playQueueGap) {
         playQueueTimer = 0;
-        PlayQueueInfo info = playQueue.front();
-        playQueue.pop_front();
+        PlayQueueInfo info = std::move(playQueue.front());
+        playQueue.erase(playQueue.begin());
         Play(info.audioData, Vec3(info.pos.x, info.pos.y, 0), info.volume);
     }
 }
@@ -106,6 +149,7 @@ HS_COMPONENT(AudioManager) {
     type.Field("overlayBgmMixerGroup", &AudioManager::overlayBgmMixerGroup);
     type.Field("envMixerGroup", &AudioManager::envMixerGroup);
     type.Field("audioUnitPrefab", &AudioManager::audioUnitPrefab);
+    type.Field("reservedAudioUnits", &AudioManager::reservedAudioUnits);
     type.Field("playQueueGap", &AudioManager::playQueueGap);
     type.Field("playQueueMaxLength", &AudioManager::playQueueMaxLength);
 }

@@ -5,8 +5,10 @@
 // on the first Instance read from the resource "SYS Audio Manager" and kept across scene
 // loads; the last manager created is the instance. The world owns the manager's object and
 // every voice; the manager holds handles to them.
+// The first Instance read also makes reservedAudioUnits spare voices from the template and the
+// buffers of the catalogue's clips, so that sounds started mid-game make nothing: a voice is
+// made then only when more sounds play at once than ever before and the spares are used up.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,11 +49,18 @@ public:
     std::shared_ptr<AudioMixerGroup> overlayBgmMixerGroup;
     std::shared_ptr<AudioMixerGroup> envMixerGroup;
     TemplateRef audioUnitPrefab;
+    int32_t reservedAudioUnits = 12;
+    // Every voice handed out so far, in the order they were first used.
     std::vector<Ref<AudioUnit>> audioUnits;
-    std::deque<Ref<AudioUnit>> idleAudioUnits;
+    // Finished voices waiting to be reused, oldest first. Short lists, so taking the front
+    // moves a few handles and never allocates, where a double-ended queue would take and
+    // give back blocks as it went.
+    std::vector<Ref<AudioUnit>> idleAudioUnits;
+    // Made at the first Instance read and never used yet; idle and out of the way.
+    std::vector<Ref<AudioUnit>> spareAudioUnits;
     float playQueueGap = 0;
     int32_t playQueueMaxLength = 0;
-    std::deque<PlayQueueInfo> playQueue;
+    std::vector<PlayQueueInfo> playQueue;
 
     static AudioManager& Instance(World& world);
 
@@ -77,6 +86,11 @@ public:
 private:
     HS_REFLECT_FRIEND(AudioManager);
     AudioUnit* GetIdleAudioUnit();
+    // The voice template's object with its voice, or a bare voice without a usable template.
+    AudioUnit* MakeAudioUnit();
+    // The spare voices, the lists' room and the catalogue's buffers; once.
+    void Reserve();
+    bool reserved = false;
     int NextAudioID() { return ++audioID; }
     void WriteVolume(const char* parameter, float v);
 

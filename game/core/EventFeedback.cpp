@@ -1,9 +1,11 @@
 #include "game/core/EventFeedback.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/data/Reflect.h"
 #include "game/audio/AudioData.h"
+#include "game/audio/AudioManager.h"
 #include "game/audio/AudioUnit.h"
 #include "game/core/EventCenter.h"
 #include "game/core/HapticManager.h"
@@ -34,7 +36,16 @@ void EventFeedback::Listen(bool add) {
     }
 }
 
-void EventFeedback::OnCreate() { Listen(true); }
+void EventFeedback::OnCreate() {
+    Listen(true);
+    // The services and the sound's buffers are made with the level, not at the first moment
+    // it is heard, which comes in the middle of a game.
+    if (audioData) {
+        AudioManager::Instance(GetWorld());
+        for (const AssetRef<AudioClip>& clip : audioData->clips) GetWorld().System<AudioSystem>().Prepare(clip.Shared());
+    }
+    if (hapticType != HapticTypes::None) HapticManager::Instance(GetWorld());
+}
 
 void EventFeedback::OnStart() {
     if (playOnStart) Play();

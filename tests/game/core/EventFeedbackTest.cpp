@@ -9,6 +9,7 @@
 #include "game/audio/AudioUnit.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventFeedback.h"
+#include "support/CountingAllocator.h"
 #include "support/JsonWorld.h"
 
 namespace hs {
@@ -73,6 +74,28 @@ TEST_F(EventFeedbackTest, LoopStartedBeforeTheFirstFrame_StopsWhenItsComponentGo
     EXPECT_EQ(EventCenter::TotalListenerCount(), before);
     w.Run(1.5f);  // its fade-out
     EXPECT_TRUE(Playing().empty());
+}
+
+// What a moment of the game costs once the level is loaded: hearing the event, taking a voice
+// and starting its sound (a loop, ended here by a stop: a one-shot's scheduled finish is the
+// sequence system's), and the haptic pattern.
+TEST_F(EventFeedbackTest, EventsHeardMidGame_PlayTheirSoundAndPatternWithoutAllocating) {
+    Load(R"({ "type": "EventFeedback", "events": ["ShowMask"], "audioData": "assets/audio/ambience.json",
+              "hapticType": "LightImpact" })");
+    w.Step(1.0f / 60, 2);
+    AudioManager& m = AudioManager::Instance(w.world());
+    const size_t before = test::AllocationCount();
+    for (int i = 0; i < 12; ++i) {
+        EventCenter::Broadcast(EventDefine::ShowMask, i);
+        w.Step(1.0f / 60, 3);
+        for (const Ref<AudioUnit>& u : m.audioUnits)
+            if (u && u->IsPlaying() && !u->IsFadingOut()) u->Stop();
+        w.Step(1.0f / 60, i % 2 ? 70 : 3);  // every other one fades out fully: its voice comes back
+    }
+    EXPECT_EQ(test::AllocationCount() - before, 0u);
+    EXPECT_EQ(w.Get("Feedback").GetComponent<EventFeedback>()->PlayCount(), 12);
+    EXPECT_EQ(Haptics::Vibrations().size(), 12u);
+    EXPECT_FALSE(m.idleAudioUnits.empty());
 }
 
 } // namespace

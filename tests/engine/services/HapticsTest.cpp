@@ -1,0 +1,29 @@
+// Counts every heap allocation of this test program, so that playing a pattern can be shown to
+// allocate nothing however long a game goes on.
+#include <gtest/gtest.h>
+
+#include "engine/services/Haptics.h"
+#include "support/CountingAllocatorDefinitions.h"
+
+namespace hs {
+namespace {
+
+TEST(Haptics, RecordKeepsTheLastCallsOldestFirst_AndPlayingAllocatesNothing) {
+    Haptics::Reset();
+    const size_t before = test::AllocationCount();
+    const size_t plays = Haptics::kKept * 3 + 5;
+    for (size_t i = 0; i < plays; ++i)
+        Haptics::Play(i % 2 ? HapticTypes::None : HapticTypes::LightImpact, false, false, nullptr, static_cast<int>(i));
+    EXPECT_EQ(test::AllocationCount() - before, 0u);
+
+    ASSERT_EQ(Haptics::Requests().size(), Haptics::kKept);
+    EXPECT_EQ(Haptics::Requests().front().controllerID, static_cast<int>(plays - Haptics::kKept));
+    EXPECT_EQ(Haptics::Requests().back().controllerID, static_cast<int>(plays - 1));
+    EXPECT_EQ(Haptics::Requests().back().type, HapticTypes::LightImpact);
+    EXPECT_EQ(Haptics::Vibrations().size(), Haptics::kKept);  // None never vibrates
+    Haptics::Reset();
+    EXPECT_TRUE(Haptics::Requests().empty() && Haptics::Vibrations().empty());
+}
+
+} // namespace
+} // namespace hs
