@@ -278,6 +278,8 @@ unsigned int AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
     for (const Buffer& b : buffers_)
         if (b.clip == clip) return b.buffer;
     if (!clip->LoadAudioData() || clip->Data().empty()) return 0;
+    // An error left by an earlier call (a source refused when too many exist) is not this one.
+    alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
     if (!b) return 0;

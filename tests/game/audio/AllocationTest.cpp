@@ -27,6 +27,7 @@ TEST(SoundManagerAllocations, SoundsStartedAndStoppedMidGame_AllocateNothing) {
     // sequence system's.
     std::vector<std::shared_ptr<const AudioData>> sounds;
     for (const auto& d : m.category->audioDataList) {
+        for (const auto& clip : d->clips) EXPECT_TRUE(clip->IsAudioDataLoaded()) << clip->Path();  // with the descriptor
         auto looped = std::make_shared<AudioData>();
         looped->clips = d->clips;
         looped->mixerGroup = d->mixerGroup;

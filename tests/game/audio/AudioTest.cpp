@@ -143,6 +143,26 @@ TEST_F(SoundManagerTest, Pool_FinishedVoicesAreReusedOldestFirst) {
     EXPECT_EQ(m.audioUnits.size(), 4u);
 }
 
+TEST_F(SoundManagerTest, Pool_SparesMadeAtTheFirstReadServeFirst_MoreSoundsAtOnceStillGetVoices) {
+    AudioManager& m = Manager();
+    const size_t spares = static_cast<size_t>(m.reservedAudioUnits);
+    ASSERT_GT(spares, 0u);
+    ASSERT_EQ(m.spareAudioUnits.size(), spares);
+    for (const Ref<AudioUnit>& u : m.spareAudioUnits) EXPECT_TRUE(IsIdle(*u));
+    EXPECT_TRUE(m.audioUnits.empty());  // handed out: none yet
+    AudioUnit* last = m.spareAudioUnits.front().Get();
+    auto d = Descriptor(1.0f);
+    std::vector<AudioUnit*> playing;
+    for (size_t i = 0; i < spares + 2; ++i) playing.push_back(m.Play(d));
+    EXPECT_EQ(playing[spares - 1], last);
+    EXPECT_TRUE(m.spareAudioUnits.empty());
+    EXPECT_EQ(m.audioUnits.size(), spares + 2);
+    for (AudioUnit* u : playing) EXPECT_TRUE(u && u->IsPlaying() && u->GetTransform().Parent() == m.playingArea.Get());
+    w.Step(kDt, 5);
+    for (AudioUnit* u : playing) EXPECT_TRUE(IsIdle(*u));
+    EXPECT_EQ(m.idleAudioUnits.size(), spares + 2);
+}
+
 TEST_F(SoundManagerTest, Stop_OnAVoiceThatAlreadyFinished_DoesNotQueueItTwice) {
     AudioManager& m = Manager();
     auto d = Descriptor(0.5f);
