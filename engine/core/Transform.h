@@ -68,6 +68,9 @@ public:
     const std::vector<Transform*>& Children() const { return children_; }
     size_t ChildCount() const { return children_.size(); }
     Transform* Child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // Makes room for `extra` more children, for a parent that objects are moved under in play
+    // (a parent's list of children otherwise grows, and allocates, the first time it is full).
+    void ReserveChildren(size_t extra) { children_.reserve(children_.size() + extra); }
     // Re-parents; with keepWorldPose the world position, rotation and (as far as it can) scale
     // stay. A parent inside the own subtree is refused.
     bool SetParent(Transform* parent, bool keepWorldPose = true);

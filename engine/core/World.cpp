@@ -10,7 +10,17 @@ int detail::NextSystemSlot() {
     return next++;
 }
 
-World::World() = default;
+World::World() {
+    // Room for the destruction a frame of play asks for, so that the first of it allocates nothing.
+    constexpr size_t kQueued = 16;
+    destroyObjects_.reserve(kQueued);
+    destroyComponents_.reserve(kQueued);
+    timedDestroys_.reserve(kQueued);
+    spareObjectRefs_.reserve(kQueued);
+    spareComponentRefs_.reserve(kQueued);
+    spareSubtree_.reserve(kQueued);
+    spareDoomed_.reserve(kQueued);
+}
 
 World::~World() {
     // Every destruction hook runs, so listeners registered with process-wide services are
@@ -223,18 +233,19 @@ void World::DestroyComponentNow(Component& c) {
     garbage_ = true;
 }
 
+void World::CollectSubtree(SceneObject& o, std::vector<Ref<SceneObject>>& out) {
+    out.emplace_back(o);
+    for (Transform* ch : o.transform_->children_) CollectSubtree(ch->Owner(), out);
+}
+
 void World::DestroyObjectNow(SceneObject& o) {
     if (o.destroyRequested_) return;
     // Disable hooks over the whole subtree first, then destruction hooks: by the time a
     // destruction hook runs nothing of the subtree is live any more.
-    std::vector<SceneObject*> subtree;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& s) {
-        subtree.push_back(&s);
-        for (Transform* ch : s.transform_->children_) collect(ch->Owner());
-    };
-    collect(o);
-    std::vector<Ref<SceneObject>> refs(subtree.begin(), subtree.end());
-    for (auto* s : subtree) s->destroyRequested_ = true;
+    std::vector<Ref<SceneObject>> refs = std::move(spareSubtree_);
+    refs.clear();
+    CollectSubtree(o, refs);
+    for (auto& r : refs) r->destroyRequested_ = true;
     for (auto& r : refs) {
         if (!r) continue;
         for (size_t i = 0; i < r->components_.size(); ++i) {
@@ -252,20 +263,30 @@ void World::DestroyObjectNow(SceneObject& o) {
         }
         r->InvalidateHandle();
     }
+    refs.clear();
+    spareSubtree_ = std::move(refs);
     garbage_ = true;
 }
 
 void World::ProcessDestroyQueue() {
     // Destruction hooks may ask for more destruction; it is done in the same pass.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        auto objs = std::move(destroyObjects_);
-        destroyObjects_.clear();
-        auto comps = std::move(destroyComponents_);
-        destroyComponents_.clear();
+        // The queues trade places with the spare buffers: what hooks queue now goes to buffers
+        // that already have room.
+        std::vector<Ref<SceneObject>> objs = std::move(spareObjectRefs_);
+        objs.clear();
+        objs.swap(destroyObjects_);
+        std::vector<Ref<Component>> comps = std::move(spareComponentRefs_);
+        comps.clear();
+        comps.swap(destroyComponents_);
         for (auto& r : comps)
             if (r) DestroyComponentNow(*r);
         for (auto& r : objs)
             if (r) DestroyObjectNow(*r);
+        objs.clear();
+        comps.clear();
+        spareObjectRefs_ = std::move(objs);
+        spareComponentRefs_ = std::move(comps);
     }
     CollectGarbage();
 }
@@ -282,14 +303,18 @@ void World::CollectGarbage() {
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->deleted_; });
     }
     // Children are detached before their parents are freed, so no freed transform is reached.
-    std::vector<std::unique_ptr<SceneObject>> doomed;
-    std::vector<std::unique_ptr<SceneObject>> kept;
-    kept.reserve(objects_.size());
-    for (auto& o : objects_) (o->destroyRequested_ ? doomed : kept).push_back(std::move(o));
-    objects_ = std::move(kept);
+    std::vector<std::unique_ptr<SceneObject>> doomed = std::move(spareDoomed_);
+    doomed.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]->destroyRequested_) doomed.push_back(std::move(objects_[i]));
+        else if (kept++ != i) objects_[kept - 1] = std::move(objects_[i]);
+    }
+    objects_.resize(kept);
     for (auto& o : doomed) o->transform_->DetachFromParent();
     for (auto& o : doomed) o->transform_->children_.clear();
     doomed.clear();
+    spareDoomed_ = std::move(doomed);
 }
 
 void World::DestroyAll(bool keepKept) {

@@ -210,6 +210,7 @@ private:
     void QueueDueTimedDestroys();
     void SettleOutsideFrame();
     void DestroyObjectNow(SceneObject& o);
+    static void CollectSubtree(SceneObject& o, std::vector<Ref<SceneObject>>& out);
     void DestroyComponentNow(Component& c);
     void CollectGarbage();
     bool DoLoadScene(const std::string& name);
@@ -228,6 +229,11 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<Component>> destroyComponents_;
+    // Buffers destruction works in, kept between frames so that destroying in play allocates
+    // nothing once they have grown; taken (left empty) while in use, so a nested use makes its own.
+    std::vector<Ref<SceneObject>> spareObjectRefs_, spareSubtree_;
+    std::vector<Ref<Component>> spareComponentRefs_;
+    std::vector<std::unique_ptr<SceneObject>> spareDoomed_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // ordered by stage
     std::vector<size_t*> systemCursors_;                  // places of the passes over systems_ under way
     std::vector<WorldSystem*> systemBySlot_;             // by detail::SystemSlot<T>()

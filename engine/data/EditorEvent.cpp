@@ -5,13 +5,20 @@
 namespace hs {
 
 void EditorEvent::Invoke() const {
-    // A call may rewire this event; run the calls as they were when it was raised.
-    std::vector<Call> calls = calls_;
-    std::vector<std::function<void()>> listeners = listeners_;
-    for (const Call& c : calls)
-        if (Component* t = c.target.Get(); t && c.invoke) c.invoke(*t);
-    for (const auto& l : listeners)
-        if (l) l();
+    // Held, not copied: a call that rewires this event writes new lists and these stay whole.
+    std::shared_ptr<std::vector<Call>> calls = calls_;
+    std::shared_ptr<std::vector<std::function<void()>>> listeners = listeners_;
+    if (calls)
+        for (const Call& c : *calls)
+            if (Component* t = c.target.Get(); t && c.invoke) c.invoke(*t);
+    if (listeners)
+        for (const auto& l : *listeners)
+            if (l) l();
+}
+
+const std::vector<EditorEvent::Call>& EditorEvent::NoCalls() {
+    static const std::vector<Call> none;
+    return none;
 }
 
 namespace detail {

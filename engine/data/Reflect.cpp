@@ -56,28 +56,28 @@ bool TypeInfo::IsA(const TypeInfo& base) const {
 }
 
 template <class V>
-static const V* FindNamed(const std::vector<V>& list, const std::string& name) {
+static const V* FindNamed(const std::vector<V>& list, std::string_view name) {
     for (const V& v : list)
         if (v.name == name) return &v;
     return nullptr;
 }
 
-const FieldInfo* TypeInfo::FindField(const std::string& name) const {
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
     for (const TypeInfo* t = this; t; t = t->BaseType())
         if (const FieldInfo* f = FindNamed(t->fields_, name)) return f;
     return nullptr;
 }
-const MethodInfo* TypeInfo::FindMethod(const std::string& name) const {
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
     for (const TypeInfo* t = this; t; t = t->BaseType())
         if (const MethodInfo* m = FindNamed(t->methods_, name)) return m;
     return nullptr;
 }
-const SequenceInfo* TypeInfo::FindSequence(const std::string& name) const {
+const SequenceInfo* TypeInfo::FindSequence(std::string_view name) const {
     for (const TypeInfo* t = this; t; t = t->BaseType())
         if (const SequenceInfo* s = FindNamed(t->sequences_, name)) return s;
     return nullptr;
 }
-const FunctionInfo* TypeInfo::FindFunction(const std::string& name) const {
+const FunctionInfo* TypeInfo::FindFunction(std::string_view name) const {
     for (const TypeInfo* t = this; t; t = t->BaseType())
         if (const FunctionInfo* f = FindNamed(t->functions_, name)) return f;
     return nullptr;
@@ -127,7 +127,7 @@ Json TypeInfo::Defaults() const {
     return out;
 }
 
-const EnumValue* TypeInfo::FindEnumValue(const std::string& name) const { return FindNamed(enumValues_, name); }
+const EnumValue* TypeInfo::FindEnumValue(std::string_view name) const { return FindNamed(enumValues_, name); }
 const EnumValue* TypeInfo::FindEnumValue(int64_t value) const {
     for (const EnumValue& v : enumValues_)
         if (v.value == value) return &v;

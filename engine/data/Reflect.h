@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -105,10 +106,10 @@ public:
     bool IsOnePerScene() const { return onePerScene_; }
 
     // Lookups include the named bases.
-    const FieldInfo* FindField(const std::string& name) const;
-    const MethodInfo* FindMethod(const std::string& name) const;
-    const SequenceInfo* FindSequence(const std::string& name) const;
-    const FunctionInfo* FindFunction(const std::string& name) const;
+    const FieldInfo* FindField(std::string_view name) const;
+    const MethodInfo* FindMethod(std::string_view name) const;
+    const SequenceInfo* FindSequence(std::string_view name) const;
+    const FunctionInfo* FindFunction(std::string_view name) const;
     // Every field, the bases' first, each with `self` adjusted for its declaring type.
     void ForEachField(const std::function<void(const FieldInfo&, const TypeInfo& declaring)>& f) const;
     // Turns a root pointer of this type into one for `declaring` (a base of it).
@@ -121,7 +122,7 @@ public:
     Json Defaults() const;
 
     const std::vector<EnumValue>& EnumValues() const { return enumValues_; }
-    const EnumValue* FindEnumValue(const std::string& name) const;
+    const EnumValue* FindEnumValue(std::string_view name) const;
     const EnumValue* FindEnumValue(int64_t value) const;
 
     const std::vector<FieldInfo>& OwnFields() const { return fields_; }

@@ -2,8 +2,10 @@
 // What the renderer draws, kept per type as components go live (enabled, created, on an object
 // active in hierarchy) and stop being live, so a frame never scans the whole scene for them.
 // Each list keeps the order in which its members went live; taking one out costs no shift of
-// the rest (the gap is closed the next time the list is read).
+// the rest (the gap is closed the next time the list is read). Going live and leaving again
+// reuses the list's memory, so objects shown and hidden in play cost no allocation.
 #include <cstddef>
+#include <memory_resource>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -56,7 +58,10 @@ private:
         gaps_ = 0;
     }
     std::vector<T*> items_;
-    std::unordered_map<const T*, size_t> where_;
+    // The map's nodes come back to this pool when members leave and are taken again by the
+    // next that join.
+    std::pmr::unsynchronized_pool_resource nodes_;
+    std::pmr::unordered_map<const T*, size_t> where_{&nodes_};
     size_t gaps_ = 0;
 };
 

@@ -6,9 +6,11 @@
 // the coroutine frame and frees it when the sequence ends, is stopped, or its component dies or
 // its object is deactivated, so a frame never outlives its component.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace hs {
 
@@ -27,6 +29,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from a free list kept per size, so that a sequence started in play reuses
+        // the memory of one that ended.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -99,7 +105,7 @@ size_t RunningSequenceCount(const Component& owner);
 
 // Calls the owner's registered method `method` (taking no argument) once, after `seconds` of
 // scaled time. An unknown method is logged and nothing is queued.
-void Invoke(Component& owner, const std::string& method, float seconds);
+void Invoke(Component& owner, std::string_view method, float seconds);
 // Cancels every pending delayed call of the owner.
 void CancelInvoke(Component& owner);
 bool IsInvoking(const Component& owner);

@@ -100,11 +100,10 @@ void SequenceSystem::FrameUpdate(const Time& time) {
             Resume(i);
         } else {
             // Fire once: mark first, so that a call that queues itself again adds a new entry.
-            auto call = std::move(e.call);
+            const MethodInfo* call = e.call;
             e.dead = true;
             Component* owner = e.owner;
-            std::string method = e.method;
-            GetWorld().InvokeHook(*owner, method.c_str(), [&] { call(*owner); });
+            GetWorld().InvokeHook(*owner, call->name.c_str(), [&] { call->call(*owner); });
         }
     }
     --busy_;
@@ -147,14 +146,13 @@ size_t SequenceSystem::RunningCount(const Component& owner) const {
     return n;
 }
 
-void SequenceSystem::Invoke(Component& owner, std::string method, std::function<void(Component&)> call, float seconds) {
+void SequenceSystem::Invoke(Component& owner, const MethodInfo& method, float seconds) {
     const Time& t = GetWorld().GetTime();
     Entry e;
     e.id = nextId_++;
     e.owner = &owner;
     e.ref = Ref<Component>(owner);
-    e.call = std::move(call);
-    e.method = std::move(method);
+    e.call = &method;
     e.frame = t.frameCount;
     e.deadline = t.time + std::max(0.0f, seconds);
     entries_.push_back(std::move(e));
@@ -195,7 +193,7 @@ size_t RunningSequenceCount(const Component& owner) {
     return s ? s->RunningCount(owner) : 0;
 }
 
-void Invoke(Component& owner, const std::string& method, float seconds) {
+void Invoke(Component& owner, std::string_view method, float seconds) {
     const TypeInfo* type = TypeRegistry::Instance().Of(owner);
     const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
     if (!m || !m->call) {
@@ -203,7 +201,7 @@ void Invoke(Component& owner, const std::string& method, float seconds) {
                    m ? "\" without an argument to call later" : "\" to call later");
         return;
     }
-    owner.GetWorld().System<SequenceSystem>().Invoke(owner, method, m->call, seconds);
+    owner.GetWorld().System<SequenceSystem>().Invoke(owner, *m, seconds);
 }
 
 void CancelInvoke(Component& owner) {

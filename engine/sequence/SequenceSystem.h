@@ -3,8 +3,6 @@
 // every started coroutine frame and frees it when the sequence ends, is stopped, or its
 // component dies or its object is deactivated, so no frame outlives its component. A wait
 // started in a frame resumes in a later frame's pass, never in the one that started it.
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -12,6 +10,8 @@
 #include "engine/sequence/Sequence.h"
 
 namespace hs {
+
+struct MethodInfo;
 
 class SequenceSystem final : public WorldSystem {
 public:
@@ -28,7 +28,9 @@ public:
     void StopAll(Component& owner);
     size_t RunningCount(const Component& owner) const;
 
-    void Invoke(Component& owner, std::string method, std::function<void(Component&)> call, float seconds);
+    // Calls `method` (a registered method without an argument, which outlives the world) on
+    // the owner after `seconds` of scaled time.
+    void Invoke(Component& owner, const MethodInfo& method, float seconds);
     void CancelInvoke(Component& owner);
     bool IsInvoking(const Component& owner) const;
 
@@ -38,8 +40,7 @@ private:
         Component* owner = nullptr;  // valid while `ref` resolves; entries go when it dies
         Ref<Component> ref;
         Sequence::Handle handle;      // null for a delayed call
-        std::function<void(Component&)> call;
-        std::string method;
+        const MethodInfo* call = nullptr;  // for a delayed call
         float deadline = 0;
         bool realTime = false;
         uint64_t frame = 0;           // the frame it was queued in

@@ -17,6 +17,12 @@ void CamManager::OnCreate() {
     _instance = this;
 }
 
+void CamManager::OnStart() {
+    // The rig moves between the runner and the game manager in play: both have room for it.
+    if (player) player->ReserveChildren(1);
+    if (GameManager* gm = GameManager::_instance.Get()) gm->GetTransform().ReserveChildren(1);
+}
+
 void CamManager::OnDestroy() {
     EventCenter::RemoveListener(EventDefine::PlayerFind, CallBack<Transform*>::Connect<&CamManager::PlayerFind>(this));
     EventCenter::RemoveListener(EventDefine::NotHide, CallBack<>::Connect<&CamManager::PlayerNotHide>(this));

@@ -27,6 +27,7 @@ public:
     void ChangeCamPos();
 
     void OnCreate() override;
+    void OnStart() override;
     void OnPhysicsStep() override;
     void OnDestroy() override;
 

@@ -6,12 +6,17 @@
 #include "engine/tween/Tween.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/PropInstance.h"
 
 namespace hs {
 
 void HidePosition::OnCreate() {
+    // The disguises are built now, while the level loads, so that a tap shows one at no cost.
     for (auto& t : transforms)
-        if (t) t->SetActive(false);
+        if (t) {
+            t->SetActive(false);
+            t->ForEachComponentInChildren<PropInstance>([](PropInstance* p) { p->Build(); }, true);
+        }
     EventCenter::AddListener(EventDefine::ShowTransform, CallBack<int>::Connect<&HidePosition::ShowTransform>(this));
 }
 

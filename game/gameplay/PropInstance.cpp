@@ -22,8 +22,11 @@ std::vector<std::string>& Building() {
 
 } // namespace
 
-void PropInstance::OnCreate() {
-    if (!prop) return;
+void PropInstance::OnCreate() { Build(); }
+
+void PropInstance::Build() {
+    if (built_ || !prop) return;
+    built_ = true;
     std::vector<std::string>& building = Building();
     if (std::find(building.begin(), building.end(), prop.Path()) != building.end()) {
         Log::Error(building.back(), ": PropInstance on '", Owner().Path(), "': prop \"", prop.Path(),
@@ -36,7 +39,9 @@ void PropInstance::OnCreate() {
         ~Pop() { b.pop_back(); }
     } pop{building};
     // A template that cannot be built is logged by the data layer; the object stays bare.
-    prop.Instantiate(GetWorld(), &GetTransform());
+    SceneObject* look = prop.Instantiate(GetWorld(), &GetTransform());
+    // Looks made of looks: the inner ones are built with it, so that a hidden object is whole.
+    if (look) look->ForEachComponentInChildren<PropInstance>([](PropInstance* p) { p->Build(); }, true);
 }
 
 HS_COMPONENT(PropInstance) {

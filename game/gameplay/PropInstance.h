@@ -13,6 +13,13 @@ public:
     TemplateRef prop;
 
     void OnCreate() override;
+    // Builds the look now rather than at the first activation, for objects that start hidden
+    // and are shown in play: building is the costly part, and the show then costs nothing.
+    // Builds once; the creation hook after it adds nothing.
+    void Build();
+
+private:
+    bool built_ = false;
 };
 
 } // namespace hs
