@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Random.h"
@@ -13,13 +12,6 @@
 #include "game/audio/AudioManager.h"
 
 namespace hs {
-
-namespace {
-
-// Made once: the name is longer than a string keeps inline, and a voice starts on busy frames.
-const std::string kFinishMethod = "OnAudioFinishPlaying";
-
-} // namespace
 
 SoundSource& AudioUnit::AudioSource() {
     if (SoundSource* s = audioSource.Get()) return *s;
@@ -92,7 +84,7 @@ void AudioUnit::SetIsPlaying(bool playing) {
             // voice is released after the clip's own length rather than never.
             float length = source.clip ? source.clip->Length() : 0.0f;
             float heard = source.pitch > 0 ? length / source.pitch : length;
-            Invoke(*this, kFinishMethod, curDelay + heard);
+            Invoke(*this, "OnAudioFinishPlaying", curDelay + heard);
         }
         AudioManager& manager = AudioManager::Instance(GetWorld());
         GetTransform().SetParent(manager.playingArea.Get(), true);

@@ -1,6 +1,7 @@
 // Counts every heap allocation of this test program, so that sounds started mid-game through
 // the sound manager can be shown to allocate nothing: the voices come from the spares made at
-// the first Instance read, the clips' buffers were made then too.
+// the first Instance read, the clips' samples were read with their descriptors and their
+// buffers made then too.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,40 +18,40 @@
 namespace hs {
 namespace {
 
-TEST(SoundManagerAllocations, SoundsStartedAndStoppedMidGame_AllocateNothing) {
+TEST(SoundManagerAllocations, SoundsStartedMidGame_FinishingOrStopped_AllocateNothing) {
     test::TestWorld w;
     Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
     AudioManager& m = AudioManager::Instance(w.world());
     ASSERT_TRUE(m.category);
-    ASSERT_GE(m.spareAudioUnits.size(), 4u);
-    // The catalogue's sounds, looping and ended by a stop: a voice's scheduled finish is the
-    // sequence system's.
-    std::vector<std::shared_ptr<const AudioData>> sounds;
+    std::vector<std::shared_ptr<const AudioData>> oneShots, loops;
     for (const auto& d : m.category->audioDataList) {
         for (const auto& clip : d->clips) EXPECT_TRUE(clip->IsAudioDataLoaded()) << clip->Path();  // with the descriptor
-        auto looped = std::make_shared<AudioData>();
-        looped->clips = d->clips;
-        looped->mixerGroup = d->mixerGroup;
-        looped->loop = true;
-        sounds.push_back(looped);
+        (d->loop ? loops : oneShots).push_back(d->Shared());
     }
-    w.Step(1.0f / 60, 2);
+    ASSERT_FALSE(oneShots.empty());
+    ASSERT_FALSE(loops.empty());
 
-    std::vector<AudioUnit*> playing;
-    playing.reserve(4);
-    const size_t before = test::AllocationCount();
-    for (int frame = 0; frame < 60; ++frame) {
-        if (frame % 3 == 0 && playing.size() < 4)
-            playing.push_back(m.Play(sounds[static_cast<size_t>(frame) % sounds.size()], {1, 2, 3}, 0.5f));
-        if (frame % 15 == 14) {
-            for (AudioUnit* u : playing) u->Stop();
-            playing.clear();
+    // One-shots end by their scheduled finish, loops by a stop (and fade out); a few overlap.
+    // The same stretch twice: in the first the world's own lists (delayed calls, reparenting)
+    // reach their size, as they have in a level long before its first sound.
+    auto stretch = [&] {
+        AudioUnit* loop = nullptr;
+        for (int frame = 0; frame < 240; ++frame) {
+            if (frame % 12 == 0) m.Play(oneShots[static_cast<size_t>(frame / 12) % oneShots.size()], {1, 2, 3}, 0.5f);
+            if (frame == 30) loop = m.Play(loops.front());
+            if (frame == 90) loop->Stop();
+            w.Step(1.0f / 60);
         }
-        w.Step(1.0f / 60);
-    }
+    };
+    stretch();
+    const size_t before = test::AllocationCount();
+    stretch();
     EXPECT_EQ(test::AllocationCount() - before, 0u);
-    EXPECT_GE(m.audioUnits.size(), 4u);
-    EXPECT_FALSE(m.idleAudioUnits.empty());  // stopped voices went back to the pool
+    EXPECT_GE(m.audioUnits.size(), 3u);
+    // Every voice came from the spares: none had to be made while sounds played.
+    EXPECT_FALSE(m.spareAudioUnits.empty());
+    EXPECT_EQ(m.audioUnits.size() + m.spareAudioUnits.size(), static_cast<size_t>(m.reservedAudioUnits));
+    EXPECT_FALSE(m.idleAudioUnits.empty());  // finished voices went back to the pool
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/services/Haptics.h"
+#include "game/audio/AudioCategory.h"
+#include "game/audio/AudioData.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/AudioUnit.h"
 #include "game/core/EventCenter.h"
@@ -76,26 +78,30 @@ TEST_F(EventFeedbackTest, LoopStartedBeforeTheFirstFrame_StopsWhenItsComponentGo
     EXPECT_TRUE(Playing().empty());
 }
 
-// What a moment of the game costs once the level is loaded: hearing the event, taking a voice
-// and starting its sound (a loop, ended here by a stop: a one-shot's scheduled finish is the
-// sequence system's), and the haptic pattern.
+// What a moment of the game costs once the level is loaded: hearing the event, taking a voice,
+// starting its sound and scheduling its finish, and the haptic pattern.
 TEST_F(EventFeedbackTest, EventsHeardMidGame_PlayTheirSoundAndPatternWithoutAllocating) {
-    Load(R"({ "type": "EventFeedback", "events": ["ShowMask"], "audioData": "assets/audio/ambience.json",
+    Load(R"({ "type": "EventFeedback", "events": ["ShowMask"], "audioData": "assets/audio/find.json",
               "hapticType": "LightImpact" })");
-    w.Step(1.0f / 60, 2);
+    auto stretch = [&](auto&& play) {
+        for (int i = 0; i < 12; ++i) {
+            play(i);
+            w.Step(1.0f / 60, 10);  // a few overlap, the earlier ones finish
+        }
+        w.Step(1.0f / 60, 120);
+    };
+    // The same sounds played straight through the manager first: the world's delayed calls
+    // reach their size (in a level they have long before its first moment).
     AudioManager& m = AudioManager::Instance(w.world());
+    const AudioData* find = (*m.category)["find"];
+    ASSERT_TRUE(find);
+    stretch([&](int) { m.Play(find->Shared()); });
     const size_t before = test::AllocationCount();
-    for (int i = 0; i < 12; ++i) {
-        EventCenter::Broadcast(EventDefine::ShowMask, i);
-        w.Step(1.0f / 60, 3);
-        for (const Ref<AudioUnit>& u : m.audioUnits)
-            if (u && u->IsPlaying() && !u->IsFadingOut()) u->Stop();
-        w.Step(1.0f / 60, i % 2 ? 70 : 3);  // every other one fades out fully: its voice comes back
-    }
+    stretch([](int i) { EventCenter::Broadcast(EventDefine::ShowMask, i); });
     EXPECT_EQ(test::AllocationCount() - before, 0u);
     EXPECT_EQ(w.Get("Feedback").GetComponent<EventFeedback>()->PlayCount(), 12);
     EXPECT_EQ(Haptics::Vibrations().size(), 12u);
-    EXPECT_FALSE(m.idleAudioUnits.empty());
+    EXPECT_TRUE(Playing().empty());  // every one finished by itself
 }
 
 } // namespace
