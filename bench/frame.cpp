@@ -63,6 +63,7 @@ std::atomic<long> g_allocations{0};
 // came from, to find what allocates.
 bool g_trace = false;
 bool g_traceAll = false;
+bool g_renderWanted = false;  // --render: the play to trace is one that renders
 }
 
 // Out of line, so that the compiler never sees free() meet a pointer from operator new.
@@ -638,7 +639,9 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         if (screen) {
             long ra0 = g_allocations.load(std::memory_order_relaxed);
             double r0 = NowNs();
+            g_trace = g_traceAll && sincePhase >= kSettleFrames && phase != Phase::Over;
             screen->renderer->Render(*world, 540, 960, screen->target->Framebuffer());
+            g_trace = false;
             renderNs += NowNs() - r0;
             renderAllocs = g_allocations.load(std::memory_order_relaxed) - ra0;
             draws += screen->renderer->DrawCalls();
@@ -663,7 +666,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         }
         if (!bot.Outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
     }
-    if (g_traceAll && !probed) std::exit(0);  // one play traced is enough
+    if (g_traceAll && !probed && (screen || !g_renderWanted)) std::exit(0);  // one play traced is enough
     world->SetFrameProbe(nullptr);
     for (RigidBody* rb : world->FindComponents<RigidBody>())
         if (btRigidBody* n = PhysicsWorld::NativeBody(*rb)) (n->isActive() ? f.awakeBodies : f.sleepingBodies)++;
@@ -732,7 +735,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--levels" && i + 1 < argc) levels = Split(argv[++i]);
         else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--render") render = true;
+        else if (a == "--render") render = g_renderWanted = true;
         else if (a.rfind("--benchmark", 0) == 0) continue;  // scripts/bench passes these to every program
         else {
             std::fprintf(stderr, "usage: bench_frame [--levels A,B,...] [--runs N] [--render]\n");

@@ -367,6 +367,20 @@ const GLRenderer::GpuMesh& GLRenderer::MeshFor(MeshKind kind) {
     return meshes_[kind] = g;
 }
 
+void GLRenderer::PrepareTextures(World& world) {
+    if (preparedWorld_ == &world && preparedLoads_ == world.SceneLoadCount()) return;
+    preparedWorld_ = &world;
+    preparedLoads_ = world.SceneLoadCount();
+    for (const auto& o : world.Objects()) {
+        for (const auto& c : o->Components()) {
+            const Sprite* sp = nullptr;
+            if (auto* img = dynamic_cast<const Image*>(c.get())) sp = img->sprite.Get();
+            else if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) sp = sr->sprite.Get();
+            if (sp) TextureFor(sp->FullPath());
+        }
+    }
+}
+
 unsigned GLRenderer::TextureFor(const std::string& path) {
     if (path.empty()) return whiteTex_;
     auto it = textures_.find(path);
@@ -499,6 +513,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
     stats_ = {};
     ++frame_;
     alphaTex_ = -1;
+    PrepareTextures(world);
     Camera* cam = Camera::Main(world);
     EnsureSceneTarget(width, height);
 
@@ -723,9 +738,13 @@ void GLRenderer::GatherMeshes(World& world, const Mat4& viewProj, const Camera& 
         }
     }
 
-    std::stable_sort(transparent_.begin(), transparent_.end(), [&](uint32_t a, uint32_t b) {
+    // Ties keep the order the meshes were seen in (the indices rise with it); a stable sort
+    // would do the same but takes a buffer from the heap every frame.
+    std::sort(transparent_.begin(), transparent_.end(), [&](uint32_t a, uint32_t b) {
         const Seen &x = seen_[a], &y = seen_[b];
-        return x.r->sortingOrder != y.r->sortingOrder ? x.r->sortingOrder < y.r->sortingOrder : x.depth > y.depth;
+        if (x.r->sortingOrder != y.r->sortingOrder) return x.r->sortingOrder < y.r->sortingOrder;
+        if (x.depth != y.depth) return x.depth > y.depth;
+        return a < b;
     });
     // Blending needs the sorted order kept, so only neighbours of the same mesh share a draw.
     for (size_t i = 0; i < transparent_.size();) {
@@ -1054,7 +1073,9 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
     for (Canvas* c : ui->Canvases())
         if (c->IsActiveAndEnabled() && !c->IsNested()) canvases.push_back(c);
     if (canvases.empty()) return;
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // A handful of canvases: an insertion sort keeps equal orders as listed and needs no buffer.
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j) std::swap(canvases[j], canvases[j - 1]);
     glUseProgram(program_);
     Mat4 ortho = Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1000, 1000);
     SetUnlitUniforms(ortho);

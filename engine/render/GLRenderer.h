@@ -95,6 +95,9 @@ private:
     // The drawn placement of a mesh: its transform's, moved by the poses of its character.
     Mat4 ModelOf(const Transform& t) const;
     unsigned TextureFor(const std::string& path);
+    // Loads the textures of every image and sprite of the scene, shown or not, once per loaded
+    // scene: a picture first shown in play is then drawn without reading a file.
+    void PrepareTextures(World& world);
     void EnsureSceneTarget(int width, int height);
     void PlaceShadowBox(const Camera& cam, const SceneLights& lights);
     void ShadowPass();
@@ -134,6 +137,8 @@ private:
     std::vector<std::pair<const Transform*, Mat4>> poses_;
     std::vector<const Transform*> open_;
     uint64_t frame_ = 0;
+    uint64_t preparedLoads_ = ~uint64_t{0};  // the world's scene load count the textures were prepared for
+    const World* preparedWorld_ = nullptr;
     FrameStats stats_;
     // This frame's batches, kept between frames so a steady frame allocates nothing.
     std::vector<Instance> instances_;

@@ -4,6 +4,7 @@
 // Each list keeps the order in which its members went live; taking one out costs no shift of
 // the rest (the gap is closed the next time the list is read). Going live and leaving again
 // reuses the list's memory, so objects shown and hidden in play cost no allocation.
+#include <algorithm>
 #include <cstddef>
 #include <memory_resource>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/core/WorldSystem.h"
 
@@ -30,6 +32,10 @@ template <class T>
 class LiveList {
 public:
     void Add(T* c) {
+        if (items_.size() == items_.capacity()) {
+            if (gaps_) Close();
+            if (items_.size() == items_.capacity()) Reserve(c->GetWorld());
+        }
         if (!where_.emplace(c, items_.size()).second) return;
         items_.push_back(c);
     }
@@ -47,6 +53,23 @@ public:
     size_t Size() const { return where_.size(); }
 
 private:
+    // Room for every such component the world holds, shown or not, and half as many again: a
+    // list that grows as objects are shown in play would allocate there. Only when full, so the
+    // count over the world is made a few times per level at most.
+    void Reserve(const World& world) {
+        size_t n = 0;
+        for (const auto& o : world.Objects())
+            for (const auto& comp : o->Components()) n += dynamic_cast<const T*>(comp.get()) != nullptr;
+        n += std::max<size_t>(16, n / 2);
+        if (n <= items_.capacity()) return;
+        items_.reserve(n);
+        where_.reserve(n);
+        // The node pool is filled now too: keys that no component can have (odd addresses) go in
+        // and out again, and their nodes wait in the pool for the real ones.
+        size_t have = where_.size();
+        for (size_t i = have; i < n; ++i) where_.emplace(reinterpret_cast<const T*>(2 * i + 1), 0);
+        for (size_t i = have; i < n; ++i) where_.erase(reinterpret_cast<const T*>(2 * i + 1));
+    }
     void Close() {
         size_t n = 0;
         for (T* c : items_)
