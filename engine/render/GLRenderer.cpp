@@ -367,18 +367,38 @@ const GLRenderer::GpuMesh& GLRenderer::MeshFor(MeshKind kind) {
     return meshes_[kind] = g;
 }
 
-void GLRenderer::PrepareTextures(World& world) {
+void GLRenderer::PrepareScene(World& world) {
     if (preparedWorld_ == &world && preparedLoads_ == world.SceneLoadCount()) return;
     preparedWorld_ = &world;
     preparedLoads_ = world.SceneLoadCount();
+    size_t meshes = 0;
     for (const auto& o : world.Objects()) {
         for (const auto& c : o->Components()) {
             const Sprite* sp = nullptr;
             if (auto* img = dynamic_cast<const Image*>(c.get())) sp = img->sprite.Get();
             else if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) sp = sr->sprite.Get();
+            else meshes += dynamic_cast<const MeshRenderer*>(c.get()) != nullptr;
             if (sp) TextureFor(sp->FullPath());
         }
     }
+    // The frame's lists get room for every mesh of the scene in view at once (up to a bound a
+    // huge scene may grow past), and the vertex lists for a full screen of UI and particles, so
+    // that what comes into view in play finds room.
+    constexpr size_t kMostListed = 8192, kVertices = 8192;
+    size_t listed = std::min(meshes + 64, kMostListed);
+    seen_.reserve(listed);
+    instances_.reserve(std::min(2 * listed, 2 * kMostListed));
+    transparent_.reserve(listed);
+    for (auto& kind : shadowByKind_) kind.reserve(listed);
+    for (auto& kind : opaqueByKind_) kind.reserve(listed);
+    for (auto* b : {&shadowBatches_, &opaqueBatches_, &outlineBatches_, &transparentBatches_}) b->reserve(64);
+    scratch_.reserve(256);
+    vertices_.reserve(kVertices);
+    scratchVertices_.reserve(kVertices);
+    canvases_.reserve(32);
+    graphics_.reserve(1024);
+    poses_.reserve(256);
+    open_.reserve(256);
 }
 
 unsigned GLRenderer::TextureFor(const std::string& path) {
@@ -513,7 +533,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
     stats_ = {};
     ++frame_;
     alphaTex_ = -1;
-    PrepareTextures(world);
+    PrepareScene(world);
     Camera* cam = Camera::Main(world);
     EnsureSceneTarget(width, height);
 

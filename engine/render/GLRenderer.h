@@ -95,9 +95,10 @@ private:
     // The drawn placement of a mesh: its transform's, moved by the poses of its character.
     Mat4 ModelOf(const Transform& t) const;
     unsigned TextureFor(const std::string& path);
-    // Loads the textures of every image and sprite of the scene, shown or not, once per loaded
-    // scene: a picture first shown in play is then drawn without reading a file.
-    void PrepareTextures(World& world);
+    // Once per loaded scene: loads the textures of every image and sprite, shown or not, and
+    // makes room in the frame's lists, so that what is first shown in play is drawn without
+    // reading a file or growing a list.
+    void PrepareScene(World& world);
     void EnsureSceneTarget(int width, int height);
     void PlaceShadowBox(const Camera& cam, const SceneLights& lights);
     void ShadowPass();
