@@ -35,7 +35,7 @@ class UIEventSystem final : public WorldSystem {
 public:
     static constexpr float kClickInterval = 0.3f;
 
-    using WorldSystem::WorldSystem;
+    explicit UIEventSystem(World& world);
     // Before the timed sequences, so that a tap's effects are seen by this frame's later work.
     FrameStage Stage() const override { return static_cast<FrameStage>(50); }
     void FrameUpdate(const Time& time) override;
