@@ -1049,12 +1049,10 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
     const UIEventSystem* ui = world.FindSystem<UIEventSystem>();
     if (!ui) return;
     std::vector<Canvas*>& canvases = canvases_;
-    canvases.clear();
-    // Nested canvases are drawn by their root's CollectGraphics.
-    for (Canvas* c : ui->Canvases())
-        if (c->IsActiveAndEnabled() && !c->IsNested()) canvases.push_back(c);
+    // Nested canvases are drawn by their root's CollectGraphics. Sorted without a buffer: a
+    // frame's drawing allocates nothing.
+    ui->RootCanvasesBottomFirst(canvases);
     if (canvases.empty()) return;
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     glUseProgram(program_);
     Mat4 ortho = Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1000, 1000);
     SetUnlitUniforms(ortho);

@@ -71,6 +71,16 @@ void UIEventSystem::CanvasesTopFirst(std::vector<Canvas*>& out) const {
         for (size_t j = i; j > 0 && out[j]->sortOrder > out[j - 1]->sortOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
+void UIEventSystem::RootCanvasesBottomFirst(std::vector<Canvas*>& out) const {
+    // Nested canvases are drawn as part of their root. The same insertion sort as above, the
+    // other way round: lower sort orders first, among equals the ones that went live first.
+    out.clear();
+    for (Canvas* c : canvases_)
+        if (c->IsActiveAndEnabled() && !c->IsNested()) out.push_back(c);
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortOrder < out[j - 1]->sortOrder; --j) std::swap(out[j], out[j - 1]);
+}
+
 void UIEventSystem::UpdateLayout() {
     for (size_t i = 0; i < canvases_.size(); ++i)
         if (canvases_[i]->IsActiveAndEnabled() && !canvases_[i]->IsNested()) canvases_[i]->UpdateLayout();

@@ -60,6 +60,8 @@ public:
     void RemoveCanvas(Canvas& c);
     // Top-most first, into out (its storage reused).
     void CanvasesTopFirst(std::vector<Canvas*>& out) const;
+    // The root canvases that are live, in drawing order (the reverse of the above), into out.
+    void RootCanvasesBottomFirst(std::vector<Canvas*>& out) const;
     // The live canvases in the order they went live.
     const std::vector<Canvas*>& Canvases() const { return canvases_; }
     // Lays out every canvas (each frame before the pointer events, and before drawing).

@@ -113,3 +113,26 @@ TEST(UITapAllocations, TheFirstTapsOfAWorldAllocateNothing) {
     EXPECT_EQ(s.inner->clicks, 1);
     EXPECT_EQ(s.outer->clicks, 1);
 }
+
+// The renderer draws the root canvases in this order every frame: lower sort orders first,
+// equals in the order they went live, nested and inactive ones left to their root or out; and
+// sorting them takes no buffer.
+TEST(UITapAllocations, CanvasesInDrawingOrder_AreSortedStablyWithoutAllocating) {
+    test::TestWorld w;
+    const std::pair<const char*, int> made[] = {{"A", 0}, {"B", 3}, {"C", 0}, {"D", -1}, {"E", 3}, {"Off", -5}};
+    for (auto [name, order] : made) w.Create(name).AddComponent<Canvas>().sortOrder = order;
+    w.Create("Nested", &w.Get("A")).AddComponent<Canvas>().sortOrder = -9;
+    w.Get("Off").SetActive(false);
+    UIEventSystem& events = w->System<UIEventSystem>();
+    std::vector<Canvas*> order;
+    events.RootCanvasesBottomFirst(order);
+    auto names = [&] {
+        std::string s;
+        for (Canvas* c : order) s += c->Owner().Name();
+        return s;
+    };
+    EXPECT_EQ(names(), "DACBE");
+    size_t before = hs::test::AllocationCount();
+    for (int i = 0; i < 3; ++i) events.RootCanvasesBottomFirst(order);
+    EXPECT_EQ(hs::test::AllocationCount() - before, 0u);
+}
