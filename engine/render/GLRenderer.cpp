@@ -1088,14 +1088,10 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
     const UIEventSystem* ui = world.FindSystem<UIEventSystem>();
     if (!ui) return;
     std::vector<Canvas*>& canvases = canvases_;
-    canvases.clear();
-    // Nested canvases are drawn by their root's CollectGraphics.
-    for (Canvas* c : ui->Canvases())
-        if (c->IsActiveAndEnabled() && !c->IsNested()) canvases.push_back(c);
+    // Nested canvases are drawn by their root's CollectGraphics. Sorted without a buffer: a
+    // frame's drawing allocates nothing.
+    ui->RootCanvasesBottomFirst(canvases);
     if (canvases.empty()) return;
-    // A handful of canvases: an insertion sort keeps equal orders as listed and needs no buffer.
-    for (size_t i = 1; i < canvases.size(); ++i)
-        for (size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j) std::swap(canvases[j], canvases[j - 1]);
     glUseProgram(program_);
     Mat4 ortho = Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1000, 1000);
     SetUnlitUniforms(ortho);

@@ -12,6 +12,17 @@
 
 namespace hs {
 
+// Room for a tap made with the world, so that the first tap of a level, whenever it comes,
+// allocates nothing: a frame's events, the canvases and graphics a raycast walks, the handlers
+// of nested deliveries, and the state of the pointer the platform and the bots use.
+UIEventSystem::UIEventSystem(World& world) : WorldSystem(world) {
+    frameEvents_.reserve(16);
+    rayCanvases_.reserve(8);
+    rayGraphics_.reserve(256);
+    handlerStack_.reserve(32);
+    pointers_.try_emplace(0);
+}
+
 void UIEventSystem::FrameUpdate(const Time&) {
     UpdateLayout();
     if (!readInput_) return;
@@ -31,8 +42,23 @@ void UIEventSystem::ComponentDestroyed(Component& c) {
     if (auto* canvas = dynamic_cast<Canvas*>(&c)) RemoveCanvas(*canvas);
 }
 
+namespace {
+size_t CountGraphics(const SceneObject& o) {
+    size_t n = 0;
+    o.ForEachComponent<UIGraphic>([&](UIGraphic*) { ++n; });
+    const Transform& t = o.GetTransform();
+    for (size_t i = 0; i < t.ChildCount(); ++i) n += CountGraphics(t.Child(i)->Owner());
+    return n;
+}
+} // namespace
+
 void UIEventSystem::AddCanvas(Canvas& c) {
-    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+    if (std::find(canvases_.begin(), canvases_.end(), &c) != canvases_.end()) return;
+    canvases_.push_back(&c);
+    // A raycast collects one canvas at a time: room for all of this one's graphics, the ones
+    // not shown yet included, keeps a later tap from growing the buffer.
+    rayCanvases_.reserve(canvases_.size());
+    rayGraphics_.reserve(CountGraphics(c.Owner()));
 }
 
 void UIEventSystem::RemoveCanvas(Canvas& c) { std::erase(canvases_, &c); }
@@ -43,6 +69,16 @@ void UIEventSystem::CanvasesTopFirst(std::vector<Canvas*>& out) const {
     // canvases are few.
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t j = i; j > 0 && out[j]->sortOrder > out[j - 1]->sortOrder; --j) std::swap(out[j], out[j - 1]);
+}
+
+void UIEventSystem::RootCanvasesBottomFirst(std::vector<Canvas*>& out) const {
+    // Nested canvases are drawn as part of their root. The same insertion sort as above, the
+    // other way round: lower sort orders first, among equals the ones that went live first.
+    out.clear();
+    for (Canvas* c : canvases_)
+        if (c->IsActiveAndEnabled() && !c->IsNested()) out.push_back(c);
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortOrder < out[j - 1]->sortOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 void UIEventSystem::UpdateLayout() {

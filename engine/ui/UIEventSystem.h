@@ -35,7 +35,7 @@ class UIEventSystem final : public WorldSystem {
 public:
     static constexpr float kClickInterval = 0.3f;
 
-    using WorldSystem::WorldSystem;
+    explicit UIEventSystem(World& world);
     // Before the timed sequences, so that a tap's effects are seen by this frame's later work.
     FrameStage Stage() const override { return static_cast<FrameStage>(50); }
     void FrameUpdate(const Time& time) override;
@@ -60,6 +60,8 @@ public:
     void RemoveCanvas(Canvas& c);
     // Top-most first, into out (its storage reused).
     void CanvasesTopFirst(std::vector<Canvas*>& out) const;
+    // The root canvases that are live, in drawing order (the reverse of the above), into out.
+    void RootCanvasesBottomFirst(std::vector<Canvas*>& out) const;
     // The live canvases in the order they went live.
     const std::vector<Canvas*>& Canvases() const { return canvases_; }
     // Lays out every canvas (each frame before the pointer events, and before drawing).

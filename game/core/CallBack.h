@@ -92,9 +92,9 @@ public:
         if (target) {
             c.entry_.target = const_cast<std::remove_const_t<T>*>(target);
             c.entry_.handler = reinterpret_cast<void (*)()>(&CallMethod<Method, T>);
-            static const bool registered =
-                (RegisterCallBackLoop(c.entry_.handler, reinterpret_cast<CallBackLoop>(&LoopMethod<Method, T>)), true);
+            static const bool registered = RegisterMethodLoop<Method, T>();
             (void)registered;
+            (void)methodLoopAtStartup_<Method, T>;
         }
         return c;
     }
@@ -102,9 +102,9 @@ public:
     template <auto Function> static CallBack Connect() {
         CallBack c;
         c.entry_.handler = reinterpret_cast<void (*)()>(&CallFree<Function>);
-        static const bool registered =
-            (RegisterCallBackLoop(c.entry_.handler, reinterpret_cast<CallBackLoop>(&LoopFree<Function>)), true);
+        static const bool registered = RegisterFreeLoop<Function>();
         (void)registered;
+        (void)freeLoopAtStartup_<Function>;
         return c;
     }
     // A callable object that the caller keeps alive while it is registered.
@@ -134,6 +134,22 @@ public:
     }
 
 private:
+    template <auto Method, class T> static bool RegisterMethodLoop() {
+        RegisterCallBackLoop(reinterpret_cast<void (*)()>(&CallMethod<Method, T>),
+                             reinterpret_cast<CallBackLoop>(&LoopMethod<Method, T>));
+        return true;
+    }
+    template <auto Function> static bool RegisterFreeLoop() {
+        RegisterCallBackLoop(reinterpret_cast<void (*)()>(&CallFree<Function>),
+                             reinterpret_cast<CallBackLoop>(&LoopFree<Function>));
+        return true;
+    }
+    // Every loop a program connects is registered while it starts, so that a handler's first
+    // listener, however late in a level it comes, builds nothing in the registry. The local
+    // statics of Connect still cover a listener connected before this has run.
+    template <auto Method, class T> static inline const bool methodLoopAtStartup_ = RegisterMethodLoop<Method, T>();
+    template <auto Function> static inline const bool freeLoopAtStartup_ = RegisterFreeLoop<Function>();
+
     static void CallFunction(void* f, callback_detail::Param<A>... args) {
         reinterpret_cast<void (*)(A...)>(f)(args...);
     }

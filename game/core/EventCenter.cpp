@@ -1,5 +1,6 @@
 #include "game/core/EventCenter.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -13,6 +14,10 @@ std::unordered_map<void (*)(), CallBackLoop>& Loops() {
     static auto* loops = new std::unordered_map<void (*)(), CallBackLoop>;
     return *loops;
 }
+
+// Room every list starts with: the events of a level have a handful of listeners each, so a
+// spare list fits whichever event needs one next.
+constexpr size_t kListRoom = 8;
 
 std::string NameOf(EventDefine e) {
     if (const char* n = EventDefineName(e)) return n;
@@ -69,8 +74,7 @@ EventCenter::List* EventCenter::Combine(List* value, const CallBackKind& kind, c
         if (value) ++value->refs;
         return value;
     }
-    auto* list = new List{&kind, {}};
-    list->entries.reserve((value ? value->entries.size() : 0) + 1);
+    List* list = NewList(kind, (value ? value->entries.size() : 0) + 1);
     if (value) list->entries = value->entries;
     list->entries.push_back(callBack);
     MakeRuns(*list);
@@ -82,8 +86,7 @@ EventCenter::List* EventCenter::Remove(List* value, const CallBackEntry& callBac
     for (size_t i = e.size(); i-- > 0;) {
         if (e[i] != callBack) continue;
         if (e.size() == 1) return nullptr;
-        auto* list = new List{value->kind, {}};
-        list->entries.reserve(e.size() - 1);
+        List* list = NewList(*value->kind, e.size() - 1);
         list->entries.insert(list->entries.end(), e.begin(), e.begin() + static_cast<std::ptrdiff_t>(i));
         list->entries.insert(list->entries.end(), e.begin() + static_cast<std::ptrdiff_t>(i) + 1, e.end());
         MakeRuns(*list);
@@ -104,13 +107,67 @@ void EventCenter::MakeRuns(List& list) {
     }
 }
 
+// Lists out of use, made on first use and never destroyed, like the loops.
+std::vector<EventCenter::List*>& EventCenter::Spares() {
+    // A few made up front, so the first list an event gets during play need not be built.
+    static auto* spares = [] {
+        auto* v = new std::vector<List*>;
+        v->reserve(64);
+        for (int i = 0; i < 4; ++i) {
+            auto* l = new List{nullptr, {}};
+            l->entries.reserve(kListRoom);
+            l->targets.reserve(kListRoom);
+            l->runs.reserve(kListRoom);
+            v->push_back(l);
+        }
+        return v;
+    }();
+    return *spares;
+}
+
+EventCenter::List* EventCenter::NewList(const CallBackKind& kind, size_t size) {
+    auto& spares = Spares();
+    // The tightest spare with the room, else the roomiest, which then grows.
+    List* list = nullptr;
+    size_t at = 0;
+    for (size_t i = 0; i < spares.size(); ++i) {
+        size_t room = spares[i]->entries.capacity(), best = list ? list->entries.capacity() : 0;
+        bool better = !list || (best < size ? room > best : room >= size && room < best);
+        if (better) list = spares[i], at = i;
+    }
+    if (list) {
+        spares[at] = spares.back();
+        spares.pop_back();
+        list->kind = &kind;
+        list->refs = 1;
+    } else {
+        list = new List{&kind, {}};
+    }
+    size_t room = list->entries.capacity();
+    if (room < size || room < kListRoom) {
+        room = std::max({size, 2 * room, kListRoom});
+        list->entries.reserve(room);
+    }
+    list->targets.reserve(room);
+    list->runs.reserve(room);
+    return list;
+}
+
+void EventCenter::Retire(List* list) {
+    list->entries.clear();
+    list->targets.clear();
+    list->runs.clear();
+    Spares().push_back(list);
+}
+
 void EventCenter::Store(Slot& slot, List* value) {
     List* old = slot.value;
     slot.value = value;
     if (old) Release(old);
 }
 
-void RegisterCallBackLoop(void (*handler)(), CallBackLoop loop) { Loops().emplace(handler, loop); }
+// try_emplace: a handler registered again builds no node.
+void RegisterCallBackLoop(void (*handler)(), CallBackLoop loop) { Loops().try_emplace(handler, loop); }
 
 CallBackLoop FindCallBackLoop(void (*handler)()) {
     auto& loops = Loops();

@@ -8,7 +8,8 @@
 // Each event's listeners are an immutable list: adding or removing builds a new list and
 // replaces the old one in the table, so a broadcast keeps calling the list it started with
 // while listeners re-register underneath it. A broadcast does one lookup, one kind check and
-// allocates nothing.
+// allocates nothing. A list no longer referenced keeps its storage for the next one built, so
+// once the bus is warm adding and removing listeners allocates nothing either.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,11 @@ private:
         std::vector<Run> runs{};
     };
     static void MakeRuns(List& list);
+    // A list of `kind` with room for `size` entries, empty, from the spare lists when one has
+    // the room; Retire hands a list back to them.
+    static List* NewList(const CallBackKind& kind, size_t size);
+    static void Retire(List* list);
+    static std::vector<List*>& Spares();
     struct Hold {
         explicit Hold(List* l) : list(l) { ++list->refs; }
         ~Hold() { Release(list); }
@@ -100,7 +106,7 @@ private:
     static List* Remove(List* value, const CallBackEntry& callBack);
     static void Store(Slot& slot, List* value);
     static void Release(List* list) {
-        if (--list->refs == 0) delete list;
+        if (--list->refs == 0) Retire(list);
     }
     static Slot* Find(EventDefine eventType) {
         auto v = static_cast<int32_t>(eventType);

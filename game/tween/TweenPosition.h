@@ -19,6 +19,9 @@ public:
     bool z = true;
     bool relative = false;
 
+    // The next relative write takes the position found then as its origin, as the first did.
+    void ForgetOrigin() { originPosSetted = false; }
+
 protected:
     void Write(Vec3 value) override;
 

@@ -1,6 +1,7 @@
 #include "game/ui/UIHudArea.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/UIRect.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIHudItem.h"
@@ -15,14 +16,80 @@ void UIHudArea::AddAt(int value, Vec2 canvasPos, Type type) {
     for (const PrefabInfo& info : prefabInfos) {
         if (info.type != type) continue;
         if (!info.prefab) return;
-        SceneObject* root = info.prefab.Instantiate(GetWorld(), &GetTransform());
-        UIHudItem* item = root ? root->GetComponent<UIHudItem>() : nullptr;
+        UIHudItem* item = Take(info.prefab);
         if (!item) return;
         item->SetPoint(value);
         if (UIRect* rect = item->GetComponent<UIRect>()) rect->SetAnchoredPosition(canvasPos);
         item->In();
         return;
     }
+}
+
+size_t UIHudArea::IdleCount() const {
+    size_t n = 0;
+    for (const Kept& k : kept_) n += k.idle && k.item ? 1 : 0;
+    return n;
+}
+
+void UIHudArea::OnCreate() {
+    kept_.reserve(static_cast<size_t>(kPrebuilt) * prefabInfos.size() + 4);
+    for (const PrefabInfo& info : prefabInfos) {
+        if (!info.prefab) continue;
+        for (int i = 0; i < kPrebuilt; ++i) {
+            if (!Build(info.prefab)) break;
+            Park(kept_.back());
+        }
+    }
+}
+
+void UIHudArea::OnDestroy() {
+    // The ones on screen go with the area's object; the idle ones are nobody's child (and go
+    // with the world when it is the world that ends).
+    if (!GetWorld().IsTearingDown())
+        for (Kept& k : kept_)
+            if (k.idle && k.item) GetWorld().Destroy(k.item->Owner());
+    kept_.clear();
+}
+
+UIHudItem* UIHudArea::Take(const TemplateRef& prefab) {
+    for (Kept& k : kept_) {
+        if (!k.idle || !k.item || !(k.prefab == prefab)) continue;
+        k.idle = false;
+        UIHudItem& item = *k.item;
+        // Appended as a new floater would be, so it is drawn over the ones already showing.
+        item.GetTransform().SetParent(&GetTransform(), false);
+        item.Owner().SetActive(true);
+        item.Rewind();
+        return &item;
+    }
+    return Build(prefab);
+}
+
+UIHudItem* UIHudArea::Build(const TemplateRef& prefab) {
+    SceneObject* root = prefab.Instantiate(GetWorld(), &GetTransform());
+    UIHudItem* item = root ? root->GetComponent<UIHudItem>() : nullptr;
+    if (!item) return nullptr;
+    item->area_ = this;
+    // Entries whose floater was destroyed by someone else make room first.
+    std::erase_if(kept_, [](const Kept& k) { return !k.item; });
+    kept_.push_back({prefab, Ref<UIHudItem>(item), false});
+    return item;
+}
+
+void UIHudArea::Recycle(UIHudItem& item) {
+    for (Kept& k : kept_)
+        if (k.item.Get() == &item && !k.idle) {
+            Park(k);
+            return;
+        }
+    GetWorld().Destroy(item.Owner());
+}
+
+void UIHudArea::Park(Kept& k) {
+    SceneObject& o = k.item->Owner();
+    o.SetActive(false);
+    o.GetTransform().SetParent(nullptr, false);
+    k.idle = true;
 }
 
 using HudAreaType = UIHudArea::Type;

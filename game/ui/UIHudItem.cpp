@@ -11,6 +11,7 @@
 #include "game/tween/TweenAlpha.h"
 #include "game/tween/TweenPosition.h"
 #include "game/tween/TweenScale.h"
+#include "game/ui/UIHudArea.h"
 
 namespace hs {
 
@@ -68,7 +69,12 @@ Sequence UIHudItem::PlayAnimation() {
             elapsed += GetTime().unscaledDeltaTime;
         } while (elapsed + TweenSystem::kTolerance < due);
     }
-    GetWorld().Destroy(Owner());
+    if (UIHudArea* area = area_.Get()) area->Recycle(*this);
+    else GetWorld().Destroy(Owner());
+}
+
+void UIHudItem::Rewind() {
+    if (TweenPosition* position = GetComponent<TweenPosition>()) position->ForgetOrigin();
 }
 
 using HudStepInfo = UIHudItem::StepInfo;

@@ -1,8 +1,9 @@
 #pragma once
 // A HUD floater: a "+ <number>" label that plays its sound, runs through its step table with
-// its own alpha, scale and position tweens, and destroys its scene object after the last
-// transition. Its waits are in real time, so a paused game does not hold floaters on screen.
-// The floater owns nothing beyond its scene object's components.
+// its own alpha, scale and position tweens, and ends after the last transition: one its HUD
+// area built goes back to the area to be shown again, any other destroys its scene object.
+// Its waits are in real time, so a paused game does not hold floaters on screen. The floater
+// owns nothing beyond its scene object's components.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,6 +17,7 @@
 namespace hs {
 
 class TextLabel;
+class UIHudArea;
 
 class UIHudItem : public Component {
 public:
@@ -39,9 +41,14 @@ public:
 
 private:
     HS_REFLECT_FRIEND(UIHudItem);
+    friend class UIHudArea;
     Sequence PlayAnimation();
+    // Before a floater is shown again: the position tween takes its origin afresh from where
+    // the area places it, as it does on a new floater.
+    void Rewind();
 
     int point = 0;
+    Ref<UIHudArea> area_;
 };
 
 } // namespace hs

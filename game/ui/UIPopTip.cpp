@@ -11,7 +11,14 @@
 
 namespace hs {
 
-void UIPopTip::OnCreate() { rectTransform = GetComponent<UIRect>(); }
+void UIPopTip::OnCreate() {
+    rectTransform = GetComponent<UIRect>();
+    for (int i = 0; i < kPrebuilt && popTipItemPrefab; ++i) {
+        UIPopTipItem* item = BuildItem();
+        if (!item) break;
+        idleItems.emplace_back(item);
+    }
+}
 
 void UIPopTip::Add(PopTipType type, Json value) { infos.push_back(Info{type, std::move(value)}); }
 
@@ -37,6 +44,10 @@ UIPopTipItem* UIPopTip::TakeItem() {
         // An item destroyed behind the pool's back (its object removed by the scene) is skipped.
         if (UIPopTipItem* i = item.Get(); i && !i->Owner().IsDestroyRequested()) return i;
     }
+    return BuildItem();
+}
+
+UIPopTipItem* UIPopTip::BuildItem() {
     if (!popTipItemPrefab) return nullptr;
     SceneObject* root = popTipItemPrefab.Instantiate(GetWorld(), &GetTransform());
     if (!root) return nullptr;

@@ -3,7 +3,9 @@
 // Callers add tips; the queue releases at most one every `addTime` seconds and shows it with a
 // pooled UIPopTipItem. Every release moves all tips on screen one step further through the step
 // table; the oldest tip is retired when it reaches the last step. The queue owns its items as
-// children of its scene object and destroys them only in Clear; idle items wait for reuse.
+// children of its scene object and destroys them only in Clear; idle items wait for reuse. A
+// queue made with a template builds its first items with itself, for the tips a level
+// announces as it starts, so that releasing them, however many frames later, builds nothing.
 #include <deque>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ enum class PopTipType : int32_t {
 
 class UIPopTip : public Component {
 public:
+    // Items built with the queue.
+    static constexpr int kPrebuilt = 2;
+
     struct Info {
         PopTipType type = PopTipType::None;
         // Properties read by name: "text", "level".
@@ -63,6 +68,7 @@ public:
 
 private:
     UIPopTipItem* TakeItem();
+    UIPopTipItem* BuildItem();
     void MoveAll();
 
     float addTimer = 0;

@@ -42,33 +42,44 @@ SceneObject& Element(test::TestWorld& w, const std::string& name, SceneObject& p
     return o;
 }
 
-} // namespace
-
-TEST(UITapAllocations, ATapThroughTheFrameAllocatesNothingOnceWarm) {
+// Two canvases sorted top first, a group, a handler on a child and two on the parent.
+struct TapScene {
     test::TestWorld w;
-    auto& back = w.Create("Back");
-    back.AddComponent<Canvas>().sortOrder = 0;
-    auto& front = w.Create("Front");
-    front.AddComponent<Canvas>().sortOrder = 3;
-    front.AddComponent<CanvasGroup>();
-    UIEventSystem& events = w->System<UIEventSystem>();
-    // Two canvases sorted top first, a group, a handler on a child and two on the parent.
-    Element(w, "Filler", back, {270, 480}, {540, 960});
-    auto& card = Element(w, "Card", front, {100, 100}, {120, 160});
-    auto& label = Element(w, "Label", card, {0, 0}, {60, 30});
-    label.GetComponent<UIRect>()->anchorMin = label.GetComponent<UIRect>()->anchorMax = {0.5f, 0.5f};  // the card's centre
-    auto& outer = card.AddComponent<Counter>();
-    outer.events = &events;
-    outer.nestOnClick = true;
-    auto& second = card.AddComponent<Counter>();
-    auto& inner = label.AddComponent<Counter>();
-    w.Step();
+    UIEventSystem* events = nullptr;
+    Counter* outer = nullptr;
+    Counter* second = nullptr;
+    Counter* inner = nullptr;
 
-    auto tap = [&](Vec2 at) {
+    TapScene() {
+        auto& back = w.Create("Back");
+        back.AddComponent<Canvas>().sortOrder = 0;
+        auto& front = w.Create("Front");
+        front.AddComponent<Canvas>().sortOrder = 3;
+        front.AddComponent<CanvasGroup>();
+        events = &w->System<UIEventSystem>();
+        Element(w, "Filler", back, {270, 480}, {540, 960});
+        auto& card = Element(w, "Card", front, {100, 100}, {120, 160});
+        auto& label = Element(w, "Label", card, {0, 0}, {60, 30});
+        label.GetComponent<UIRect>()->anchorMin = label.GetComponent<UIRect>()->anchorMax = {0.5f, 0.5f};  // the card's centre
+        outer = &card.AddComponent<Counter>();
+        outer->events = events;
+        outer->nestOnClick = true;
+        second = &card.AddComponent<Counter>();
+        inner = &label.AddComponent<Counter>();
+        w.Step();
+    }
+    void Tap(Vec2 at) {
         w->GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
         w->GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
         w.Step();
-    };
+    }
+};
+
+} // namespace
+
+TEST(UITapAllocations, ATapThroughTheFrameAllocatesNothingOnceWarm) {
+    TapScene s;
+    auto tap = [&](Vec2 at) { s.Tap(at); };
     tap({100, 100});  // warm: the buffers grow to what a tap needs
     tap({60, 60});
     long before = static_cast<long>(hs::test::AllocationCount());
@@ -79,8 +90,49 @@ TEST(UITapAllocations, ATapThroughTheFrameAllocatesNothingOnceWarm) {
     long allocations = static_cast<long>(hs::test::AllocationCount()) - before;
 
     EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(inner.clicks, 4);
-    EXPECT_EQ(outer.clicks, 4);
-    EXPECT_EQ(second.clicks, 4) << "the nested delivery must not cut the outer walk short";
-    EXPECT_EQ(outer.downs, 4);
+    EXPECT_EQ(s.inner->clicks, 4);
+    EXPECT_EQ(s.outer->clicks, 4);
+    EXPECT_EQ(s.second->clicks, 4) << "the nested delivery must not cut the outer walk short";
+    EXPECT_EQ(s.outer->downs, 4);
+}
+
+// The room a tap needs is made with the world and its canvases, so the first tap of a level,
+// however late it comes, allocates nothing either.
+TEST(UITapAllocations, TheFirstTapsOfAWorldAllocateNothing) {
+    TapScene s;
+    s.w.Step();  // a frame without a tap: the world's own first-frame work is not the tap's
+    // Fed as the bots feed, so the input queue's own first growth is not counted as the tap's.
+    auto tap = [&](Vec2 at) {
+        s.events->Feed({PointerEvent::Kind::Down, at, 0});
+        s.events->Feed({PointerEvent::Kind::Up, at, 0});
+    };
+    long before = static_cast<long>(hs::test::AllocationCount());
+    tap({100, 100});
+    tap({60, 60});
+    EXPECT_EQ(static_cast<long>(hs::test::AllocationCount()) - before, 0);
+    EXPECT_EQ(s.inner->clicks, 1);
+    EXPECT_EQ(s.outer->clicks, 1);
+}
+
+// The renderer draws the root canvases in this order every frame: lower sort orders first,
+// equals in the order they went live, nested and inactive ones left to their root or out; and
+// sorting them takes no buffer.
+TEST(UITapAllocations, CanvasesInDrawingOrder_AreSortedStablyWithoutAllocating) {
+    test::TestWorld w;
+    const std::pair<const char*, int> made[] = {{"A", 0}, {"B", 3}, {"C", 0}, {"D", -1}, {"E", 3}, {"Off", -5}};
+    for (auto [name, order] : made) w.Create(name).AddComponent<Canvas>().sortOrder = order;
+    w.Create("Nested", &w.Get("A")).AddComponent<Canvas>().sortOrder = -9;
+    w.Get("Off").SetActive(false);
+    UIEventSystem& events = w->System<UIEventSystem>();
+    std::vector<Canvas*> order;
+    events.RootCanvasesBottomFirst(order);
+    auto names = [&] {
+        std::string s;
+        for (Canvas* c : order) s += c->Owner().Name();
+        return s;
+    };
+    EXPECT_EQ(names(), "DACBE");
+    size_t before = hs::test::AllocationCount();
+    for (int i = 0; i < 3; ++i) events.RootCanvasesBottomFirst(order);
+    EXPECT_EQ(hs::test::AllocationCount() - before, 0u);
 }

@@ -370,6 +370,34 @@ TEST_F(EventCenterTest, Broadcast_AllocatesNothing) {
     EventCenter::RemoveListener(EventDefine::ShowTransform, WithInt(b));
 }
 
+// A level's cards join the bus when their row first shows, in the middle of play: once the bus
+// has seen some listeners come and go, adding and removing them allocates nothing, for an
+// event that had none and for a handler no listener was ever connected with.
+TEST_F(EventCenterTest, AddingAndRemovingListeners_AllocatesNothingOnceWarm) {
+    struct Late {
+        int n = 0;
+        void Shown(int) { ++n; }
+        void AlsoShown(int) { n += 10; }  // connected for the first time inside the count
+    };
+    Late cards[5];
+    auto cardOf = [&](int i) {
+        return i < 3 ? CallBack<int>::Connect<&Late::Shown>(&cards[i]) : CallBack<int>::Connect<&Late::AlsoShown>(&cards[i]);
+    };
+    // Warm: another event's listeners come and go, as a level's do while it loads.
+    for (int i = 0; i < 3; ++i) EventCenter::AddListener(EventDefine::ShowTransform, cardOf(i));
+    for (int i = 0; i < 3; ++i) EventCenter::RemoveListener(EventDefine::ShowTransform, cardOf(i));
+    g_log = nullptr;
+
+    size_t before = test::AllocationCount();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5; ++i) EventCenter::AddListener(EventDefine::ShowMask, cardOf(i));
+        EventCenter::Broadcast(EventDefine::ShowMask, 1);
+        for (int i = 4; i >= 0; --i) EventCenter::RemoveListener(EventDefine::ShowMask, cardOf(i));
+    }
+    EXPECT_EQ(test::AllocationCount() - before, 0u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cards[i].n, i < 3 ? 3 : 30);
+}
+
 // --- in the world: components register on creation and leave nothing behind ---------------
 
 class Listener : public Component {

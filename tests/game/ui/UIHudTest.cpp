@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/UIRect.h"
 #include "game/ui/UIHudArea.h"
 #include "game/ui/UIHudItem.h"
+#include "support/CountingAllocatorDefinitions.h"
 #include "UiFixture.h"
 
 using namespace hs;
@@ -39,6 +41,10 @@ protected:
     static float Alpha(UIHudItem& i) { return i.GetComponent<CanvasGroup>()->alpha; }
     static float Scale(UIHudItem& i) { return i.GetTransform().LocalScale().x; }
     static Vec2 Pos(UIHudItem& i) { return i.GetComponent<UIRect>()->anchoredPosition; }
+    // Off screen and back with the area: inactive and no longer its child.
+    bool BackInArea(const Ref<UIHudItem>& i) const {
+        return i && !i->Owner().ActiveSelf() && i->GetTransform().Parent() == nullptr && area->IdleCount() > 0;
+    }
 
     UiFixture f;
     UIHudArea* area = nullptr;
@@ -92,10 +98,10 @@ TEST_F(HudTest, Transitions_UseTheEarlierStepsTimeAndEasing_AndTheFloaterEndsAft
     EXPECT_FLOAT_EQ(Scale(*item), 1.5f - 0.5f * 0.5625f);
     ExpectVec2(Pos(*item), origin + Vec2{0, 40 + 60 * 0.5625f});
     f.w.Step(kDt);  // 0.625 s
-    EXPECT_TRUE(item);
+    EXPECT_FALSE(BackInArea(item));
     EXPECT_FLOAT_EQ(Alpha(*item), 0.0f);  // at C: the last transition is over, the floater stays
     f.w.Step(kDt);  // 0.75 s: the sum of A's and B's times; C's 9 s plays no part
-    EXPECT_FALSE(item);
+    EXPECT_TRUE(BackInArea(item));
 }
 
 TEST_F(HudTest, Floater_EndsOnTheFirstFrameAfterTheSumOfItsStepTimes_AtAnyFrameRate) {
@@ -139,9 +145,9 @@ TEST_F(HudTest, TimeScaleZero_TheRealTimeWaitsStillEndTheFloater) {
         f.w.Step(kDt);
         EXPECT_FLOAT_EQ(Alpha(*item), c.alphaAfterOneFrame);
         f.w.Step(kDt, 4);
-        EXPECT_TRUE(item);
+        EXPECT_FALSE(BackInArea(item));
         f.w.Step(kDt);
-        EXPECT_FALSE(item);
+        EXPECT_TRUE(BackInArea(item));
     }
 }
 
@@ -156,13 +162,111 @@ TEST_F(HudTest, Add_WithoutATemplateForTheKind_SpawnsNothing) {
     }
 }
 
+// What a floater shows frame by frame, from where it was placed.
+struct Track {
+    std::vector<float> alpha, scale;
+    std::vector<Vec2> offset;
+};
+
+TEST_F(HudTest, AFloaterThatHasPlayed_IsShownAgain_JustAsANewOneWouldBe) {
+    auto play = [&](int value, float vx, float vy, Vec2 at, Track& t) {
+        Ref<UIHudItem> item = Spawn(value, vx, vy);
+        for (int frame = 0; frame < 8 && item->Owner().ActiveSelf(); ++frame) {
+            t.alpha.push_back(Alpha(*item));
+            t.scale.push_back(Scale(*item));
+            t.offset.push_back(Pos(*item) - at);
+            f.w.Step(kDt);
+        }
+        return item;
+    };
+    Track first, again;
+    Ref<UIHudItem> built = play(5, 1, 1, {UiFixture::kW / 2, UiFixture::kH / 2}, first);
+    ASSERT_TRUE(BackInArea(built));
+    size_t objects = f.w->Objects().size();
+    // Elsewhere on the canvas: the steps are offsets from the new place, not the old one.
+    Ref<UIHudItem> shown = Spawn(8);
+    EXPECT_EQ(shown.Get(), built.Get());
+    EXPECT_EQ(shown->GetTransform().Parent(), &area->GetTransform());
+    EXPECT_EQ(shown->GetComponent<TextLabel>()->Text(), "+ 8");
+    f.w.Step(kDt);  // let it end; then play it once more, recorded
+    f.w.Step(kDt, 6);
+    play(8, 0.5f, 0.5f, {0, 0}, again);
+    EXPECT_EQ(f.w->Objects().size(), objects) << "a floater was built or destroyed";
+    ASSERT_EQ(again.alpha.size(), first.alpha.size());
+    for (size_t i = 0; i < first.alpha.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_FLOAT_EQ(again.alpha[i], first.alpha[i]);
+        EXPECT_FLOAT_EQ(again.scale[i], first.scale[i]);
+        ExpectVec2(again.offset[i], first.offset[i]);
+    }
+}
+
+TEST_F(HudTest, FloatersOnScreenTogether_AreEachTheirOwn_AndTheNewestIsDrawnOnTop) {
+    Ref<UIHudItem> a = Spawn(1);
+    f.w.Step(kDt);
+    Ref<UIHudItem> b = Spawn(2);
+    ASSERT_NE(a.Get(), b.Get());
+    f.w.Step(kDt, 6);
+    ASSERT_TRUE(BackInArea(a) && BackInArea(b));
+    EXPECT_EQ(area->IdleCount(), 2u);
+    // Shown again in the other order: each goes over the ones already showing.
+    Ref<UIHudItem> c = Spawn(3);
+    Ref<UIHudItem> d = Spawn(4);
+    Transform& t = area->GetTransform();
+    ASSERT_EQ(t.ChildCount(), 2u);
+    EXPECT_EQ(t.Child(0), &c->GetTransform());
+    EXPECT_EQ(t.Child(1), &d->GetTransform());
+    EXPECT_TRUE((c.Get() == a.Get() && d.Get() == b.Get()) || (c.Get() == b.Get() && d.Get() == a.Get()));
+    EXPECT_EQ(area->IdleCount(), 0u);
+    // A third at once is built: more are on screen than ever before.
+    Ref<UIHudItem> e = Spawn(5);
+    EXPECT_TRUE(e.Get() != a.Get() && e.Get() != b.Get());
+    EXPECT_EQ(t.ChildCount(), 3u);
+}
+
+// A level's area, from data: its floaters are built with it, not when the first stage pays out.
+TEST(HudArea, ALevelsArea_BuildsItsFloatersWithIt_AndShowingOneBuildsNothing) {
+    test::JsonWorld w(UiDataDir());
+    ASSERT_TRUE(w.LoadText(R"({ "objects": [
+        { "id": "main", "name": "Main Camera", "components": [ { "type": "Camera" } ] },
+        { "name": "Cameras", "components": [ { "type": "CameraManager", "main": "#main/Camera" } ] },
+        { "name": "Canvas", "components": [ { "type": "UIRect", "sizeDelta": [800, 600] }, { "type": "UIGame", "areaHud": "#hud/UIHudArea" } ],
+          "children": [ { "id": "hud", "name": "Hud", "components": [
+              { "type": "UIRect" }, { "type": "UIHudArea", "prefabInfos": [ { "type": "AddPoint", "prefab": "Hud Item" } ] } ] } ] } ] })"))
+        << (w.Problems().empty() ? "" : w.Problems()[0]);
+    UIHudArea& area = *w.Get("Canvas/Hud").GetComponent<UIHudArea>();
+    EXPECT_EQ(area.IdleCount(), static_cast<size_t>(UIHudArea::kPrebuilt));
+    EXPECT_EQ(area.GetTransform().ChildCount(), 0u);
+    w.Step(0.125f, 2);
+
+    auto showAndPlayOut = [&](int value) {
+        area.AddAt(value, Vec2{10, 20}, UIHudArea::Type::AddPoint);
+        w.Step(0.125f, 7);
+    };
+    showAndPlayOut(1);  // warm: the floater's components start on their first frame live
+    size_t objects = w->Objects().size();
+    size_t before = test::AllocationCount();
+    showAndPlayOut(2);
+    size_t allocations = test::AllocationCount() - before;
+    EXPECT_EQ(w->Objects().size(), objects);
+    // At most the frame of the floater's timed sequence, which the sequence system makes.
+    EXPECT_LE(allocations, 1u);
+    EXPECT_EQ(area.IdleCount(), static_cast<size_t>(UIHudArea::kPrebuilt));
+
+    // The idle ones belong to no parent: they go with the area.
+    std::vector<Ref<SceneObject>> idle;
+    for (const auto& o : w->Objects())
+        if (o->Name() == "Hud Item") idle.emplace_back(*o);
+    ASSERT_EQ(idle.size(), static_cast<size_t>(UIHudArea::kPrebuilt));
+    w->Destroy(area.Owner());
+    w.Step(0.125f);
+    for (const Ref<SceneObject>& o : idle) EXPECT_FALSE(o);
+}
+
 TEST_F(HudTest, FewerThanTwoSteps_TheFloaterEndsAtOnce) {
     Use("Hud Item One Step");
-    Ref<UIHudItem> item = Spawn(3);
-    ASSERT_TRUE(item);  // the destruction waits for the end of the call that asked for it
-    EXPECT_EQ(RunningSequenceCount(*item), 0u);
-    f.w.Step(kDt);
-    EXPECT_FALSE(item);
+    EXPECT_EQ(Spawn(3), nullptr);  // back with the area inside the call that showed it
+    EXPECT_EQ(area->IdleCount(), 1u);
 }
 
 } // namespace
