@@ -249,8 +249,7 @@ TEST(HudArea, ALevelsArea_BuildsItsFloatersWithIt_AndShowingOneBuildsNothing) {
     showAndPlayOut(2);
     size_t allocations = test::AllocationCount() - before;
     EXPECT_EQ(w->Objects().size(), objects);
-    // At most the frame of the floater's timed sequence, which the sequence system makes.
-    EXPECT_LE(allocations, 1u);
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(area.IdleCount(), static_cast<size_t>(UIHudArea::kPrebuilt));
 
     // The idle ones belong to no parent: they go with the area.
