@@ -64,6 +64,8 @@ std::atomic<long> g_allocations{0};
 bool g_trace = false;
 bool g_traceAll = false;
 bool g_renderWanted = false;  // --render: the play to trace is one that renders
+// The bot's choice per stage, the last repeating (--plan, letters R, W, N).
+std::vector<hs::app::BotChoice> g_plan = {hs::app::BotChoice::Right, hs::app::BotChoice::Right, hs::app::BotChoice::Wrong};
 }
 
 // Out of line, so that the compiler never sees free() meet a pointer from operator new.
@@ -593,7 +595,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
     }
     world->System<Display>().SetSize(540, 960);
     // Right at the first two stops, wrong at the last: running, hiding and searching all played.
-    app::Bot bot(*world, {app::BotChoice::Right, app::BotChoice::Right, app::BotChoice::Wrong});
+    app::Bot bot(*world, g_plan);
     bot.thinkTime = 0.5f;
     bot.BeforeFrame();
     world->Step(kFrame);
@@ -736,9 +738,14 @@ int main(int argc, char** argv) {
         if (a == "--levels" && i + 1 < argc) levels = Split(argv[++i]);
         else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--render") render = g_renderWanted = true;
+        else if (a == "--plan" && i + 1 < argc) {
+            g_plan.clear();
+            for (const char* p = argv[++i]; *p; ++p)
+                g_plan.push_back(*p == 'W' ? app::BotChoice::Wrong : *p == 'N' ? app::BotChoice::None : app::BotChoice::Right);
+        }
         else if (a.rfind("--benchmark", 0) == 0) continue;  // scripts/bench passes these to every program
         else {
-            std::fprintf(stderr, "usage: bench_frame [--levels A,B,...] [--runs N] [--render]\n");
+            std::fprintf(stderr, "usage: bench_frame [--levels A,B,...] [--runs N] [--render] [--plan RRW]\n");
             return 2;
         }
     }

@@ -23,9 +23,12 @@ HS_COMPONENT(NavAgent) {
 
 namespace {
 constexpr float kArrive = 1e-4f;
+constexpr size_t kPathRoom = 64;
 }
 
 void NavAgent::OnEnable() {
+    // Room for the paths a level's agents take (a few dozen corners at most), made before play.
+    corners_.reserve(kPathRoom);
     GetWorld().System<NavMeshSystem>().AddAgent(*this);
     placedKnown_ = false;
 }

@@ -61,6 +61,8 @@ public:
     // Corners of the shortest path from `from` to `to`, both ends included. When `to` cannot be
     // reached the path ends at the reachable point nearest to it and `partial` is set.
     bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool* partial = nullptr) const;
+    // The most corners a path has.
+    static constexpr int kMaxCorners = 512;
 
     // Detour's mesh behind this one (null while empty), for comparisons with the raw library.
     const dtNavMesh* NativeMesh() const;

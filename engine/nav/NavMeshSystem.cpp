@@ -21,7 +21,10 @@ std::string& CacheDir() {
 void NavMeshSystem::SetCacheDirectory(std::string dir) { CacheDir() = std::move(dir); }
 const std::string& NavMeshSystem::CacheDirectory() { return CacheDir(); }
 
-NavMeshSystem::NavMeshSystem(World& world) : WorldSystem(world) {}
+NavMeshSystem::NavMeshSystem(World& world) : WorldSystem(world) {
+    // The longest path there is: no search in play grows it.
+    pathScratch_.reserve(NavMesh::kMaxCorners);
+}
 
 NavMeshSystem::~NavMeshSystem() = default;
 
