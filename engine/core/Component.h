@@ -62,9 +62,12 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    template <class T> friend class LiveList;
     SceneObject* owner_ = nullptr;
     uint64_t creationOrder_ = 0;
     uint32_t hooks_ = 0;
+    // Its place in the list of live components of its kind that a system keeps, if any.
+    uint32_t liveSlot_ = UINT32_MAX;
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;

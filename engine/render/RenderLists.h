@@ -6,9 +6,7 @@
 // reuses the list's memory, so objects shown and hidden in play cost no allocation.
 #include <algorithm>
 #include <cstddef>
-#include <memory_resource>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -32,27 +30,30 @@ template <class T>
 class LiveList {
 public:
     void Add(T* c) {
+        Component* k = c;
+        if (k->liveSlot_ != kNone) return;
         if (items_.size() == items_.capacity()) {
             if (gaps_) Close();
             if (items_.size() == items_.capacity()) Reserve(c->GetWorld());
         }
-        if (!where_.emplace(c, items_.size()).second) return;
+        k->liveSlot_ = static_cast<uint32_t>(items_.size());
         items_.push_back(c);
     }
     void Remove(T* c) {
-        auto it = where_.find(c);
-        if (it == where_.end()) return;
-        items_[it->second] = nullptr;
-        where_.erase(it);
+        Component* k = c;
+        if (k->liveSlot_ == kNone || k->liveSlot_ >= items_.size() || items_[k->liveSlot_] != c) return;
+        items_[k->liveSlot_] = nullptr;
+        k->liveSlot_ = kNone;
         ++gaps_;
     }
     const std::vector<T*>& Items() {
         if (gaps_) Close();
         return items_;
     }
-    size_t Size() const { return where_.size(); }
+    size_t Size() const { return items_.size() - gaps_; }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     // Room for every such component the world holds, shown or not, and half as many again: a
     // list that grows as objects are shown in play would allocate there. Only when full, so the
     // count over the world is made a few times per level at most.
@@ -60,31 +61,20 @@ private:
         size_t n = 0;
         for (const auto& o : world.Objects())
             for (const auto& comp : o->Components()) n += dynamic_cast<const T*>(comp.get()) != nullptr;
-        n += std::max<size_t>(16, n / 2);
-        if (n <= items_.capacity()) return;
-        items_.reserve(n);
-        where_.reserve(n);
-        // The node pool is filled now too: keys that no component can have (odd addresses) go in
-        // and out again, and their nodes wait in the pool for the real ones.
-        size_t have = where_.size();
-        for (size_t i = have; i < n; ++i) where_.emplace(reinterpret_cast<const T*>(2 * i + 1), 0);
-        for (size_t i = have; i < n; ++i) where_.erase(reinterpret_cast<const T*>(2 * i + 1));
+        items_.reserve(std::max(items_.capacity() * 2, n + std::max<size_t>(16, n / 2)));
     }
     void Close() {
         size_t n = 0;
         for (T* c : items_)
             if (c) {
-                where_[c] = n;
+                static_cast<Component*>(c)->liveSlot_ = static_cast<uint32_t>(n);
                 items_[n++] = c;
             }
         items_.resize(n);
         gaps_ = 0;
     }
+    // Each member knows its place (Component::liveSlot_), so joining and leaving cost no lookup.
     std::vector<T*> items_;
-    // The map's nodes come back to this pool when members leave and are taken again by the
-    // next that join.
-    std::pmr::unsynchronized_pool_resource nodes_;
-    std::pmr::unordered_map<const T*, size_t> where_{&nodes_};
     size_t gaps_ = 0;
 };
 
