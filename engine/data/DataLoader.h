@@ -67,6 +67,11 @@ public:
     std::shared_ptr<Asset> LoadAsset(const std::string& pathOrName, const std::type_info* expected,
                                      bool (*isT)(const Asset*), std::vector<std::string>& problems);
     void ClearCaches();
+    // Every asset loaded so far (the ones the loaded scenes and templates name).
+    template <class F> void ForEachAsset(F&& f) const {
+        for (const auto& [path, asset] : assets_)
+            if (asset) f(*asset);
+    }
 
 private:
     friend class DocumentReader;

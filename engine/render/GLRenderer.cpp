@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterPose.h"
 #include "engine/render/Light.h"
@@ -381,6 +382,11 @@ void GLRenderer::PrepareScene(World& world) {
             if (sp) TextureFor(sp->FullPath());
         }
     }
+    // Pictures the scene's data names that no image shows yet (a later stage's cards, say).
+    if (auto* resources = world.FindSystem<Resources>())
+        resources->Loader().ForEachAsset([&](const Asset& a) {
+            if (auto* sp = dynamic_cast<const Sprite*>(&a)) TextureFor(sp->FullPath());
+        });
     // The frame's lists get room for every mesh of the scene in view at once (up to a bound a
     // huge scene may grow past), and the vertex lists for a full screen of UI and particles, so
     // that what comes into view in play finds room.
