@@ -60,6 +60,85 @@ float AxisOf(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y;
 
 bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) { return p == p2 && q == q2; }
 
+// The simulation's broadphase: Bullet's tree of boxes, except that the entry of a body leaving
+// the simulation is kept for the next body that comes in, since leaving and coming back (a
+// body switched off and on, reshaped or given new settings) would otherwise free an entry and
+// make a new one. A kept entry stays in the tree of moving boxes where it was, paired with
+// nothing: it stands for an object that collides with nothing and passes every filter's test.
+// Coming back, it is moved to the body's box, given a new id as a new entry would be, and
+// paired with what it overlaps.
+class KeepingBroadphase : public btBroadphaseInterface {
+public:
+    static constexpr size_t kKept = 16;
+
+    KeepingBroadphase() {
+        kept_.reserve(kKept);
+        nobodyProxy_.m_clientObject = &nobody_;
+        nobodyProxy_.m_collisionFilterGroup = 0;
+        nobodyProxy_.m_collisionFilterMask = 0;
+        nobody_.setBroadphaseHandle(&nobodyProxy_);
+        nobody_.setUserIndex(0);
+    }
+    ~KeepingBroadphase() override {
+        for (btBroadphaseProxy* p : kept_) tree_.destroyProxy(p, dispatcher_);
+    }
+
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group, int mask,
+                                   btDispatcher* dispatcher) override {
+        if (kept_.empty() || static_cast<btCollisionObject*>(user)->getUserIndex() != kBodyObject)
+            return tree_.createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
+        btBroadphaseProxy* p = kept_.back();
+        kept_.pop_back();
+        p->m_clientObject = user;
+        p->m_collisionFilterGroup = group;
+        p->m_collisionFilterMask = mask;
+        p->m_uniqueId = ++tree_.m_gid;
+        tree_.setAabbForceUpdate(p, lo, hi, dispatcher);
+        return p;
+    }
+    void destroyProxy(btBroadphaseProxy* p, btDispatcher* dispatcher) override {
+        dispatcher_ = dispatcher;
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        // Only a moving entry can rest without being moved between the tree's sets.
+        if (kept_.size() == kKept || o->getUserIndex() != kBodyObject || static_cast<btDbvtProxy*>(p)->stage == btDbvtBroadphase::STAGECOUNT) {
+            tree_.destroyProxy(p, dispatcher);
+            return;
+        }
+        tree_.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(p, dispatcher);
+        p->m_clientObject = &nobody_;
+        p->m_collisionFilterGroup = 0;
+        p->m_collisionFilterMask = 0;
+        kept_.push_back(p);
+    }
+    void setAabb(btBroadphaseProxy* p, const btVector3& lo, const btVector3& hi, btDispatcher* d) override { tree_.setAabb(p, lo, hi, d); }
+    void getAabb(btBroadphaseProxy* p, btVector3& lo, btVector3& hi) const override { tree_.getAabb(p, lo, hi); }
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb, const btVector3& lo,
+                 const btVector3& hi) override {
+        tree_.rayTest(from, to, cb, lo, hi);
+    }
+    void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& cb) override { tree_.aabbTest(lo, hi, cb); }
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        // A kept entry not updated in a pass would be moved to the tree's set of resting boxes.
+        for (btBroadphaseProxy* p : kept_) {
+            const btVector3 lo = p->m_aabbMin, hi = p->m_aabbMax;
+            tree_.setAabb(p, lo, hi, dispatcher);
+        }
+        tree_.calculateOverlappingPairs(dispatcher);
+    }
+    btOverlappingPairCache* getOverlappingPairCache() override { return tree_.getOverlappingPairCache(); }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return tree_.getOverlappingPairCache(); }
+    void getBroadphaseAabb(btVector3& lo, btVector3& hi) const override { tree_.getBroadphaseAabb(lo, hi); }
+    void resetPool(btDispatcher* dispatcher) override { tree_.resetPool(dispatcher); }
+    void printStats() override { tree_.printStats(); }
+
+private:
+    btDbvtBroadphase tree_;
+    std::vector<btBroadphaseProxy*> kept_;
+    btCollisionObject nobody_;
+    btBroadphaseProxy nobodyProxy_;
+    btDispatcher* dispatcher_ = nullptr;
+};
+
 } // namespace
 
 struct BodyEntry;
@@ -185,6 +264,8 @@ struct PhysicsWorld::Impl {
             auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
             if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
             for (auto* o : {a, b})
+                if (o->getUserIndex() != kColliderObject && o->getUserIndex() != kBodyObject) return false;
+            for (auto* o : {a, b})
                 if (o->getUserIndex() == kBodyObject && static_cast<const BodyEntry*>(o->getUserPointer())->members.empty())
                     return false;
             return impl->owner.LayersCollide(LayerOf(a), LayerOf(b));
@@ -203,7 +284,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration dynConfig;
     ReservedDispatcher dynDispatcher{&dynConfig, kReservedPairs};
-    btDbvtBroadphase dynBroadphase;
+    KeepingBroadphase dynBroadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dynDispatcher, &dynBroadphase, &solver, &dynConfig};
     btDefaultCollisionConfiguration queryConfig;
