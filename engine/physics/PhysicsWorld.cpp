@@ -60,6 +60,29 @@ float AxisOf(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y;
 
 bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) { return p == p2 && q == q2; }
 
+// The broadphase moves a box that was not updated in the last pass from its tree of moving boxes
+// to a tree of resting ones, and back when it moves again. Each such move makes a node of the
+// receiving tree (a tree keeps one spare), so a walker that stops and starts, or a trigger
+// that first moves in play, would allocate. Called before a pass, this keeps every box in the
+// moving tree by marking the boxes the pass would move as updated in it (the broadphase's
+// stage lists are plain linked lists): a box that never moved keeps its exact size there, as
+// the resting tree would have it, and none is moved from one tree to the other.
+void KeepAllMoving(btDbvtBroadphase& bp) {
+    const int now = bp.m_stageCurrent;
+    btDbvtProxy*& resting = bp.m_stageRoots[(now + 1) % btDbvtBroadphase::STAGECOUNT];
+    if (!resting) return;
+    btDbvtProxy* last = resting;
+    for (btDbvtProxy* p = resting; p; p = p->links[1]) {
+        p->stage = now;
+        last = p;
+    }
+    btDbvtProxy*& moving = bp.m_stageRoots[now];
+    last->links[1] = moving;
+    if (moving) moving->links[0] = last;
+    moving = resting;
+    resting = nullptr;
+}
+
 // The simulation's broadphase: Bullet's tree of boxes, except that the entry of a body leaving
 // the simulation is kept for the next body that comes in, since leaving and coming back (a
 // body switched off and on, reshaped or given new settings) would otherwise free an entry and
@@ -806,24 +829,6 @@ struct PhysicsWorld::Impl {
         SyncJoints();
     }
 
-    // The broadphase moves a volume that was not updated in a pass from its tree of moving
-    // volumes to a second tree of resting ones, and back when it moves again. Each such move
-    // makes a node of the receiving tree (a tree keeps one spare), so a walker that stops and
-    // starts, or a trigger that first moves in play, would allocate. Every volume is therefore
-    // updated at every pass where it is: a containment test, and its box stays as it was (a
-    // volume that never moved keeps its exact box, as the resting tree would have it).
-    void KeepMoving() {
-        for (auto* list : {&colliders, &spare})
-            for (auto& up : *list) {
-                ColliderEntry& e = *up;
-                if (!e.query || e.query->getActivationState() == ACTIVE_TAG) continue;
-                btBroadphaseProxy* p = e.query->getBroadphaseHandle();
-                if (!p) continue;
-                const btVector3 lo = p->m_aabbMin, hi = p->m_aabbMax;
-                queryBroadphase.setAabb(p, lo, hi, &queryDispatcher);
-            }
-    }
-
     // The pairs of the collision-only world that started to overlap this step, into `started`
     // in the order of their colliders' ids. Each pair of volumes has one manifold there, which
     // lives while their boxes overlap and carries whether the pair was reported (its companion
@@ -832,7 +837,7 @@ struct PhysicsWorld::Impl {
     // disabled, removed or moved apart). So a step costs one look at each manifold, and lookups
     // and sorting only for the pairs that start.
     void FindStarted() {
-        KeepMoving();
+        KeepAllMoving(queryBroadphase);
         query.performDiscreteCollisionDetection();
         for (ColliderEntry* e : awake) e->query->forceActivationState(ISLAND_SLEEPING);
         awake.clear();
