@@ -23,11 +23,15 @@ HS_COMPONENT(NavAgent) {
 
 namespace {
 constexpr float kArrive = 1e-4f;
+// Corners a path across a level has; a longer one grows the agent's list once.
+constexpr size_t kCornerRoom = 16;
 }
 
 void NavAgent::OnEnable() {
     GetWorld().System<NavMeshSystem>().AddAgent(*this);
     placedKnown_ = false;
+    // Before its first path, which may come in play.
+    corners_.reserve(kCornerRoom);
 }
 
 void NavAgent::OnDisable() {

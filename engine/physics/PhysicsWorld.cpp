@@ -269,6 +269,9 @@ struct PhysicsWorld::Impl {
         startedIds.reserve(64);
         started.reserve(64);
         receivers.reserve(16);
+        // Room for the entries of what a level switches off in play (the player hiding).
+        spare.reserve(16);
+        spareBodies.reserve(4);
     }
     ~Impl() {
         for (auto& j : joints) TakeOut(*j);
