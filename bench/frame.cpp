@@ -857,9 +857,11 @@ int main(int argc, char** argv) {
             std::printf("\n");
             if (ph != Phase::Over) total += tc.first + renderSum[ph];
         }
+        // The target counts the libraries' allocations with the engine's: the engine decides how
+        // it calls them, and steady play makes none of either.
         std::printf("    worst steady frame: %ld (%s)   target 0 while running, hiding, searching: %s\n", worst,
-                    where.empty() ? "-" : where.c_str(), total == 0 ? "met" : "MISSED");
-        std::printf("    inside Bullet and Detour over the same frames: %ld\n", library);
+                    where.empty() ? "-" : where.c_str(), total + library == 0 ? "met" : "MISSED");
+        std::printf("    inside Bullet and Detour over the same frames: %ld (counted in the target)\n", library);
     }
     return 0;
 }

@@ -24,15 +24,153 @@ enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 constexpr float kMinExtent = 1e-4f;
 
+// Room made when a world is created, more than a shipped level's busiest moment needs, so that
+// pairs starting to touch do not grow the pair cache or the dispatcher's list in play.
+constexpr int kReservedPairs = 1024;
+
+// A dispatcher whose list of manifolds has its room from the start.
+struct ReservedDispatcher : btCollisionDispatcher {
+    ReservedDispatcher(btCollisionConfiguration* config, int manifolds) : btCollisionDispatcher(config) {
+        m_manifoldsPtr.reserve(manifolds);
+    }
+};
+
+// Grows a pair cache to room for `pairs` the way play would (its hash table grows with its
+// array), by adding pairs of stand-in proxies and taking them out again. Before any filter is
+// set: the stand-ins have no collision object behind them.
+void ReservePairs(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs) {
+    std::vector<btBroadphaseProxy> proxies(static_cast<size_t>(std::sqrt(2.0 * pairs)) + 2);
+    for (size_t i = 0; i < proxies.size(); ++i) {
+        proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+        proxies[i].m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+        proxies[i].m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    }
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> added;
+    for (size_t i = 0; i < proxies.size() && cache.getOverlappingPairArray().capacity() < pairs; ++i)
+        for (size_t j = i + 1; j < proxies.size() && cache.getOverlappingPairArray().capacity() < pairs; ++j) {
+            cache.addOverlappingPair(&proxies[i], &proxies[j]);
+            added.emplace_back(&proxies[i], &proxies[j]);
+        }
+    for (auto it = added.rbegin(); it != added.rend(); ++it) cache.removeOverlappingPair(it->first, it->second, &dispatcher);
+}
+
 float MaxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 float AxisOf(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y; }
 
 bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) { return p == p2 && q == q2; }
 
+// The broadphase moves a box that was not updated in the last pass from its tree of moving boxes
+// to a tree of resting ones, and back when it moves again. Each such move makes a node of the
+// receiving tree (a tree keeps one spare), so a walker that stops and starts, or a trigger
+// that first moves in play, would allocate. Called before a pass, this keeps every box in the
+// moving tree by marking the boxes the pass would move as updated in it (the broadphase's
+// stage lists are plain linked lists): a box that never moved keeps its exact size there, as
+// the resting tree would have it, and none is moved from one tree to the other.
+void KeepAllMoving(btDbvtBroadphase& bp) {
+    const int now = bp.m_stageCurrent;
+    btDbvtProxy*& resting = bp.m_stageRoots[(now + 1) % btDbvtBroadphase::STAGECOUNT];
+    if (!resting) return;
+    btDbvtProxy* last = resting;
+    for (btDbvtProxy* p = resting; p; p = p->links[1]) {
+        p->stage = now;
+        last = p;
+    }
+    btDbvtProxy*& moving = bp.m_stageRoots[now];
+    last->links[1] = moving;
+    if (moving) moving->links[0] = last;
+    moving = resting;
+    resting = nullptr;
+}
+
+// The simulation's broadphase: Bullet's tree of boxes, except that the entry of a body leaving
+// the simulation is kept for the next body that comes in, since leaving and coming back (a
+// body switched off and on, reshaped or given new settings) would otherwise free an entry and
+// make a new one. A kept entry stays in the tree of moving boxes where it was, paired with
+// nothing: it stands for an object that collides with nothing and passes every filter's test.
+// Coming back, it is moved to the body's box, given a new id as a new entry would be, and
+// paired with what it overlaps.
+class KeepingBroadphase : public btBroadphaseInterface {
+public:
+    static constexpr size_t kKept = 16;
+
+    KeepingBroadphase() {
+        kept_.reserve(kKept);
+        nobodyProxy_.m_clientObject = &nobody_;
+        nobodyProxy_.m_collisionFilterGroup = 0;
+        nobodyProxy_.m_collisionFilterMask = 0;
+        nobody_.setBroadphaseHandle(&nobodyProxy_);
+        nobody_.setUserIndex(0);
+    }
+    ~KeepingBroadphase() override {
+        for (btBroadphaseProxy* p : kept_) tree_.destroyProxy(p, dispatcher_);
+    }
+
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group, int mask,
+                                   btDispatcher* dispatcher) override {
+        if (kept_.empty() || static_cast<btCollisionObject*>(user)->getUserIndex() != kBodyObject)
+            return tree_.createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
+        btBroadphaseProxy* p = kept_.back();
+        kept_.pop_back();
+        p->m_clientObject = user;
+        p->m_collisionFilterGroup = group;
+        p->m_collisionFilterMask = mask;
+        p->m_uniqueId = ++tree_.m_gid;
+        tree_.setAabbForceUpdate(p, lo, hi, dispatcher);
+        return p;
+    }
+    void destroyProxy(btBroadphaseProxy* p, btDispatcher* dispatcher) override {
+        dispatcher_ = dispatcher;
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        // Only a moving entry can rest without being moved between the tree's sets.
+        if (kept_.size() == kKept || o->getUserIndex() != kBodyObject || static_cast<btDbvtProxy*>(p)->stage == btDbvtBroadphase::STAGECOUNT) {
+            tree_.destroyProxy(p, dispatcher);
+            return;
+        }
+        tree_.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(p, dispatcher);
+        p->m_clientObject = &nobody_;
+        p->m_collisionFilterGroup = 0;
+        p->m_collisionFilterMask = 0;
+        kept_.push_back(p);
+    }
+    void setAabb(btBroadphaseProxy* p, const btVector3& lo, const btVector3& hi, btDispatcher* d) override { tree_.setAabb(p, lo, hi, d); }
+    void getAabb(btBroadphaseProxy* p, btVector3& lo, btVector3& hi) const override { tree_.getAabb(p, lo, hi); }
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb, const btVector3& lo,
+                 const btVector3& hi) override {
+        tree_.rayTest(from, to, cb, lo, hi);
+    }
+    void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& cb) override { tree_.aabbTest(lo, hi, cb); }
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        // A kept entry not updated in a pass would be moved to the tree's set of resting boxes.
+        for (btBroadphaseProxy* p : kept_) {
+            const btVector3 lo = p->m_aabbMin, hi = p->m_aabbMax;
+            tree_.setAabb(p, lo, hi, dispatcher);
+        }
+        tree_.calculateOverlappingPairs(dispatcher);
+    }
+    btOverlappingPairCache* getOverlappingPairCache() override { return tree_.getOverlappingPairCache(); }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return tree_.getOverlappingPairCache(); }
+    void getBroadphaseAabb(btVector3& lo, btVector3& hi) const override { tree_.getBroadphaseAabb(lo, hi); }
+    void resetPool(btDispatcher* dispatcher) override { tree_.resetPool(dispatcher); }
+    void printStats() override { tree_.printStats(); }
+
+private:
+    btDbvtBroadphase tree_;
+    std::vector<btBroadphaseProxy*> kept_;
+    btCollisionObject nobody_;
+    btBroadphaseProxy nobodyProxy_;
+    btDispatcher* dispatcher_ = nullptr;
+};
+
 } // namespace
 
 struct BodyEntry;
+
+// From the last child on, which leaves the compound's tree its spare node and the rest of the
+// children in place.
+inline void EmptyCompound(btCompoundShape& c) {
+    for (int i = c.getNumChildShapes() - 1; i >= 0; --i) c.removeChildShapeByIndex(i);
+}
 
 struct ColliderEntry {
     Collider* collider = nullptr;
@@ -76,7 +214,8 @@ struct BodyEntry {
     void Reset() {
         body = nullptr;
         id = 0;
-        compound.reset();
+        // The compound is kept for the next body, without children that may not outlive it.
+        if (compound) EmptyCompound(*compound);
         members.clear();
         riders.clear();
         written = false;
@@ -116,6 +255,8 @@ int LayerOf(const btCollisionObject* o) {
 
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& o) : owner(o) {
+        ReservePairs(*dynamics.getPairCache(), dynDispatcher, kReservedPairs);
+        ReservePairs(*query.getPairCache(), queryDispatcher, kReservedPairs);
         dynDispatcher.setDispatcherFlags(0);
         dynamics.getPairCache()->setOverlapFilterCallback(&dynFilter);
         query.getPairCache()->setOverlapFilterCallback(&queryFilter);
@@ -128,10 +269,16 @@ struct PhysicsWorld::Impl {
         startedIds.reserve(64);
         started.reserve(64);
         receivers.reserve(16);
+        // Room for the entries of what a level switches off in play (the player hiding).
+        spare.reserve(16);
+        spareBodies.reserve(4);
     }
     ~Impl() {
         for (auto& j : joints) TakeOut(*j);
         for (auto& c : colliders) DetachCollider(*c);
+        for (auto* list : {&colliders, &spare})
+            for (auto& c : *list)
+                if (c->query && c->query->getBroadphaseHandle()) query.removeCollisionObject(c->query.get());
         for (auto& b : bodies)
             if (b->inWorld) dynamics.removeRigidBody(b->rb.get());
     }
@@ -142,6 +289,8 @@ struct PhysicsWorld::Impl {
             auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
             auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
             if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+            for (auto* o : {a, b})
+                if (o->getUserIndex() != kColliderObject && o->getUserIndex() != kBodyObject) return false;
             for (auto* o : {a, b})
                 if (o->getUserIndex() == kBodyObject && static_cast<const BodyEntry*>(o->getUserPointer())->members.empty())
                     return false;
@@ -154,18 +303,18 @@ struct PhysicsWorld::Impl {
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
             auto* a = static_cast<const ColliderEntry*>(static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserPointer());
             auto* b = static_cast<const ColliderEntry*>(static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserPointer());
-            return a && b && (a->trigger || b->trigger) && &a->collider->Owner() != &b->collider->Owner();
+            return a && b && a->built && b->built && (a->trigger || b->trigger) && &a->collider->Owner() != &b->collider->Owner();
         }
     };
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration dynConfig;
-    btCollisionDispatcher dynDispatcher{&dynConfig};
-    btDbvtBroadphase dynBroadphase;
+    ReservedDispatcher dynDispatcher{&dynConfig, kReservedPairs};
+    KeepingBroadphase dynBroadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dynDispatcher, &dynBroadphase, &solver, &dynConfig};
     btDefaultCollisionConfiguration queryConfig;
-    btCollisionDispatcher queryDispatcher{&queryConfig};
+    ReservedDispatcher queryDispatcher{&queryConfig, kReservedPairs};
     btDbvtBroadphase queryBroadphase;
     btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
     DynamicsFilter dynFilter;
@@ -251,9 +400,17 @@ struct PhysicsWorld::Impl {
         return a.shape == b.shape && (a.shape != ColliderShape::Capsule || a.axis == b.axis);
     }
 
+    // Out of both worlds' pairs. The collision-only world keeps the volume where it was, asleep,
+    // paired with nothing: taken out and put back, it would make a new broadphase entry. The
+    // filter and the queries pass over it while it has no collider or is not built.
     void DetachCollider(ColliderEntry& e) {
         membershipDirty = true;
-        if (e.query && e.query->getBroadphaseHandle()) query.removeCollisionObject(e.query.get());
+        if (e.query && e.query->getBroadphaseHandle()) {
+            queryBroadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(e.query->getBroadphaseHandle(),
+                                                                                            &queryDispatcher);
+            e.query->forceActivationState(ISLAND_SLEEPING);
+        }
+        e.built = false;
         if (e.fixed && e.fixed->getBroadphaseHandle()) dynamics.removeCollisionObject(e.fixed.get());
         e.fixed.reset();
         if (e.body) {
@@ -292,7 +449,7 @@ struct PhysicsWorld::Impl {
                     e.body->shapeDirty = true;
                 }
                 MakeShape(e.shape, true, spec, scale);
-                // The centre's offset is scaled too, so the pose may have moved with the size.
+                        // The centre's offset is scaled too, so the pose may have moved with the size.
                 VolumePose(e, e.pos, e.rot);
                 e.query->setWorldTransform(ToBt(e.pos, e.rot));
                 query.updateSingleAabb(e.query.get());
@@ -318,10 +475,17 @@ struct PhysicsWorld::Impl {
             e.query->setCollisionShape(e.shape.get());
             VolumePose(e, e.pos, e.rot);
             e.query->setWorldTransform(ToBt(e.pos, e.rot));
-            query.addCollisionObject(e.query.get());
+            e.built = true;  // before it is paired: the filter pairs only built volumes
+            if (btBroadphaseProxy* proxy = e.query->getBroadphaseHandle()) {
+                // Back from its rest: moved to its box, and paired as a new entry would be.
+                btVector3 lo, hi;
+                e.shape->getAabb(e.query->getWorldTransform(), lo, hi);
+                queryBroadphase.setAabbForceUpdate(proxy, lo, hi, &queryDispatcher);
+            } else {
+                query.addCollisionObject(e.query.get());
+            }
             e.query->forceActivationState(ISLAND_SLEEPING);
             Wake(e);
-            e.built = true;
         }
     }
 
@@ -493,14 +657,19 @@ struct PhysicsWorld::Impl {
         // Cached pair algorithms know the old shape; leaving the world drops them.
         RemoveFromWorld(b);
         std::sort(b.members.begin(), b.members.end(), [](auto* x, auto* y) { return x->id < y->id; });
-        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.members.size()));
+        // The body keeps its compound: emptied, its children's tree keeps a node and the child
+        // list its room, so a body of one collider switched off and on makes nothing.
+        if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.members.size()));
+        btCompoundShape& compound = *b.compound;
+        EmptyCompound(compound);
         btTransform inv = BodyPose(b).inverse();
         for (ColliderEntry* m : b.members) {
             m->localOnBody = inv * ToBt(m->pos, m->rot);
-            compound->addChildShape(m->localOnBody, m->shape.get());
+            compound.addChildShape(m->localOnBody, m->shape.get());
         }
-        b.rb->setCollisionShape(b.members.empty() ? static_cast<btCollisionShape*>(b.placeholder.get()) : compound.get());
-        b.compound = std::move(compound);
+        // As a new compound would have it: the bounds of these children only.
+        compound.recalculateLocalAabb();
+        b.rb->setCollisionShape(b.members.empty() ? static_cast<btCollisionShape*>(b.placeholder.get()) : &compound);
         b.shapeDirty = false;
         b.applied = false;  // inertia depends on the shape
     }
@@ -671,6 +840,7 @@ struct PhysicsWorld::Impl {
     // disabled, removed or moved apart). So a step costs one look at each manifold, and lookups
     // and sorting only for the pairs that start.
     void FindStarted() {
+        KeepAllMoving(queryBroadphase);
         query.performDiscreteCollisionDetection();
         for (ColliderEntry* e : awake) e->query->forceActivationState(ISLAND_SLEEPING);
         awake.clear();
@@ -906,7 +1076,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
-            return e && (LayerBit(e->collider->Owner().Layer()) & mask);
+            return e && e->built && (LayerBit(e->collider->Owner().Layer()) & mask);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
@@ -939,7 +1109,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
-            return e && (LayerBit(e->collider->Owner().Layer()) & mask);
+            return e && e->built && (LayerBit(e->collider->Owner().Layer()) & mask);
         }
     } cb(from, to);
     cb.mask = layerMask;

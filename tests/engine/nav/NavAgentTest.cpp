@@ -9,6 +9,7 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavWalkable.h"
 #include "engine/physics/BoxCollider.h"
+#include "support/CountingAllocatorDefinitions.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -55,6 +56,22 @@ struct Level : ::testing::Test {
 };
 
 float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Seekers set off in play: an agent's first path takes no memory once the system has made one.
+TEST_F(Level, AnAgentsFirstPath_AllocatesNothing_OnceTheSystemHasMadeOne) {
+    Floor();
+    Wall();
+    auto& first = Agent({-5, 0, 0}, 4.0f);
+    auto& second = Agent({-5, 0, 3}, 4.0f);
+    w.Step(kDt);
+    ASSERT_TRUE(first.SetDestination({5, 0, 0}));
+    w.Step(kDt, 5);
+    long before = static_cast<long>(hs::test::AllocationCount());
+    ASSERT_TRUE(second.SetDestination({5, 0, 3}));
+    w.Step(kDt, 5);
+    EXPECT_EQ(static_cast<long>(hs::test::AllocationCount()) - before, 0);
+    EXPECT_GT(second.PathCorners().size(), 1u);  // round the wall
+}
 
 TEST_F(Level, AgentWalksAroundAnObstacle_AtItsSpeed_AndStopsAtTheDestination) {
     Floor();

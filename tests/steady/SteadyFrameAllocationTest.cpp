@@ -1,0 +1,100 @@
+// Counts every heap allocation of this test program, so that a whole level played by the bot
+// can be shown to allocate nothing in its steady frames: running, hiding and searching, taps,
+// sounds, camera shots, floaters and all, once a phase has run for half a second.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/core/GameManager.h"
+#include "game/gameplay/EnemyController.h"
+#include "scenario/BotLevel.h"
+#include "support/CountingAllocatorDefinitions.h"
+
+using namespace hs;
+
+namespace {
+
+enum class Phase { Running, Hiding, Searching, Over };
+
+const char* Name(Phase p) {
+    switch (p) {
+        case Phase::Running: return "running";
+        case Phase::Hiding: return "hiding";
+        case Phase::Searching: return "searching";
+        case Phase::Over: return "over";
+    }
+    return "?";
+}
+
+Phase PhaseOf(World& world) {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || gm->isGameOver || gm->isGameFailed || gm->isGameSucceeded) return Phase::Over;
+    if (gm->gameUI && gm->gameUI->ActiveInHierarchy()) return Phase::Hiding;
+    if (auto* e = world.FindComponent<EnemyController>(); e && (e->IsLookingForPlayer() || e->IsCatchingPlayer()))
+        return Phase::Searching;
+    return Phase::Running;
+}
+
+// The frames a phase change may still spend warming up (a first sequence of a kind, a first
+// tween of a phase); every later frame of the phase is a steady one.
+constexpr int kSettleFrames = 30;
+
+struct Play {
+    const char* name;
+    std::vector<app::BotChoice> plan;
+    const char* outcome;
+};
+
+const Play kPlays[] = {
+    {"AllRight", {app::BotChoice::Right}, "escaped"},
+    {"WrongFirst", {app::BotChoice::Wrong}, "caught"},
+    {"RightThenNone", {app::BotChoice::Right, app::BotChoice::None}, "caught"},
+};
+
+class SteadyFrames : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(SteadyFrames, AllocateNothingWhileRunningHidingAndSearching) {
+    auto [levelNumber, playIndex] = GetParam();
+    const Play& play = kPlays[playIndex];
+    test::BotLevel level;
+    ASSERT_TRUE(level.Load(540, 960, "Level" + std::to_string(levelNumber)));
+    level.Play(play.plan);
+    level.bot->thinkTime = 0.5f;
+
+    std::ostringstream allocating;
+    int allocatingFrames = 0, steadyFrames = 0;
+    Phase phase = Phase::Running;
+    int sincePhase = 0, afterOutcome = 0;
+    for (int frame = 1; frame < 60 * 120 && afterOutcome < 30; ++frame) {
+        level.bot->BeforeFrame();
+        size_t before = test::AllocationCount();
+        level.world.Step(1.0f / 60.0f);
+        size_t allocations = test::AllocationCount() - before;
+        level.bot->AfterFrame();
+        Phase now = PhaseOf(level.world);
+        if (now != phase) {
+            phase = now;
+            sincePhase = 0;
+        }
+        if (++sincePhase > kSettleFrames && phase != Phase::Over) {
+            ++steadyFrames;
+            if (allocations > 0 && allocatingFrames++ < 10)
+                allocating << "\n  frame " << frame << " (" << Name(phase) << "): " << allocations << " allocations";
+        }
+        if (!level.bot->Outcome().empty()) ++afterOutcome;
+    }
+    EXPECT_EQ(level.bot->Outcome(), play.outcome);
+    EXPECT_GT(steadyFrames, 600);
+    EXPECT_EQ(allocatingFrames, 0) << allocatingFrames << " of " << steadyFrames << " steady frames allocate:"
+                                   << allocating.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, SteadyFrames, ::testing::Combine(::testing::Range(1, 13), ::testing::Range(0, 3)),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    kPlays[std::get<1>(info.param)].name;
+                         });
+
+} // namespace
