@@ -146,6 +146,8 @@ public:
             const btVector3 lo = p->m_aabbMin, hi = p->m_aabbMax;
             tree_.setAabb(p, lo, hi, dispatcher);
         }
+        // And so would a body standing still for a few steps (the runner waiting at a stop).
+        KeepAllMoving(tree_);
         tree_.calculateOverlappingPairs(dispatcher);
     }
     btOverlappingPairCache* getOverlappingPairCache() override { return tree_.getOverlappingPairCache(); }

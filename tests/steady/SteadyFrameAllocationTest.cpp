@@ -3,6 +3,11 @@
 // sounds, camera shots, floaters and all, once a phase has run for half a second.
 #include <gtest/gtest.h>
 
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +42,18 @@ Phase PhaseOf(World& world) {
     return Phase::Running;
 }
 
+// Bullet and Detour take their memory with malloc, which the counting operator new does not
+// see: their hooks count it here, so that what the libraries do because of the game counts too.
+std::atomic<size_t> g_libraryAllocations{0};
+void* CountedLibraryAlloc(size_t n) {
+    g_libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void* CountedDetourAlloc(size_t n, dtAllocHint) { return CountedLibraryAlloc(n); }
+void LibraryFree(void* p) { std::free(p); }
+
+size_t Allocations() { return test::AllocationCount() + g_libraryAllocations.load(std::memory_order_relaxed); }
+
 // The frames a phase change may still spend warming up (a first sequence of a kind, a first
 // tween of a phase); every later frame of the phase is a steady one.
 constexpr int kSettleFrames = 30;
@@ -58,6 +75,8 @@ class SteadyFrames : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(SteadyFrames, AllocateNothingWhileRunningHidingAndSearching) {
     auto [levelNumber, playIndex] = GetParam();
     const Play& play = kPlays[playIndex];
+    btAlignedAllocSetCustom(CountedLibraryAlloc, LibraryFree);
+    dtAllocSetCustom(CountedDetourAlloc, LibraryFree);
     test::BotLevel level;
     ASSERT_TRUE(level.Load(540, 960, "Level" + std::to_string(levelNumber)));
     level.Play(play.plan);
@@ -69,9 +88,9 @@ TEST_P(SteadyFrames, AllocateNothingWhileRunningHidingAndSearching) {
     int sincePhase = 0, afterOutcome = 0;
     for (int frame = 1; frame < 60 * 120 && afterOutcome < 30; ++frame) {
         level.bot->BeforeFrame();
-        size_t before = test::AllocationCount();
+        size_t before = Allocations();
         level.world.Step(1.0f / 60.0f);
-        size_t allocations = test::AllocationCount() - before;
+        size_t allocations = Allocations() - before;
         level.bot->AfterFrame();
         Phase now = PhaseOf(level.world);
         if (now != phase) {
