@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/Bot.h"
+#include "app/PlayPhase.h"
 #include "app/HeadlessRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
@@ -54,8 +55,6 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/services/Analytics.h"
-#include "game/core/GameManager.h"
-#include "game/gameplay/EnemyController.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -140,25 +139,9 @@ double Median(std::vector<double> v) {
 }
 double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-enum class Phase { Running, Hiding, Searching, Over };
-const char* PhaseName(Phase p) {
-    switch (p) {
-        case Phase::Running: return "running";
-        case Phase::Hiding: return "hiding";
-        case Phase::Searching: return "searching";
-        case Phase::Over: return "result";
-    }
-    return "?";
-}
-
-Phase PhaseOf(World& world) {
-    GameManager* gm = GameManager::_instance.Get();
-    if (!gm || gm->isGameOver || gm->isGameFailed || gm->isGameSucceeded) return Phase::Over;
-    if (gm->gameUI && gm->gameUI->ActiveInHierarchy()) return Phase::Hiding;
-    if (auto* e = world.FindComponent<EnemyController>(); e && (e->IsLookingForPlayer() || e->IsCatchingPlayer()))
-        return Phase::Searching;
-    return Phase::Running;
-}
+using Phase = app::PlayPhase;
+const char* PhaseName(Phase p) { return app::PlayPhaseName(p); }
+Phase PhaseOf(World& world) { return app::PlayPhaseOf(world); }
 
 // --- the raw Bullet mirror --------------------------------------------------------------------
 

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameManager.h"
-#include "game/gameplay/EnemyController.h"
+#include "app/PlayPhase.h"
 #include "scenario/BotLevel.h"
 #include "support/CountingAllocatorDefinitions.h"
 
@@ -21,26 +20,7 @@ using namespace hs;
 
 namespace {
 
-enum class Phase { Running, Hiding, Searching, Over };
-
-const char* Name(Phase p) {
-    switch (p) {
-        case Phase::Running: return "running";
-        case Phase::Hiding: return "hiding";
-        case Phase::Searching: return "searching";
-        case Phase::Over: return "over";
-    }
-    return "?";
-}
-
-Phase PhaseOf(World& world) {
-    GameManager* gm = GameManager::_instance.Get();
-    if (!gm || gm->isGameOver || gm->isGameFailed || gm->isGameSucceeded) return Phase::Over;
-    if (gm->gameUI && gm->gameUI->ActiveInHierarchy()) return Phase::Hiding;
-    if (auto* e = world.FindComponent<EnemyController>(); e && (e->IsLookingForPlayer() || e->IsCatchingPlayer()))
-        return Phase::Searching;
-    return Phase::Running;
-}
+using Phase = app::PlayPhase;
 
 // Bullet and Detour take their memory with malloc, which the counting operator new does not
 // see: their hooks count it here, so that what the libraries do because of the game counts too.
@@ -92,7 +72,7 @@ TEST_P(SteadyFrames, AllocateNothingWhileRunningHidingAndSearching) {
         level.world.Step(1.0f / 60.0f);
         size_t allocations = Allocations() - before;
         level.bot->AfterFrame();
-        Phase now = PhaseOf(level.world);
+        Phase now = app::PlayPhaseOf(level.world);
         if (now != phase) {
             phase = now;
             sincePhase = 0;
@@ -100,7 +80,7 @@ TEST_P(SteadyFrames, AllocateNothingWhileRunningHidingAndSearching) {
         if (++sincePhase > kSettleFrames && phase != Phase::Over) {
             ++steadyFrames;
             if (allocations > 0 && allocatingFrames++ < 10)
-                allocating << "\n  frame " << frame << " (" << Name(phase) << "): " << allocations << " allocations";
+                allocating << "\n  frame " << frame << " (" << app::PlayPhaseName(phase) << "): " << allocations << " allocations";
         }
         if (!level.bot->Outcome().empty()) ++afterOutcome;
     }
