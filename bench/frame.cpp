@@ -779,9 +779,13 @@ int main(int argc, char** argv) {
                     "bodies asleep at the end\n",
                     level.c_str(), first.frames, first.outcome.c_str(), p.rawObjects, p.rawTriggers, p.touching,
                     first.sleepingBodies, first.sleepingBodies + first.awakeBodies);
-        std::printf("  start to first frame        %9.2f ms median, %9.2f ms min   (target <= %s ms)  %s;  %.2f ms without a navigation cache\n",
-                    startMed / 1e6, startMin / 1e6, level == "Props100" ? "300" : "40",
-                    startMed / 1e6 <= (level == "Props100" ? 300 : 40) ? "met" : "MISSED", coldStart / 1e6);
+        // The start has a target for the shipped levels and the hundredfold props; the other
+        // generated levels are there for what they stress, not for their start.
+        double startTarget = level == "Props100" ? 300 : level.rfind("Level", 0) == 0 ? 40 : 0;
+        std::printf("  start to first frame        %9.2f ms median, %9.2f ms min", startMed / 1e6, startMin / 1e6);
+        if (startTarget > 0)
+            std::printf("   (target <= %.0f ms)  %s", startTarget, startMed / 1e6 <= startTarget ? "met" : "MISSED");
+        std::printf(";  %.2f ms without a navigation cache\n", coldStart / 1e6);
         std::printf("  process start to exit, one headless frame: %9.2f ms median, %9.2f ms min\n", Median(processStarts) / 1e6,
                     Min(processStarts) / 1e6);
         std::printf("  CPU per headless frame      %9.2f us median, %9.2f us min   (%.0f frames/s)\n", frameMed / 1e3,
