@@ -13,7 +13,6 @@ namespace hs {
 
 namespace {
 
-
 // grid: bmin[3] bmax[3] cs ch slope walkableHeight walkableClimb walkableRadius maxEdgeLen
 // maxSimplificationError minRegionArea mergeRegionArea maxVertsPerPoly detailSampleDist
 // detailSampleMaxError agentHeight radius maxClimb

@@ -451,7 +451,7 @@ struct PhysicsWorld::Impl {
                     e.body->shapeDirty = true;
                 }
                 MakeShape(e.shape, true, spec, scale);
-                        // The centre's offset is scaled too, so the pose may have moved with the size.
+                // The centre's offset is scaled too, so the pose may have moved with the size.
                 VolumePose(e, e.pos, e.rot);
                 e.query->setWorldTransform(ToBt(e.pos, e.rot));
                 query.updateSingleAabb(e.query.get());

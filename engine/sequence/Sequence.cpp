@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t kStep = 64;
 constexpr std::size_t kClasses = 32;
 
+// The size class of a frame of `size` bytes: frames of class c are c * kStep bytes.
+constexpr std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+
 struct FreeFrame {
     FreeFrame* next;
 };
@@ -70,7 +73,7 @@ FramePool& Pool() {
 } // namespace
 
 void* Sequence::promise_type::operator new(std::size_t size) {
-    std::size_t c = (size + kStep - 1) / kStep;
+    std::size_t c = ClassOf(size);
     if (c >= kClasses || g_poolGone) return ::operator new(size);
     FreeFrame*& head = Pool().free[c];
     if (FreeFrame* f = head) {
@@ -82,7 +85,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
 }
 
 void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    std::size_t c = (size + kStep - 1) / kStep;
+    std::size_t c = ClassOf(size);
     if (c >= kClasses || g_poolGone) {
         ::operator delete(frame);
         return;

@@ -30,14 +30,15 @@ void AudioManager::Reserve() {
     idleAudioUnits.reserve(audioUnits.capacity());
     spareAudioUnits.reserve(spares);
     playQueue.reserve(static_cast<size_t>(std::max(playQueueMaxLength, 0)) + 1);
+    // Both areas have room for every spare at once.
+    if (Transform* area = playingArea.Get()) area->ReserveChildren(spares);
+    if (Transform* area = idleArea.Get()) area->ReserveChildren(spares);
     for (size_t i = 0; i < spares; ++i) {
         AudioUnit* unit = MakeAudioUnit();
         unit->AudioSource().SetEnabled(false);
-        // Through the playing area first: both areas then have room for every spare at once.
-        unit->GetTransform().SetParent(playingArea.Get(), true);
+        unit->GetTransform().SetParent(idleArea.Get(), true);
         spareAudioUnits.emplace_back(unit);
     }
-    for (const Ref<AudioUnit>& unit : spareAudioUnits) unit->GetTransform().SetParent(idleArea.Get(), true);
     if (!category) return;
     AudioSystem& audio = GetWorld().System<AudioSystem>();
     auto prepare = [&](const AudioData* data) {

@@ -15,7 +15,7 @@ void HidePosition::OnCreate() {
     for (auto& t : transforms)
         if (t) {
             t->SetActive(false);
-            t->ForEachComponentInChildren<PropInstance>([](PropInstance* p) { p->Build(); }, true);
+            PropInstance::BuildAll(*t);
         }
     EventCenter::AddListener(EventDefine::ShowTransform, CallBack<int>::Connect<&HidePosition::ShowTransform>(this));
 }

@@ -41,7 +41,14 @@ void PropInstance::Build() {
     // A template that cannot be built is logged by the data layer; the object stays bare.
     SceneObject* look = prop.Instantiate(GetWorld(), &GetTransform());
     // Looks made of looks: the inner ones are built with it, so that a hidden object is whole.
-    if (look) look->ForEachComponentInChildren<PropInstance>([](PropInstance* p) { p->Build(); }, true);
+    if (look) BuildAll(*look);
+}
+
+void PropInstance::BuildAll(SceneObject& root) {
+    // Found first, built after: building adds children to the hierarchy being walked.
+    std::vector<PropInstance*> looks;
+    root.GetComponentsInChildren<PropInstance>(looks, true);
+    for (PropInstance* p : looks) p->Build();
 }
 
 HS_COMPONENT(PropInstance) {

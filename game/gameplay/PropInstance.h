@@ -17,6 +17,8 @@ public:
     // and are shown in play: building is the costly part, and the show then costs nothing.
     // Builds once; the creation hook after it adds nothing.
     void Build();
+    // Builds every look under `root`, hidden objects included (and the looks those are made of).
+    static void BuildAll(SceneObject& root);
 
 private:
     bool built_ = false;
