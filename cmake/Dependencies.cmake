@@ -15,6 +15,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
+# glTF models: Debian ships the loader compiled, with its JSON and image readers inside.
+pkg_check_modules(TINYGLTF REQUIRED IMPORTED_TARGET tinygltf)
 
 # Recast/Detour ship neither a CMake config nor a .pc file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
@@ -38,5 +40,5 @@ set(HS_ENGINE_LIBS
   PkgConfig::BULLET Recast::Recast Recast::Detour Recast::DetourCrowd
   OpenAL::OpenAL PkgConfig::SNDFILE
   ${HS_SDL2} PkgConfig::EPOXY PkgConfig::STB Freetype::Freetype Fontconfig::Fontconfig
-  Threads::Threads)
+  PkgConfig::TINYGLTF Threads::Threads)
 set(HS_ENGINE_OTHER_PLATFORM "Web\\.cpp$")

@@ -14,13 +14,16 @@
 #include "engine/data/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterPose.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelPass.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PostVolume.h"
 #include "engine/render/RenderLists.h"
+#include "engine/render/SkinShader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/Canvas.h"
@@ -53,7 +56,7 @@ layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec4 iEmission;
-layout(location = 13) in float iReceiveShadows;
+layout(location = 13) in vec2 iShadowsJoints;
 uniform mat4 uViewProj;
 uniform mat4 uLightSpace;
 uniform float uOutline;
@@ -67,20 +70,22 @@ flat out vec4 vEmission;
 flat out float vReceiveShadows;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 w = model * vec4(aPos, 1.0);
+    mat4 skin = Skin(iShadowsJoints.y);
+    vec3 pos = (skin * vec4(aPos, 1.0)).xyz;
+    vec4 w = model * vec4(pos, 1.0);
     vWorld = w.xyz;
-    vNormal = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vNormal = normalize(mat3(iNormal0, iNormal1, iNormal2) * (mat3(skin) * aNormal));
     vUv = aUv;
     vColor = iColor * aColor;
     vEmission = iEmission;
-    vReceiveShadows = iReceiveShadows;
+    vReceiveShadows = iShadowsJoints.x;
     vLightPos = uLightSpace * w;
     vec4 c = uViewProj * w;
     if (uOutline > 0.0) {
         // Pushed along the direction from the mesh's origin rather than the face normal: the
         // split normals of a hard edge would tear the shell apart and leave a gap between the
         // mesh and its outline.
-        vec3 outward = mat3(model) * aPos;
+        vec3 outward = mat3(model) * pos;
         vec3 push = dot(outward, outward) > 1e-8 ? outward : vNormal;
         vec4 cn = uViewProj * vec4(push, 0.0);
         vec2 d = cn.xy;
@@ -146,8 +151,12 @@ layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
+layout(location = 13) in vec2 iShadowsJoints;
 uniform mat4 uLightSpace;
-void main() { gl_Position = uLightSpace * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
+void main() {
+    vec4 p = Skin(iShadowsJoints.y) * vec4(aPos, 1.0);
+    gl_Position = uLightSpace * mat4(iModel0, iModel1, iModel2, iModel3) * p;
+}
 )";
 const char* kShadowFragment = R"(void main() {}
 )";
@@ -176,8 +185,8 @@ void main() {
 
 unsigned Compile(GLenum kind, const char* src, std::string& log) {
     unsigned s = glCreateShader(kind);
-    const char* parts[] = {ShaderPrelude(), src};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {ShaderPrelude(), kind == GL_VERTEX_SHADER ? kSkinGlsl : "", src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -218,13 +227,6 @@ void SetupVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, color)));
-}
-
-// The upper-left 3×3 of the inverse transpose, for normals under non-uniform scale.
-void NormalMatrix(const Mat4& model, float out[9]) {
-    Mat4 n = model.Inverse().Transposed();
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) out[c * 3 + r] = n.At(r, c);
 }
 
 // Light text gets a soft dark copy just below and to the right of it, so it still reads over
@@ -269,6 +271,13 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
            U("uPointCount"), U("uPointPos"), U("uPointColor"), glGetUniformLocation(shadowProgram_, "uLightSpace"),
            glGetUniformLocation(postProgram_, "uScene"), glGetUniformLocation(postProgram_, "uVignette"),
            glGetUniformLocation(postProgram_, "uSaturation")};
+
+    for (unsigned p : {program_, shadowProgram_}) {
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uPalette"), ModelPass::kPaletteUnit);
+    }
+    glUseProgram(0);
+    models_ = std::make_unique<ModelPass>();
 
     glGenVertexArrays(1, &dynVao_);
     glGenBuffers(1, &dynVbo_);
@@ -321,6 +330,7 @@ GLRenderer::GLRenderer() : u_(std::make_unique<Uniforms>()) {
 }
 
 GLRenderer::~GLRenderer() {
+    models_.reset();
     for (auto& [k, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -399,6 +409,7 @@ void GLRenderer::PrepareScene(World& world) {
     for (auto& kind : opaqueByKind_) kind.reserve(listed);
     for (auto* b : {&shadowBatches_, &opaqueBatches_, &outlineBatches_, &transparentBatches_}) b->reserve(64);
     scratch_.reserve(256);
+    models_->Prepare(world);
     vertices_.reserve(kVertices);
     scratchVertices_.reserve(kVertices);
     canvases_.reserve(32);
@@ -574,6 +585,13 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         CollectPoses(world);
         PlaceShadowBox(*cam, lights);
         GatherMeshes(world, viewProj, *cam);
+        {
+            const Frustum view(viewProj), shadowBox(lightSpace_);
+            models_->Gather(world, view, hasShadow_ ? &shadowBox : nullptr);
+            stats_.meshesDrawn += models_->Drawn();
+            stats_.meshesCulled += models_->Culled();
+            stats_.shadowCasters += models_->ShadowCasters();
+        }
         ShadowPass();
         glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
         glViewport(0, 0, width, height);
@@ -590,6 +608,7 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
         DrawBatches(opaqueBatches_, false);
+        stats_.drawCalls += models_->Draw(false, whiteTex_);
         // The shell's back faces pushed out along the normals show around the silhouette only.
         glCullFace(GL_FRONT);
         DrawBatches(outlineBatches_, false);
@@ -644,35 +663,11 @@ void GLRenderer::ShadowPass() {
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(u_->sLightSpace, 1, GL_FALSE, lightSpace_.m);
     DrawBatches(shadowBatches_, true);
+    stats_.drawCalls += models_->Draw(true, whiteTex_);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 namespace {
-
-// The six planes of the clip volume of `m` (-w ≤ x, y, z ≤ w), each as (normal, offset) in the
-// space `m` maps from; a point p is inside a plane when dot(normal, p) + offset ≥ 0.
-struct Frustum {
-    float planes[6][4];
-
-    explicit Frustum(const Mat4& m) {
-        for (int i = 0; i < 3; ++i)
-            for (int c = 0; c < 4; ++c) {
-                planes[i * 2][c] = m.At(3, c) + m.At(i, c);
-                planes[i * 2 + 1][c] = m.At(3, c) - m.At(i, c);
-            }
-    }
-    // Whether any of the box may show. Boxes are grown a little first, so that rounding never
-    // drops one that grazes an edge.
-    bool Touches(Vec3 min, Vec3 max) const {
-        Vec3 c = (min + max) * 0.5f, e = (max - min) * 0.505f + Vec3{0.01f, 0.01f, 0.01f};
-        for (const auto& p : planes) {
-            float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
-            float r = std::fabs(p[0]) * e.x + std::fabs(p[1]) * e.y + std::fabs(p[2]) * e.z;
-            if (d + r < 0) return false;
-        }
-        return true;
-    }
-};
 
 constexpr int kMeshKinds = 7;
 
@@ -796,12 +791,12 @@ void GLRenderer::AddInstance(const Seen& s, Color color, Color emission, bool li
     if (!needNormals) {
         std::fill(std::begin(in.normal), std::end(in.normal), 0.0f);
     } else if (s.posed) {
-        NormalMatrix(s.model, in.normal);
+        NormalMatrixOf(s.model, in.normal);
     } else {
         // Inverting a matrix per mesh per frame would cost more than the rest of the gathering.
         uint32_t version = s.r->GetTransform().WorldVersion();
         if (s.r->normalVersion != version) {
-            NormalMatrix(s.model, s.r->normalMatrix);
+            NormalMatrixOf(s.model, s.r->normalMatrix);
             s.r->normalVersion = version;
         }
         std::copy(std::begin(s.r->normalMatrix), std::end(s.r->normalMatrix), in.normal);
@@ -815,6 +810,7 @@ void GLRenderer::AddInstance(const Seen& s, Color color, Color emission, bool li
     in.emission[2] = emission.b;
     in.emission[3] = lit ? 1.0f : 0.0f;
     in.receiveShadows = s.r->receiveShadows ? 1.0f : 0.0f;
+    in.jointBase = -1;
 }
 
 void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool shadow) {
@@ -823,16 +819,7 @@ void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool shadow) {
         const GpuMesh& g = MeshFor(b.kind);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const auto stride = static_cast<GLsizei>(sizeof(Instance));
-        size_t base = static_cast<size_t>(b.first) * sizeof(Instance);
-        auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
-        for (unsigned c = 0; c < 4; ++c)
-            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + c * 4 * sizeof(float)));
-        for (unsigned c = 0; c < 3; ++c)
-            glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
-        glVertexAttribPointer(13, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, receiveShadows)));
+        BindInstanceAttributes(static_cast<size_t>(b.first));
         if (!shadow && b.outline != outline) {
             outline = b.outline;
             glUniform1f(u_->outline, outline);

@@ -18,6 +18,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Mat4.h"
+#include "engine/render/DrawInstance.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Mesh.h"
 
@@ -28,6 +29,7 @@ class Camera;
 class Canvas;
 class UIGraphic;
 class MeshRenderer;
+class ModelPass;
 class Transform;
 
 struct DrawVertex {
@@ -61,14 +63,7 @@ private:
     struct GpuMesh { unsigned vao = 0, vbo = 0, ebo = 0; int count = 0; };
     struct Uniforms;
     struct SceneLights;
-    // One mesh's placement and material values, as the instanced vertex attributes read them.
-    struct Instance {
-        float model[16];
-        float normal[9];
-        float color[4];
-        float emission[4];  // rgb, then 1 for lit, 0 for unlit
-        float receiveShadows;
-    };
+    using Instance = DrawInstance;
     struct Batch {
         MeshKind kind;
         int first, count;  // a range of instances_
@@ -154,6 +149,7 @@ private:
     bool queuedAlpha_ = false;
     int alphaTex_ = -1;  // the value uAlphaTex holds; -1 unknown
     std::unique_ptr<Uniforms> u_;
+    std::unique_ptr<ModelPass> models_;  // glTF models, skinned
     FontAtlas font_;
     bool fontTried_ = false;
     Mat4 lightSpace_;

@@ -20,6 +20,7 @@ class Camera;
 class Light;
 class LineRenderer;
 class MeshRenderer;
+class ModelRenderer;
 class Outline;
 class ParticleEmitter;
 class PostVolume;
@@ -85,6 +86,7 @@ public:
 
     template <class T> LiveList<T>& Of() {
         if constexpr (std::is_same_v<T, MeshRenderer>) return meshes_;
+        else if constexpr (std::is_same_v<T, ModelRenderer>) return models_;
         else if constexpr (std::is_same_v<T, SpriteRenderer>) return sprites_;
         else if constexpr (std::is_same_v<T, LineRenderer>) return lines_;
         else if constexpr (std::is_same_v<T, ParticleEmitter>) return particles_;
@@ -111,6 +113,7 @@ public:
 
 private:
     LiveList<MeshRenderer> meshes_;
+    LiveList<ModelRenderer> models_;
     LiveList<SpriteRenderer> sprites_;
     LiveList<LineRenderer> lines_;
     LiveList<ParticleEmitter> particles_;
