@@ -359,6 +359,7 @@ struct CharacterLook {
 
 void Character(const CharacterLook& look, const std::string& path) {
     Glb g;
+    // The shirt comes first: it is the character's body colour.
     enum { Shirt, Trousers, Skin, Hat, Shoes };
     AddMaterials(g, {{"Shirt", look.shirt}, {"Trousers", look.trousers}, {"Skin", look.skin}, {"Hat", look.hat}, {"Shoes", look.shoes}});
 
@@ -473,8 +474,10 @@ int main(int argc, char** argv) {
     }
     std::string data = argv[1], out = data + "/assets/models/";
     auto c = [&](const char* m) { return ReadColour(data, m); };
-    Colour denim{0.2f, 0.25f, 0.42f}, shoes{0.95f, 0.95f, 0.95f};
-    Character({"Runner", c("runner"), denim, c("skin"), c("yellow"), shoes, false, 1.0f}, out + "runner.glb");
+    // The runner's tracksuit is its body colour in a darker shade, so the whole figure reads as
+    // the runner's colour at a glance.
+    Colour suit = c("runner"), trousers{suit.r * 0.72f, suit.g * 0.72f, suit.b * 0.72f}, shoes{0.95f, 0.95f, 0.95f};
+    Character({"Runner", suit, trousers, c("skin"), c("yellow"), shoes, false, 1.0f}, out + "runner.glb");
     Character({"Seeker", c("seeker"), c("dark"), c("skin"), c("dark"), c("dark"), true, 1.08f}, out + "seeker.glb");
     std::cout << "model-gen: wrote runner.glb and seeker.glb in " << out << "\n";
     return 0;

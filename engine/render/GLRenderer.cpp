@@ -905,7 +905,7 @@ void GLRenderer::SetUnlitUniforms(const Mat4& viewProj) {
     for (unsigned c = 0; c < 3; ++c) glVertexAttrib3fv(8 + c, identity[c]);
     glVertexAttrib4f(11, 1, 1, 1, 1);
     glVertexAttrib4f(12, 0, 0, 0, 0);
-    glVertexAttrib1f(13, 1);
+    glVertexAttrib2f(13, 1, -1);  // receives shadows, no joints
 }
 
 void GLRenderer::DrawSpritesLinesParticles(World& world, const Camera& cam) {

@@ -355,17 +355,13 @@ struct Builder {
                 Color color = Color::White();
                 int image = -1;
                 if (p.material >= 0) {
-                    if (static_cast<size_t>(p.material) >= g.materials.size()) Fail(what + " names material " + std::to_string(p.material) + ", which does not exist");
+                    if (static_cast<size_t>(p.material) >= out.materials.size()) Fail(what + " names material " + std::to_string(p.material) + ", which does not exist");
+                    const ModelMaterial& mm = out.materials[static_cast<size_t>(p.material)];
                     const auto& pbr = g.materials[static_cast<size_t>(p.material)].pbrMetallicRoughness;
-                    if (pbr.baseColorFactor.size() == 4)
-                        color = {float(pbr.baseColorFactor[0]), float(pbr.baseColorFactor[1]), float(pbr.baseColorFactor[2]), float(pbr.baseColorFactor[3])};
-                    int tex = pbr.baseColorTexture.index;
-                    if (tex >= 0) {
-                        if (static_cast<size_t>(tex) >= g.textures.size()) Fail(what + ": its material names texture " + std::to_string(tex) + ", which does not exist");
-                        int src = g.textures[static_cast<size_t>(tex)].source;
-                        if (src < 0 || static_cast<size_t>(src) >= g.images.size()) Fail(what + ": its texture has no image");
-                        image = src;
-                    }
+                    if (pbr.baseColorTexture.index >= 0 && (mm.image < 0 || static_cast<size_t>(mm.image) >= g.images.size()))
+                        Fail(what + ": its material names texture " + std::to_string(pbr.baseColorTexture.index) + ", which has no image");
+                    color = mm.baseColor;
+                    image = mm.image;
                 }
                 uint32_t first = static_cast<uint32_t>(out.vertices.size());
                 for (size_t v = 0; v < n; ++v) {
@@ -428,6 +424,18 @@ struct Builder {
             c.normal = c.normal + f;
         }
         for (size_t v = first; v < out.vertices.size(); ++v) out.vertices[v].normal = out.vertices[v].normal.Normalized();
+    }
+
+    void Materials() {
+        for (const tinygltf::Material& m : g.materials) {
+            ModelMaterial mm{m.name, Color::White(), -1};
+            const auto& pbr = m.pbrMetallicRoughness;
+            if (pbr.baseColorFactor.size() == 4)
+                mm.baseColor = {float(pbr.baseColorFactor[0]), float(pbr.baseColorFactor[1]), float(pbr.baseColorFactor[2]), float(pbr.baseColorFactor[3])};
+            int tex = pbr.baseColorTexture.index;
+            if (tex >= 0 && static_cast<size_t>(tex) < g.textures.size()) mm.image = g.textures[static_cast<size_t>(tex)].source;
+            out.materials.push_back(std::move(mm));
+        }
     }
 
     void Images() {
@@ -553,6 +561,7 @@ bool Model::LoadBytes(const std::string& bytes, const std::string& dir, std::str
         }
         Builder b(g, *this);
         b.Nodes();
+        b.Materials();
         b.Meshes();
         if (vertices.empty()) Fail("no mesh in its scene");
         b.Images();
@@ -577,6 +586,7 @@ void Model::Clear() {
     indices.clear();
     parts.clear();
     images.clear();
+    materials.clear();
     nodes.clear();
     joints.clear();
     clips.clear();

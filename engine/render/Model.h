@@ -37,6 +37,12 @@ struct ModelPart {
     int image = -1;
 };
 
+struct ModelMaterial {
+    std::string name;
+    Color baseColor;
+    int image = -1;
+};
+
 struct ModelImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -87,6 +93,7 @@ public:
     std::vector<ModelVertex> vertices;
     std::vector<uint32_t> indices;  // triangles, clockwise seen from outside
     std::vector<ModelPart> parts;
+    std::vector<ModelMaterial> materials;  // as the file lists them
     std::vector<ModelImage> images;
     std::vector<ModelNode> nodes;
     std::vector<ModelJoint> joints;

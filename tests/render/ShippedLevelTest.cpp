@@ -22,6 +22,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -115,8 +116,13 @@ Found Count(const Shot& s, Box box, const std::function<bool(Rgb)>& match) {
     return f;
 }
 
-// The colour of the first mesh under `o`, as its material file gives it.
+// The colour of the first mesh under `o`, as its material file gives it; for a model, its
+// first material's (a character's shirt).
 Color MaterialColourOf(SceneObject& o) {
+    std::vector<ModelRenderer*> models;
+    o.GetComponentsInChildren<ModelRenderer>(models, true);
+    if (!models.empty() && models.front()->model && !models.front()->model->materials.empty())
+        return models.front()->model->materials.front().baseColor;
     std::vector<MeshRenderer*> rs;
     o.GetComponentsInChildren<MeshRenderer>(rs, true);
     if (rs.empty() || !rs.front()->GetMaterial()) throw std::runtime_error("no material under " + o.Name());
