@@ -127,6 +127,12 @@ std::vector<Hostile> Rows() {
          "hideseek: --record /dev/full: cannot be written (No space left on device)"},
         {"ScreenshotToAFullDisk", "run", "", {"--screenshot", "/dev/full"}, 1,
          "hideseek: --screenshot /dev/full: cannot be written (No space left on device)"},
+        // Models: a shipped one cut short, and a .gltf reaching out of its folder.
+        {"ModelCutShort", "check", Scene(R"({"components": [{"type": "ModelRenderer", "model": "assets/cut.glb"}]})"), {}, 2,
+         "assets/cut.glb: /: Invalid glTF binary", 2},
+        {"ModelBufferOutsideItsFolder", "check",
+         Scene(R"({"components": [{"type": "ModelRenderer", "model": "assets/outside.gltf"}]})"), {}, 2,
+         "assets/outside.gltf: /: buffers[0] names \"../../etc/passwd\", outside the model's folder", 2},
     };
 }
 
@@ -143,6 +149,9 @@ protected:
         write(root / "data/resources/Ping.json", R"({"name": "Ping", "components": [)" + prop + R"(Pong"}]})");
         write(root / "data/resources/Pong.json", R"({"name": "Pong", "components": [)" + prop + R"(Ping"}]})");
         write(root / "data/assets/huge.png", HugePngHeader());
+        std::ifstream runner(HS_TEST_DATA_DIR "/assets/models/runner.glb", std::ios::binary);
+        write(root / "data/assets/cut.glb", std::string(std::istreambuf_iterator<char>(runner), {}).substr(0, 300));
+        write(root / "data/assets/outside.gltf", R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "../../etc/passwd", "byteLength": 9}]})");
     }
     fs::path Root() const { return root; }
     fs::path root;
