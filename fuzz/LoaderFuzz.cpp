@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data/DataLoader.h"
+#include "engine/render/Model.h"
 
 #ifndef HS_FUZZ_DATA_DIR
 #error "HS_FUZZ_DATA_DIR names the data folder the inputs are read against"
@@ -22,5 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Checked problems are always single, bounded lines.
     for (const std::string& p : problems)
         if (p.find('\n') != std::string::npos || p.size() > 2 * hs::limits::kProblemLineBytes) __builtin_trap();
+    // The same bytes as a glTF model beside the shipped ones (seeded by fuzz/seeds/model-*).
+    hs::Model model;
+    std::string error;
+    if (!model.LoadBytes(text, HS_FUZZ_DATA_DIR "/assets/models", error) && (error.empty() || error.find('\n') != std::string::npos))
+        __builtin_trap();
     return 0;
 }

@@ -3,7 +3,8 @@
 // Catched, Cheer). Their colours are read from the materials the capsule bodies use, so a model
 // and the capsule it replaces are the same colours. The output is the same for the same input.
 //
-//   model-gen DATA_DIR        (writes DATA_DIR/assets/models/*.glb)
+//   model-gen DATA_DIR           (writes DATA_DIR/assets/models/*.glb)
+//   model-gen DATA_DIR --check   (exits 1 naming each committed model that differs)
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -293,24 +294,46 @@ public:
         return Accessor(v.data(), v.size() * 4, 5126, type, v.size() / static_cast<size_t>(comps), target, extra);
     }
 
-    bool Write(const std::string& path) {
+    std::string Bytes() {
         doc["buffers"] = Json::array({{{"byteLength", bin.size()}}});
         std::string json = doc.dump();
         while (json.size() % 4) json += ' ';
-        std::ofstream out(path, std::ios::binary);
-        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        std::string out;
+        auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
         u32(0x46546C67);  // "glTF"
         u32(2);
         u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
         u32(static_cast<uint32_t>(json.size()));
         u32(0x4E4F534A);  // "JSON"
-        out.write(json.data(), static_cast<std::streamsize>(json.size()));
+        out += json;
         u32(static_cast<uint32_t>(bin.size()));
         u32(0x004E4942);  // "BIN"
-        out.write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
-        return static_cast<bool>(out);
+        out.append(reinterpret_cast<const char*>(bin.data()), bin.size());
+        return out;
     }
 };
+
+bool gCheck = false;
+int gDiffering = 0;
+
+// Writes the file, or with --check compares it with what is there.
+void Emit(const std::string& path, const std::string& bytes) {
+    if (gCheck) {
+        std::ifstream in(path, std::ios::binary);
+        std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (have != bytes) {
+            std::cerr << path << ": not what model-gen makes; run model-gen DATA_DIR\n";
+            ++gDiffering;
+        }
+        return;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::cerr << path << ": cannot write\n";
+        std::exit(1);
+    }
+}
 
 struct Material {
     std::string name;
@@ -448,10 +471,7 @@ void Character(const CharacterLook& look, const std::string& path) {
         channel(2 + Hips, "translation", at, "VEC3", 3);
         g.doc["animations"].push_back({{"name", c.name}, {"samplers", samplers}, {"channels", channels}});
     }
-    if (!g.Write(path)) {
-        std::cerr << path << ": cannot write\n";
-        std::exit(1);
-    }
+    Emit(path, g.Bytes());
 }
 
 Colour ReadColour(const std::string& dataDir, const std::string& material) {
@@ -468,8 +488,9 @@ Colour ReadColour(const std::string& dataDir, const std::string& material) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: model-gen DATA_DIR\n";
+    gCheck = argc == 3 && std::string(argv[2]) == "--check";
+    if (argc != 2 && !gCheck) {
+        std::cerr << "usage: model-gen DATA_DIR [--check]\n";
         return 2;
     }
     std::string data = argv[1], out = data + "/assets/models/";
@@ -479,6 +500,7 @@ int main(int argc, char** argv) {
     Colour suit = c("runner"), trousers{suit.r * 0.72f, suit.g * 0.72f, suit.b * 0.72f}, shoes{0.95f, 0.95f, 0.95f};
     Character({"Runner", suit, trousers, c("skin"), c("yellow"), shoes, false, 1.0f}, out + "runner.glb");
     Character({"Seeker", c("seeker"), c("dark"), c("skin"), c("dark"), c("dark"), true, 1.08f}, out + "seeker.glb");
+    if (gCheck) return gDiffering ? 1 : 0;
     std::cout << "model-gen: wrote runner.glb and seeker.glb in " << out << "\n";
     return 0;
 }
