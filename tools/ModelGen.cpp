@@ -246,8 +246,9 @@ std::vector<Clip> Clips() {
          }},
         {"Cheer", 0.8f, 17, [](float t, Pose& p) {
              float hop = std::fabs(Wave(t * 0.5f));
-             p.r[ArmL] = Rot(-165 + 10 * Wave(t), 0, 25);
-             p.r[ArmR] = Rot(-165 - 10 * Wave(t), 0, -25);
+             // Up and apart: seen raised, a turn about Z spreads them outwards.
+             p.r[ArmL] = Rot(-172 + 8 * Wave(t), 0, -38);
+             p.r[ArmR] = Rot(-172 - 8 * Wave(t), 0, 38);
              p.r[ForearmL] = Rot(-15);
              p.r[ForearmR] = Rot(-15);
              p.r[LegL] = Rot(-15 * hop);

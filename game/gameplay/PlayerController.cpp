@@ -1,10 +1,13 @@
 #include "game/gameplay/PlayerController.h"
 
+#include <cmath>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleEmitter.h"
 #include "game/camera/CamManager.h"
 #include "game/core/EventCenter.h"
@@ -90,11 +93,34 @@ void PlayerController::OnTriggerContact(Collider& other) {
         }
     }
     if (o.CompareTag("EnemyChase")) EventCenter::Broadcast(EventDefine::EnemyRunToNextPoint);
-    if (o.CompareTag("Escape")) {
-        EventCenter::Broadcast(EventDefine::Escape);
-        if ((gm = GameManager::_instance.Get())) gm->isGameSucceeded = true;
-        Owner().SetActive(false);
+    if (o.CompareTag("Escape") && !isCheering) {
+        if (cheerSeconds <= 0) {
+            Board();
+            return;
+        }
+        isCheering = true;
+        StartSequence(*this, CheerThenBoard());
     }
+}
+
+void PlayerController::Board() {
+    EventCenter::Broadcast(EventDefine::Escape);
+    if (GameManager* gm = GameManager::_instance.Get()) gm->isGameSucceeded = true;
+    Owner().SetActive(false);
+}
+
+Sequence PlayerController::CheerThenBoard() {
+    // Without the run flag the runner stands where it is, turned to the player to cheer.
+    if (Camera* cam = Camera::Main(GetWorld())) {
+        Vec3 to = cam->GetTransform().Position() - GetTransform().Position();
+        if (to.x * to.x + to.z * to.z > 1e-6f) GetTransform().SetEulerAngles(Vec3{0, std::atan2(to.x, to.z) * 57.29578f, 0});
+    }
+    if (anim) {
+        anim->SetBool("IsRun", false);
+        anim->Play("Cheer");
+    }
+    co_await WaitSeconds(cheerSeconds);
+    Board();
 }
 
 bool PlayerController::IsStopOf(const SceneObject& trigger, int stage) {
@@ -158,6 +184,7 @@ HS_COMPONENT(PlayerController) {
     type.Field("speed", &PlayerController::speed);
     type.Field("scenePoints", &PlayerController::scenePoints);
     type.Field("caughtAngles", &PlayerController::caughtAngles);
+    type.Field("cheerSeconds", &PlayerController::cheerSeconds);
 }
 
 } // namespace hs

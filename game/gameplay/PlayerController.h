@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/sequence/Sequence.h"
 
 namespace hs {
 
@@ -25,6 +26,9 @@ public:
     // Per stage (entry stage − 1), the yaw in degrees of the caught pose. Where a stage has no
     // entry, stages 1 to 3 take their fixed angles and later stages keep the runner's heading.
     std::vector<float> caughtAngles;
+    // Seconds the runner stands at the escape trigger playing its animator's "Cheer" state
+    // before it boards and the escape is told; 0 boards at once.
+    float cheerSeconds = 0;
 
     void OnCreate() override;
     void OnStart() override;
@@ -46,12 +50,15 @@ private:
     void EnemyLeave();
     void BeCatched();
     void NotHide();
+    void Board();
+    Sequence CheerThenBoard();
     // scenePoints entry `currentSceneIndex` − 1, when there is one.
     Ref<Transform> PointOfStage(int stage) const;
 
     bool isGoNextScene = true;
     bool isCatched = false;
     bool isNotHide = false;
+    bool isCheering = false;
     Ref<RigidBody> rigid;
     Ref<Animator> anim;
     Ref<Transform> target;
