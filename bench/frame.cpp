@@ -22,6 +22,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -713,7 +714,7 @@ std::vector<std::string> Split(const std::string& s) {
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(CountedBulletAlloc, CountedBulletFree);
     dtAllocSetCustom(CountedDetourAlloc, CountedBulletFree);
-    std::vector<std::string> levels = {"Level1", "Props10", "Props100", "Seekers300"};
+    std::vector<std::string> levels = {"Level1", "Props10", "Props100", "Seekers300", "Characters50", "Characters50Capsules"};
     int runs = 5;
     bool render = false;
     for (int i = 1; i < argc; ++i) {
@@ -748,6 +749,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Per level: CPU per headless frame, per render and draw calls, for the comparisons at the end.
+    std::map<std::string, std::array<double, 3>> costs;
     std::string cmd;
     for (int i = 0; i < argc; ++i) cmd += std::string(i ? " " : "") + argv[i];
     std::printf("%s\n", cmd.c_str());
@@ -790,10 +793,12 @@ int main(int argc, char** argv) {
                     Min(processStarts) / 1e6);
         std::printf("  CPU per headless frame      %9.2f us median, %9.2f us min   (%.0f frames/s)\n", frameMed / 1e3,
                     frameMin / 1e3, 1e9 / frameMed);
+        costs[level] = {frameMed, 0, first.drawCalls};
         if (screen) {
             auto [rMed, rMin] = stat(timed, [](const PlayFigures& f) { return f.renderNs; });
             std::printf("  CPU per render, 540x960     %9.2f us median, %9.2f us min;  %.1f draw calls per frame\n",
                         rMed / 1e3, rMin / 1e3, first.drawCalls);
+            costs[level][1] = rMed;
         }
         std::printf("  per pass (us per frame, median of the probed runs):\n");
         std::map<std::string, std::vector<double>> passes;
@@ -849,6 +854,21 @@ int main(int argc, char** argv) {
         std::printf("    worst steady frame: %ld (%s)   target 0 while running, hiding, searching: %s\n", worst,
                     where.empty() ? "-" : where.c_str(), total + library == 0 ? "met" : "MISSED");
         std::printf("    inside Bullet and Detour over the same frames: %ld (counted in the target)\n", library);
+    }
+    // A level played both with its models and with the posed capsules they replaced (the
+    // level's name and "Capsules"), side by side.
+    for (const auto& [name, c] : costs) {
+        const std::string suffix = "Capsules";
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        auto models = costs.find(name.substr(0, name.size() - suffix.size()));
+        if (models == costs.end()) continue;
+        const auto& m = models->second;
+        std::printf("\n== %s, skinned models against posed capsules\n", models->first.c_str());
+        std::printf("  CPU per headless frame      %9.2f us against %9.2f us  -> %.2fx\n", m[0] / 1e3, c[0] / 1e3,
+                    c[0] > 0 ? m[0] / c[0] : 0.0);
+        if (screen)
+            std::printf("  CPU per render, 540x960     %9.2f us against %9.2f us  -> %.2fx;  %.1f draw calls against %.1f\n",
+                        m[1] / 1e3, c[1] / 1e3, c[1] > 0 ? m[1] / c[1] : 0.0, m[2], c[2]);
     }
     return 0;
 }

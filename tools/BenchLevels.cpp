@@ -1,6 +1,6 @@
 // Makes the larger levels the frame benchmark plays, from the shipped Level1: the decor props
-// repeated N times, extra hiding spots, resting boxes, and extra seekers walking lanes of their
-// own. The output is a data folder whose scenes/ holds the generated levels and whose other
+// repeated N times, extra hiding spots, resting boxes, extra seekers walking lanes of their
+// own, and fifty characters drawn as models or as capsules. The output is a data folder whose scenes/ holds the generated levels and whose other
 // folders link to the source's, so the levels load exactly as the shipped one does.
 //
 //   bench-levels SOURCE_DATA_DIR OUT_DATA_DIR
@@ -129,6 +129,18 @@ json Seekers(json scene, int count) {
     return scene;
 }
 
+// Every template named `from` named `to` instead: the same level drawn with other bodies.
+json Renamed(json node, const std::string& from, const std::string& to) {
+    if (node.is_object()) {
+        for (auto& [key, value] : node.items()) value = Renamed(value, from, to);
+    } else if (node.is_array()) {
+        for (json& v : node) v = Renamed(v, from, to);
+    } else if (node.is_string() && node.get<std::string>() == from) {
+        node = to;
+    }
+    return node;
+}
+
 bool Write(const fs::path& path, const json& scene) {
     std::ofstream out(path);
     out << scene.dump(1) << '\n';
@@ -171,6 +183,15 @@ int main(int argc, char** argv) {
     levels.push_back({"Spots30", ExtraSpots(base, 30)});
     for (int n : {10, 100, 1000}) levels.push_back({"Boxes" + std::to_string(n), Boxes(base, n)});
     for (int n : {10, 30, 100, 300}) levels.push_back({"Seekers" + std::to_string(n), Seekers(base, n)});
+    // Fifty animated characters (the runner and 49 seekers) as the shipped models, and the same
+    // as the capsule bodies the models replaced, to weigh one against the other.
+    json fifty = Seekers(base, 48);
+    levels.push_back({"Characters50", fifty});
+    auto capsules = [](const json& scene) {
+        return Renamed(Renamed(scene, "Seeker Body", "Seeker Capsule Body"), "Runner Body", "Runner Capsule Body");
+    };
+    levels.push_back({"Characters50Capsules", capsules(fifty)});
+    levels.push_back({"Level1Capsules", capsules(base)});
     for (const Made& m : levels)
         if (!Write(out / "scenes" / (m.name + ".json"), m.scene)) {
             std::fprintf(stderr, "bench-levels: cannot write %s\n", (out / "scenes" / (m.name + ".json")).c_str());

@@ -16,19 +16,27 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 
 namespace {
 
 constexpr int kSize = 256;
 
-// The world bounding box of every mesh renderer below `root`, from the meshes' own bounds.
+// The world bounding box of every mesh and model renderer below `root`, from the meshes' and
+// the models' own bounds at rest.
 bool Bounds(hs::SceneObject& root, hs::Vec3& lo, hs::Vec3& hi) {
     std::vector<hs::MeshRenderer*> rs;
     root.GetComponentsInChildren<hs::MeshRenderer>(rs);
+    std::vector<std::pair<hs::Mat4, std::pair<hs::Vec3, hs::Vec3>>> boxes;
+    for (hs::MeshRenderer* r : rs)
+        boxes.push_back({r->GetTransform().LocalToWorldMatrix(), {r->GetMesh().BoundsMin(), r->GetMesh().BoundsMax()}});
+    std::vector<hs::ModelRenderer*> models;
+    root.GetComponentsInChildren<hs::ModelRenderer>(models);
+    for (hs::ModelRenderer* r : models)
+        if (r->model) boxes.push_back({r->GetTransform().LocalToWorldMatrix(), {r->model->boundsMin, r->model->boundsMax}});
     bool any = false;
-    for (hs::MeshRenderer* r : rs) {
-        hs::Mat4 m = r->GetTransform().LocalToWorldMatrix();
-        hs::Vec3 a = r->GetMesh().BoundsMin(), b = r->GetMesh().BoundsMax();
+    for (const auto& [m, box] : boxes) {
+        hs::Vec3 a = box.first, b = box.second;
         for (int i = 0; i < 8; ++i) {
             hs::Vec3 p = m.TransformPoint({i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z});
             if (!any) lo = hi = p;
@@ -67,7 +75,7 @@ int main(int argc, char** argv) {
         obj->GetTransform().SetPosition({0, 0, 0});
         hs::Vec3 lo, hi;
         if (!Bounds(*obj, lo, hi)) {
-            std::cerr << argv[i] << ": the template has no mesh renderer to draw\n";
+            std::cerr << argv[i] << ": the template has no mesh or model renderer to draw\n";
             ++failures;
             continue;
         }

@@ -1,10 +1,14 @@
 // Writes the shipped glTF models: the runner and the seeker as low-poly characters rigged to one
 // skeleton, with the clips the animators name (Idle, Walking, Running, LookAround, Crouch,
-// Catched, Cheer). Their colours are read from the materials the capsule bodies use, so a model
-// and the capsule it replaces are the same colours. The output is the same for the same input.
+// Catched, Cheer), and the disguise props, each one model of the engine's own primitive shapes
+// placed as the props were composed. Colours are read from the materials under the data folder,
+// so a model and the shapes it replaces are the same colours. The output is the same for the
+// same input.
 //
 //   model-gen DATA_DIR           (writes DATA_DIR/assets/models/*.glb)
 //   model-gen DATA_DIR --check   (exits 1 naming each committed model that differs)
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +20,10 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Mat4.h"
+#include "engine/core/Quat.h"
+#include "engine/render/Mesh.h"
 
 namespace {
 
@@ -475,6 +483,111 @@ void Character(const CharacterLook& look, const std::string& path) {
     Emit(path, g.Bytes());
 }
 
+// ---- props ---------------------------------------------------------------------------------
+// A shape of a prop as a template would place it, in this engine's space (Euler degrees).
+struct Shape {
+    hs::MeshKind mesh;
+    const char* material;
+    hs::Vec3 position, euler, scale;
+};
+struct PropDef {
+    const char* kind;
+    std::vector<Shape> shapes;
+};
+
+const std::vector<PropDef>& Props() {
+    static const std::vector<PropDef> props = {
+        {"Barrel", {{hs::MeshKind::Cylinder, "orange", {0.0f, 0.6f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.75f, 0.6f, 0.75f}},
+                   {hs::MeshKind::Cylinder, "dark", {0.0f, 0.6f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.78f, 0.05f, 0.78f}}}},
+        {"Bench", {{hs::MeshKind::Box, "wood", {0.0f, 0.45f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.6f, 0.1f, 0.5f}},
+                   {hs::MeshKind::Box, "wood", {0.0f, 0.8f, 0.22f}, {0.0f, 0.0f, 0.0f}, {1.6f, 0.5f, 0.08f}},
+                   {hs::MeshKind::Box, "dark", {-0.7f, 0.22f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.08f, 0.45f, 0.45f}},
+                   {hs::MeshKind::Box, "dark", {0.7f, 0.22f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.08f, 0.45f, 0.45f}}}},
+        {"Buoy", {{hs::MeshKind::Sphere, "red", {0.0f, 0.45f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.9f, 0.9f, 0.9f}},
+                   {hs::MeshKind::Cylinder, "white", {0.0f, 0.45f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.92f, 0.16f, 0.92f}},
+                   {hs::MeshKind::Cylinder, "metal", {0.0f, 1.25f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.12f, 0.8f, 0.12f}},
+                   {hs::MeshKind::Sphere, "yellow", {0.0f, 1.75f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.26f, 0.26f, 0.26f}}}},
+        {"Bush", {{hs::MeshKind::Sphere, "leaf", {0.0f, 0.55f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.3f, 1.1f, 1.3f}},
+                   {hs::MeshKind::Sphere, "leafDark", {0.45f, 0.4f, 0.2f}, {0.0f, 0.0f, 0.0f}, {0.8f, 0.7f, 0.8f}}}},
+        {"Crate", {{hs::MeshKind::Box, "wood", {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}},
+                   {hs::MeshKind::Box, "trunk", {0.0f, 0.5f, -0.51f}, {0.0f, 0.0f, 0.0f}, {0.9f, 0.15f, 0.02f}}}},
+        {"Hydrant", {{hs::MeshKind::Cylinder, "red", {0.0f, 0.45f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.45f, 0.45f, 0.45f}},
+                   {hs::MeshKind::Sphere, "red", {0.0f, 0.92f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.45f, 0.35f, 0.45f}},
+                   {hs::MeshKind::Cylinder, "metal", {0.28f, 0.55f, 0.0f}, {0.0f, 0.0f, 90.0f}, {0.15f, 0.12f, 0.15f}}}},
+        {"Lamp Post", {{hs::MeshKind::Cylinder, "dark", {0.0f, 1.1f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.14f, 1.1f, 0.14f}},
+                   {hs::MeshKind::Sphere, "yellow", {0.0f, 2.3f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.4f, 0.4f, 0.4f}},
+                   {hs::MeshKind::Cylinder, "dark", {0.0f, 0.05f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.4f, 0.05f, 0.4f}}}},
+        {"Mailbox", {{hs::MeshKind::Box, "wood", {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.15f, 1.0f, 0.15f}},
+                   {hs::MeshKind::Box, "blue", {0.0f, 1.15f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.4f, 0.7f}},
+                   {hs::MeshKind::Box, "red", {0.28f, 1.3f, 0.1f}, {0.0f, 0.0f, 0.0f}, {0.04f, 0.25f, 0.08f}}}},
+        {"Pine", {{hs::MeshKind::Cylinder, "trunk", {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.3f, 0.5f, 0.3f}},
+                   {hs::MeshKind::Cone, "leafDark", {0.0f, 1.6f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.8f, 1.6f, 1.8f}},
+                   {hs::MeshKind::Cone, "leaf", {0.0f, 2.6f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.2f, 1.2f, 1.2f}}}},
+        {"Rock", {{hs::MeshKind::Sphere, "rock", {0.0f, 0.4f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.3f, 0.8f, 1.1f}},
+                   {hs::MeshKind::Sphere, "rock", {0.6f, 0.2f, 0.3f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.4f, 0.5f}}}},
+        {"Snowman", {{hs::MeshKind::Sphere, "white", {0.0f, 0.45f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.9f, 0.9f, 0.9f}},
+                   {hs::MeshKind::Sphere, "white", {0.0f, 1.15f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.65f, 0.65f, 0.65f}},
+                   {hs::MeshKind::Sphere, "white", {0.0f, 1.68f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.45f, 0.45f, 0.45f}},
+                   {hs::MeshKind::Cone, "orange", {0.0f, 1.68f, 0.28f}, {90.0f, 0.0f, 0.0f}, {0.08f, 0.08f, 0.22f}},
+                   {hs::MeshKind::Cylinder, "dark", {0.0f, 1.95f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.34f, 0.22f, 0.34f}},
+                   {hs::MeshKind::Cylinder, "dark", {0.0f, 1.85f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.03f, 0.5f}}}},
+        {"Traffic Cone", {{hs::MeshKind::Cone, "orange", {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.6f, 1.0f, 0.6f}},
+                   {hs::MeshKind::Cylinder, "white", {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.42f, 0.06f, 0.42f}},
+                   {hs::MeshKind::Box, "orange", {0.0f, 0.03f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.8f, 0.06f, 0.8f}}}},
+        {"Trash Can", {{hs::MeshKind::Cylinder, "green", {0.0f, 0.55f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.7f, 0.55f, 0.7f}},
+                   {hs::MeshKind::Cylinder, "dark", {0.0f, 1.12f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.78f, 0.04f, 0.78f}}}},
+        {"Tree", {{hs::MeshKind::Cylinder, "trunk", {0.0f, 0.8f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.35f, 0.8f, 0.35f}},
+                   {hs::MeshKind::Sphere, "leaf", {0.0f, 2.2f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.9f, 1.7f, 1.9f}},
+                   {hs::MeshKind::Sphere, "leafDark", {0.3f, 2.9f, 0.2f}, {0.0f, 0.0f, 0.0f}, {1.0f, 0.9f, 1.0f}}}},
+    };
+    return props;
+}
+
+Colour ReadColour(const std::string& dataDir, const std::string& material);
+
+std::string FileName(const std::string& kind) {
+    std::string s;
+    for (char c : kind) s += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// One mesh of one primitive per shape, the shapes' placements baked into the vertices, so the
+// model is drawn as the template's shapes were: the same triangles lit the same way. Written
+// mirrored into glTF's right-handed space (which the loader undoes), winding turned with it.
+void Prop(const PropDef& def, const std::string& dataDir, const std::string& path) {
+    Glb g;
+    std::vector<std::string> materials;
+    Json prims = Json::array();
+    for (const Shape& s : def.shapes) {
+        auto m = std::find(materials.begin(), materials.end(), s.material);
+        int material = static_cast<int>(m - materials.begin());
+        if (m == materials.end()) materials.push_back(s.material);
+        hs::Mat4 place = hs::Mat4::TRS(s.position, hs::Quat::Euler(s.euler), s.scale);
+        hs::Mat4 normals = place.Inverse().Transposed();
+        const hs::Mesh& mesh = hs::Mesh::Primitive(s.mesh);
+        std::vector<float> pos, nor;
+        for (const hs::MeshVertex& v : mesh.vertices) {
+            hs::Vec3 p = place.TransformPoint(v.position), n = normals.TransformDirection(v.normal).Normalized();
+            pos.insert(pos.end(), {-p.x, p.y, p.z});
+            nor.insert(nor.end(), {-n.x, n.y, n.z});
+        }
+        std::vector<uint16_t> idx;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+            for (size_t k : {0, 2, 1}) idx.push_back(static_cast<uint16_t>(mesh.indices[i + k]));
+        Json attrs = {{"POSITION", g.Floats(pos, "VEC3", 3, 34962, true)}, {"NORMAL", g.Floats(nor, "VEC3", 3, 34962)}};
+        int indices = g.Accessor(idx.data(), idx.size() * 2, 5123, "SCALAR", idx.size(), 34963);
+        prims.push_back({{"attributes", attrs}, {"indices", indices}, {"material", material}});
+    }
+    std::vector<Material> ms;
+    for (const std::string& m : materials) ms.push_back({m, ReadColour(dataDir, m)});
+    AddMaterials(g, ms);
+    g.doc["meshes"] = Json::array({{{"name", def.kind}, {"primitives", prims}}});
+    g.doc["nodes"] = Json::array({{{"name", def.kind}, {"mesh", 0}}});
+    g.doc["scenes"] = Json::array({{{"nodes", {0}}}});
+    g.doc["scene"] = 0;
+    Emit(path, g.Bytes());
+}
+
 Colour ReadColour(const std::string& dataDir, const std::string& material) {
     std::string path = dataDir + "/assets/materials/" + material + ".json";
     std::ifstream in(path);
@@ -501,7 +614,8 @@ int main(int argc, char** argv) {
     Colour suit = c("runner"), trousers{suit.r * 0.72f, suit.g * 0.72f, suit.b * 0.72f}, shoes{0.95f, 0.95f, 0.95f};
     Character({"Runner", suit, trousers, c("skin"), c("yellow"), shoes, false, 1.0f}, out + "runner.glb");
     Character({"Seeker", c("seeker"), c("dark"), c("skin"), c("dark"), c("dark"), true, 1.08f}, out + "seeker.glb");
+    for (const PropDef& p : Props()) Prop(p, data, out + FileName(p.kind) + ".glb");
     if (gCheck) return gDiffering ? 1 : 0;
-    std::cout << "model-gen: wrote runner.glb and seeker.glb in " << out << "\n";
+    std::cout << "model-gen: wrote runner.glb, seeker.glb and " << Props().size() << " props in " << out << "\n";
     return 0;
 }
