@@ -132,9 +132,27 @@ bool PlayerController::IsStopOf(const SceneObject& trigger, int stage) {
 }
 
 void PlayerController::Hide(int dummy) {
-    if (dummy == -1 || !Owner().ActiveInHierarchy()) return;
+    if (dummy == -1 || !Owner().ActiveInHierarchy() || isCrouching) return;
+    if (crouchSeconds <= 0) {
+        Vanish();
+        return;
+    }
+    isCrouching = true;
+    StartSequence(*this, CrouchThenVanish());
+}
+
+void PlayerController::Vanish() {
     Owner().SetActive(false);
     if (GameManager* gm = GameManager::_instance.Get()) PlayAt(gm->hideEffect, GetTransform().Position());
+}
+
+Sequence PlayerController::CrouchThenVanish() {
+    if (anim) anim->Play("Crouch");
+    co_await WaitSeconds(crouchSeconds);
+    isCrouching = false;
+    // Back to the state the run starts from, for when the runner shows again.
+    if (anim) anim->Play("Idle");
+    Vanish();
 }
 
 void PlayerController::EnemyLeave() {
@@ -185,6 +203,7 @@ HS_COMPONENT(PlayerController) {
     type.Field("scenePoints", &PlayerController::scenePoints);
     type.Field("caughtAngles", &PlayerController::caughtAngles);
     type.Field("cheerSeconds", &PlayerController::cheerSeconds);
+    type.Field("crouchSeconds", &PlayerController::crouchSeconds);
 }
 
 } // namespace hs

@@ -29,6 +29,9 @@ public:
     // Seconds the runner stands at the escape trigger playing its animator's "Cheer" state
     // before it boards and the escape is told; 0 boards at once.
     float cheerSeconds = 0;
+    // Seconds the runner crouches (its animator's "Crouch" state) into the disguise before it
+    // vanishes; 0 vanishes at once.
+    float crouchSeconds = 0;
 
     void OnCreate() override;
     void OnStart() override;
@@ -52,6 +55,8 @@ private:
     void NotHide();
     void Board();
     Sequence CheerThenBoard();
+    void Vanish();
+    Sequence CrouchThenVanish();
     // scenePoints entry `currentSceneIndex` − 1, when there is one.
     Ref<Transform> PointOfStage(int stage) const;
 
@@ -59,6 +64,7 @@ private:
     bool isCatched = false;
     bool isNotHide = false;
     bool isCheering = false;
+    bool isCrouching = false;
     Ref<RigidBody> rigid;
     Ref<Animator> anim;
     Ref<Transform> target;
