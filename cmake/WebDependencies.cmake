@@ -14,11 +14,10 @@ add_compile_options(-fwasm-exceptions)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-fwasm-exceptions)
 
-# The stb implementations (the desktop's libstb ships them compiled).
+# The stb and glTF loader implementations (the desktop's libstb and libtinygltf ship them compiled).
 add_library(hs_web_stb STATIC ${PROJECT_SOURCE_DIR}/web/src/StbImplementation.c
   ${PROJECT_SOURCE_DIR}/web/src/TinyGltfImplementation.cpp)
 target_include_directories(hs_web_stb SYSTEM PUBLIC "${HS_WEB_PREFIX}/include" "${HS_WEB_PREFIX}/include/stb")
-target_compile_options(hs_web_stb PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fwasm-exceptions>)
 
 add_library(hs_web_platform INTERFACE)
 target_include_directories(hs_web_platform SYSTEM INTERFACE
