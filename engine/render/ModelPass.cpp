@@ -115,6 +115,7 @@ void ModelPass::Prepare(World& world) {
         for (const auto& c : o->Components())
             if (auto* r = dynamic_cast<const ModelRenderer*>(c.get()); r && r->model) {
                 GpuFor(*r->model);
+                r->Prepare();
                 ++count;
                 entries += r->model->joints.size();
             }

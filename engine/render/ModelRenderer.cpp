@@ -46,6 +46,13 @@ void ModelRenderer::Pose(const Animator* animator, float* out) const {
     m->Palette(pose_, world_, out);
 }
 
+void ModelRenderer::Prepare() const {
+    if (const Model* m = model.Get()) {
+        m->RestPose(pose_);
+        world_.resize(m->nodes.size());
+    }
+}
+
 void ModelRenderer::WorldBounds(Vec3& min, Vec3& max) const {
     const Model* m = model.Get();
     const Mat4& w = GetTransform().WorldMatrix();

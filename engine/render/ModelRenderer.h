@@ -28,6 +28,9 @@ public:
     const Animator* Driver() const;
     // This frame's palette of the model (Model::Palette), driven by `animator` (may be null).
     void Pose(const Animator* animator, float* out) const;
+    // Sizes the pose's scratch for the model, so that the first frame it is drawn in allocates
+    // nothing (the renderer calls it for every model renderer as a scene loads).
+    void Prepare() const;
     // The box the model may reach as its transform places it, whatever pose it takes.
     void WorldBounds(Vec3& min, Vec3& max) const;
 
