@@ -29,7 +29,8 @@ std::string UsageText() {
            "  --data-dir DIR          read data from DIR\n"
            "  --headless              run without a window or sound device\n"
            "  --frames N              stop after N frames\n"
-           "  --autoplay MODE         a bot taps cards: right, wrong, none or random\n"
+           "  --autoplay MODE         a bot taps cards: right, wrong, none, random, or look (by\n"
+           "                          what the hide-phase picture shows, at --size, 540x960)\n"
            "  --seed N                seed the random generator\n"
            "  --screenshot FILE.png   write a screenshot (with --at-frame N, default 1)\n"
            "  --at-frame N            the frame the screenshot is taken at\n"
@@ -124,12 +125,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!ParseNumber(v, n)) return fail("--seed: '" + v + "' is not a non-negative whole number");
             o.seed = n;
         } else if (a == "--autoplay") {
-            if (!value(v)) return fail("--autoplay needs one of right, wrong, none, random");
+            if (!value(v)) return fail("--autoplay needs one of right, wrong, none, random, look");
             if (v == "right") o.autoplay = Autoplay::Right;
             else if (v == "wrong") o.autoplay = Autoplay::Wrong;
             else if (v == "none") o.autoplay = Autoplay::None;
             else if (v == "random") o.autoplay = Autoplay::Random;
-            else return fail("--autoplay: '" + v + "' is not one of right, wrong, none, random");
+            else if (v == "look") o.autoplay = Autoplay::Look;
+            else return fail("--autoplay: '" + v + "' is not one of right, wrong, none, random, look");
         } else if (a == "--expect") {
             if (!value(v)) return fail("--expect needs escaped or caught");
             if (v != "escaped" && v != "caught") return fail("--expect: '" + v + "' is not escaped or caught");
