@@ -424,8 +424,9 @@ void Builder::FrameHideShots(const Json& base) {
                 }
             if (o.value("id", "") == "gameUI" && o.contains("children")) {
                 titleBottom = 0;
+                // The title and its bar; a stage's hint shows over its own phase only.
                 for (const Json& ch : o["children"])
-                    if (const Json* r = ComponentOf(const_cast<Json&>(ch), "UIRect"))
+                    if (const Json* r = ch.value("id", "") == "stageHint" ? nullptr : ComponentOf(const_cast<Json&>(ch), "UIRect"))
                         if ((*r)["anchorMin"][1].get<double>() == 1)
                             titleBottom = std::max(titleBottom, -(*r)["anchoredPosition"][1].get<double>() + (*r)["sizeDelta"][1].get<double>() / 2);
             }
@@ -697,6 +698,36 @@ void Builder::Patch(Json& objects) {
         if (!later.empty()) c["laterStages"] = later;
         if (ownHides) c["stageHideTimes"] = hides;
     });
+    // The base's hint over a hide phase shows at the stage that gives one; without, it goes.
+    const StageSpec* hinted = nullptr;
+    int hintedStage = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (!level_.stages[k].hint.empty()) hinted = &level_.stages[k], hintedStage = static_cast<int>(k) + 1;
+    std::function<bool(Json&)> hint = [&](Json& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            Json& o = list[i];
+            if (o.value("id", "") == "stageHint") {
+                if (!hinted) {
+                    list.erase(i);
+                    return true;
+                }
+                if (Json* label = ComponentOf(o, "TextLabel")) (*label)["text"] = hinted->hint;
+                if (Json* when = ComponentOf(o, "FXOnHidePhase")) (*when)["stage"] = hintedStage;
+                return true;
+            }
+            if (o.contains("children") && hint(o["children"])) return true;
+        }
+        return false;
+    };
+    hint(objects);
+    if (!hinted)
+        if (Json* ui = ComponentOf(*FindId(objects, "gameUI"), "GameUIManager"))
+            if (ui->contains("onPhaseEnding")) {
+                Json calls = Json::array();
+                for (const Json& c : (*ui)["onPhaseEnding"])
+                    if (c.value("target", "").rfind("#stageHint/", 0) != 0) calls.push_back(c);
+                (*ui)["onPhaseEnding"] = calls;
+            }
     if (setting_->light) {
         for (Json& o : objects) {
             if (o.value("tag", "") == "MainCamera")

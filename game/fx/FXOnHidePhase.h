@@ -15,6 +15,8 @@ public:
     EditorEvent onStart;
 
     void OnUpdate() override;
+    // On an object that only lives through the phase (the hide UI's), the next phase is new.
+    void OnDisable() override { open_ = false; }
 
 private:
     bool open_ = false;
