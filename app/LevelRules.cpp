@@ -255,6 +255,20 @@ void CheckCampaign(const std::string& path, const Json& doc, const std::string& 
     }
 }
 
+// The scene in a world of its own, checked; false, with the loader's problems in `refused`,
+// when the text is no scene the loader takes.
+bool BuildAndCheck(const std::string& file, const std::string& text, const std::string& dataDir, std::vector<std::string>& problems,
+                   std::vector<std::string>& refused, std::vector<PictureProblem>* picture) {
+    World world;
+    Resources& resources = Resources::Of(world);
+    resources.SetDataDir(dataDir);
+    auto blueprint = resources.Loader().PrepareText(file, text, refused);
+    if (!blueprint || !refused.empty()) return false;
+    resources.Loader().Build(world, *blueprint);
+    Rules(world, file, blueprint->objects, problems, picture).Run();
+    return true;
+}
+
 } // namespace
 
 void CheckLevelRules(World& world, const std::string& file, const Json& objects, std::vector<std::string>& problems) {
@@ -271,23 +285,17 @@ void CheckLevelFile(const std::string& path, const std::string& dataDir, std::ve
         CheckCampaign(path, doc, dataDir, problems);
         return;
     }
-    CheckLevelText(path, text.str(), dataDir, problems);
+    // What the loader refuses its own check reports.
+    std::vector<std::string> refused;
+    BuildAndCheck(path, text.str(), dataDir, problems, refused, nullptr);
 }
 
 bool CheckLevelText(const std::string& file, const std::string& text, const std::string& dataDir, std::vector<std::string>& problems,
                     std::vector<PictureProblem>* picture) {
-    World world;
-    Resources& resources = Resources::Of(world);
-    resources.SetDataDir(dataDir);
     std::vector<std::string> refused;
-    auto blueprint = resources.Loader().PrepareText(file, text, refused);
-    if (!blueprint || !refused.empty()) {
-        problems.insert(problems.end(), refused.begin(), refused.end());
-        return false;
-    }
-    resources.Loader().Build(world, *blueprint);
-    Rules(world, file, blueprint->objects, problems, picture).Run();
-    return true;
+    bool built = BuildAndCheck(file, text, dataDir, problems, refused, picture);
+    problems.insert(problems.end(), refused.begin(), refused.end());
+    return built;
 }
 
 } // namespace hs::app
