@@ -112,8 +112,8 @@ Corners BoxAt(P3 at, double yaw, P3 min, P3 max, double margin) {
     return c;
 }
 
-ShotPose FrameBoxes(const std::vector<Corners>& boxes, const std::vector<Corners>& avoid, double heading, const Lens& lens,
-                    const std::vector<Opening>& openings) {
+ShotPose FrameBoxes(const std::vector<Corners>& boxes, const std::vector<double>& tall, const std::vector<Corners>& avoid, double heading,
+                    const Lens& lens, const std::vector<Opening>& openings) {
     ShotPose best;
     if (boxes.empty()) return best;
     P3 lo = boxes.front()[0], hi = lo;
@@ -142,15 +142,17 @@ ShotPose FrameBoxes(const std::vector<Corners>& boxes, const std::vector<Corners
                 bool fits = true;
                 for (const Opening& o : openings) {
                     double tanV = std::tan(lens.VerticalAt(o.aspect) * 0.5 * kDeg);
-                    for (const Corners& box : boxes) {
-                        for (const P3& p : box) {
+                    for (size_t i = 0; i < boxes.size() && fits; ++i) {
+                        double y0 = 1e9, y1 = -1e9;
+                        for (const P3& p : boxes[i]) {
                             P3 v = Project(pose, b, tanV, o.aspect, p);
                             if (v.z < 0.5 || v.x < kSide || v.x > 1 - kSide || v.y < o.bottom || v.y > o.top) {
                                 fits = false;
                                 break;
                             }
+                            y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
                         }
-                        if (!fits) break;
+                        if (fits && i < tall.size() && y1 - y0 < tall[i]) fits = false;
                     }
                     if (!fits) break;
                 }

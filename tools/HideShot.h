@@ -43,9 +43,10 @@ bool TemplateExtent(const std::string& dataDir, const std::string& kind, P3& min
 Corners BoxAt(P3 at, double yaw, P3 min, P3 max, double margin = 0);
 
 // The nearest pose looking along `heading`, or turned towards its right, that shows every box
-// wholly inside every opening and no part of any box of `avoid`.
-ShotPose FrameBoxes(const std::vector<Corners>& boxes, const std::vector<Corners>& avoid, double heading, const Lens& lens,
-                    const std::vector<Opening>& openings);
+// wholly inside every opening, each at least its `tall` fraction of the picture's height (0:
+// any), and no part of any box of `avoid`.
+ShotPose FrameBoxes(const std::vector<Corners>& boxes, const std::vector<double>& tall, const std::vector<Corners>& avoid, double heading,
+                    const Lens& lens, const std::vector<Opening>& openings);
 // Whether any part of the box can be in the picture of `pose` at `aspect`.
 bool Seen(const ShotPose& pose, const Lens& lens, double aspect, const Corners& box);
 

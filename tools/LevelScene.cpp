@@ -233,6 +233,9 @@ struct Leg {
     double heading = 0;
 };
 
+// Where the seeker waits on its lane, 3.5 m left of the route, while a stage's hide phase runs.
+V SeekerWait(const Leg& leg) { return leg.stop - Forward(leg.heading) * 5.5 - RightOf(leg.heading) * 3.5; }
+
 struct Segment {
     V start, end;
     double heading = 0;
@@ -462,11 +465,15 @@ void Builder::FrameHideShots(const Json& base) {
         auto [rlo, rhi] = extent("Runner Body");
         boxes.push_back(BoxAt({leg.stop.x, 0, leg.stop.z}, leg.heading, rlo, rhi));
         boxes.push_back(BoxAt({spot.x, 0, spot.z}, leg.heading, {-0.9, 0, -0.9}, {0.9, 0.1, 0.9}));
+        // Clues are made out when they stand tall enough (a margin over the rule's 3%, the box
+        // being the template's whole extent).
+        std::vector<double> tall(boxes.size(), 0.0);
         for (const PlacedProp& p : level_.stages[k].props) {
             if (!p.clue) continue;
             V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead + Up(p.up);
             auto [lo, hi] = extent(p.kind);
             boxes.push_back(BoxAt({at.x, at.y, at.z}, leg.heading + p.yaw, lo, hi, 0.1));
+            tall.push_back(0.045);
         }
         // What the level itself places of a wrong card's kind must stay out of the picture.
         std::vector<Corners> avoid;
@@ -482,7 +489,14 @@ void Builder::FrameHideShots(const Json& base) {
                 avoid.push_back(BoxAt({at.x, at.y, at.z}, legs_[j].heading + p.yaw, lo, hi, 0.3));
             }
         }
-        ShotPose pose = FrameBoxes(boxes, avoid, leg.heading, lens_, openings_);
+        // The seeker waits on its lane behind the stop: where the shot can hold it too, the
+        // search starts in view.
+        auto [slo, shi] = extent("Seeker Body");
+        V wait = SeekerWait(leg);
+        std::vector<Corners> withSeeker = boxes;
+        withSeeker.push_back(BoxAt({wait.x, 0, wait.z}, leg.heading, slo, shi, 0.3));
+        ShotPose pose = FrameBoxes(withSeeker, tall, avoid, leg.heading, lens_, openings_);
+        if (!pose.found) pose = FrameBoxes(boxes, tall, avoid, leg.heading, lens_, openings_);
         if (!pose.found) Fail(level_.stages[k].line, "stage " + std::to_string(k + 1) + ": no hide shot frames its spot and clues at every screen shape; bring the clues nearer the spot");
         hideShots_.push_back(pose);
     }
@@ -810,7 +824,7 @@ Json Builder::Build(const Json& base) {
     for (size_t k = 0; k < n; ++k) {
         const Leg& leg = legs_[k];
         V f = Forward(leg.heading), r = RightOf(leg.heading);
-        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), leg.stop - f * 5.5 - r * 3.5));
+        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), SeekerWait(leg)));
         seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 2), "target" + std::to_string(2 * k + 2), leg.stop + f * 8.5 - r * 3.5));
         // Wide across the ground: a path the navigation bends round a house still crosses it.
         seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", leg.stop + f * 4 - r * 5 + Up(1), {22, 2, 1}, leg.heading));
