@@ -276,6 +276,9 @@ private:
     // id "hide{n}"): it frames the stage's spot and clues, and keeps wrong kinds out of view.
     void FrameHideShots(const Json& base);
     bool InHideShot(V at, const std::string& kind, double yaw) const;
+    // With hide shots, the no-hide shot of a stage is placed too: from the runner's left it holds
+    // the runner and the seeker waiting behind, so the seeker's walk up is seen from its start.
+    ShotPose FrameNoHideShot(size_t stage, const Json& proto) const;
     std::vector<ShotPose> hideShots_;
     Lens lens_;
     std::vector<Opening> openings_;
@@ -458,6 +461,7 @@ void Builder::FrameHideShots(const Json& base) {
     };
     for (const StageSpec& st : level_.stages)
         for (const std::string& c : st.cards) extent(c);
+    extent("Seeker Body");
     for (size_t k = 0; k < legs_.size(); ++k) {
         const Leg& leg = legs_[k];
         V spot = leg.stop + RightOf(leg.heading) * 2.2;
@@ -489,17 +493,30 @@ void Builder::FrameHideShots(const Json& base) {
                 avoid.push_back(BoxAt({at.x, at.y, at.z}, legs_[j].heading + p.yaw, lo, hi, 0.3));
             }
         }
-        // The seeker waits on its lane behind the stop: where the shot can hold it too, the
-        // search starts in view.
-        auto [slo, shi] = extent("Seeker Body");
-        V wait = SeekerWait(leg);
-        std::vector<Corners> withSeeker = boxes;
-        withSeeker.push_back(BoxAt({wait.x, 0, wait.z}, leg.heading, slo, shi, 0.3));
-        ShotPose pose = FrameBoxes(withSeeker, tall, avoid, leg.heading, lens_, openings_);
-        if (!pose.found) pose = FrameBoxes(boxes, tall, avoid, leg.heading, lens_, openings_);
+        ShotPose pose = FrameBoxes(boxes, tall, avoid, leg.heading, lens_, openings_);
         if (!pose.found) Fail(level_.stages[k].line, "stage " + std::to_string(k + 1) + ": no hide shot frames its spot and clues at every screen shape; bring the clues nearer the spot");
         hideShots_.push_back(pose);
     }
+}
+
+ShotPose Builder::FrameNoHideShot(size_t k, const Json& proto) const {
+    if (hideShots_.empty()) return {};
+    Lens lens = lens_;
+    if (proto.contains("components"))
+        for (const Json& c : proto["components"])
+            if (c.value("type", "") == "VirtualCamera") lens.fov = c.value("fieldOfView", 60.0);
+    // Nothing of the hide phase is over the picture any more; the level label stays at the top.
+    std::vector<Opening> open;
+    for (const Opening& o : openings_) open.push_back({o.aspect, 0.04, 0.92});
+    const Leg& leg = legs_[k];
+    auto box = [&](const std::string& kind, V at) {
+        auto it = extents_.find(kind);
+        P3 lo{-0.5, 0, -0.5}, hi{0.5, 1.9, 0.5};
+        if (it != extents_.end()) lo = it->second.first, hi = it->second.second;
+        return BoxAt({at.x, 0, at.z}, leg.heading, lo, hi, 0.3);
+    };
+    std::vector<Corners> boxes = {box("Runner Body", leg.stop), box("Seeker Body", SeekerWait(leg))};
+    return FrameBoxes(boxes, {}, {}, leg.heading + 90, lens, open);
 }
 
 // Whether scenery of `kind` at `at` would show in the hide shot of a stage where it is a wrong
@@ -865,8 +882,10 @@ Json Builder::Build(const Json& base) {
         if (protos.contains("stageShots"))
             for (const Json& p : protos["stageShots"]) {
                 stageShots.push_back(Placed(Numbered(p, number), legs_[k].stop, legs_[k].heading));
-                if (p.value("id", "") == "hide{n}" && k < hideShots_.size() && hideShots_[k].found) {
-                    const ShotPose& pose = hideShots_[k];
+                ShotPose framed = p.value("id", "") == "noHide{n}" ? FrameNoHideShot(k, p) : ShotPose{};
+                if (p.value("id", "") == "hide{n}" && k < hideShots_.size()) framed = hideShots_[k];
+                if (framed.found) {
+                    const ShotPose& pose = framed;
                     stageShots.back()["position"] = Vec({pose.position.x, pose.position.y, pose.position.z});
                     stageShots.back()["rotation"] = Json::array({Num(pose.pitch), Num(std::fmod(pose.yaw + 720, 360)), 0});
                 }

@@ -20,9 +20,10 @@ void UIInputPrompt::OnUpdate() {
         if (k.down) tap = false;
     for (const PointerEvent& p : in.PointerEvents())
         if (p.kind == PointerEvent::Kind::Down && Input::IsTouch(p)) tap = true;
-    if (tap != tap_ || !shown_) Show(tap);
+    Show(tap);
 }
 
+// Writes the label only when it shows something else, so a steady frame costs a comparison.
 void UIInputPrompt::Show(bool tap) {
     tap_ = tap;
     shown_ = true;
