@@ -282,6 +282,8 @@ private:
     std::vector<ShotPose> hideShots_;
     Lens lens_;
     std::vector<Opening> openings_;
+    std::vector<Opening> catchOpenings_;  // what the failure page leaves open over a catch
+    double pageTop_ = 0, pageBottom_ = 0;  // canvas units its banner and button take
     std::map<std::string, std::pair<P3, P3>> extents_;
     std::vector<V> placed_;  // scenery already placed, to keep it apart
     std::vector<V> props_;   // the level's own props by its spots
@@ -428,6 +430,14 @@ void Builder::FrameHideShots(const Json& base) {
                     if (c.value("type", "") == "Canvas" && o.value("id", "") == "gameUI" && c.contains("referenceResolution"))
                         refShort = std::min(c["referenceResolution"][0].get<double>(), c["referenceResolution"][1].get<double>());
                 }
+            // The failure page comes in over a catch: its banner and button keep off the pair.
+            if (o.value("id", "") == "pageFailed" && o.contains("children"))
+                for (const Json& ch : o["children"])
+                    if (const Json* r = ComponentOf(const_cast<Json&>(ch), "UIRect")) {
+                        double y = (*r)["anchoredPosition"][1].get<double>(), h = (*r)["sizeDelta"][1].get<double>() / 2;
+                        if ((*r)["anchorMin"][1].get<double>() == 1) pageTop_ = std::max(pageTop_, -y + h);
+                        else pageBottom_ = std::max(pageBottom_, y + h);
+                    }
             if (o.value("id", "") == "gameUI" && o.contains("children")) {
                 titleBottom = 0;
                 // The title and its bar; a stage's hint shows over its own phase only.
@@ -451,6 +461,7 @@ void Builder::FrameHideShots(const Json& base) {
         // The UI keeps its size on the screen's shorter side.
         double unitsHigh = a < 1 ? refShort / a : refShort;
         openings_.push_back({a, cardTop / unitsHigh + 0.03, 1 - titleBottom / unitsHigh - 0.02});
+        catchOpenings_.push_back({a, pageBottom_ / unitsHigh + 0.03, 1 - pageTop_ / unitsHigh - 0.03});
     }
     auto extent = [&](const std::string& kind) {
         auto it = extents_.find(kind);
@@ -505,9 +516,7 @@ ShotPose Builder::FrameNoHideShot(size_t k, const Json& proto) const {
     if (proto.contains("components"))
         for (const Json& c : proto["components"])
             if (c.value("type", "") == "VirtualCamera") lens.fov = c.value("fieldOfView", 60.0);
-    // Nothing of the hide phase is over the picture any more; the level label stays at the top.
-    std::vector<Opening> open;
-    for (const Opening& o : openings_) open.push_back({o.aspect, 0.04, 0.92});
+    const std::vector<Opening>& open = catchOpenings_;
     const Leg& leg = legs_[k];
     auto box = [&](const std::string& kind, V at) {
         auto it = extents_.find(kind);
