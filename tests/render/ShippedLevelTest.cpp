@@ -146,7 +146,7 @@ protected:
         Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
         SceneLoader::Install(world, HS_TEST_DATA_DIR);
         world.System<Display>().SetSize(w_, h_);
-        if (!world.LoadSceneNow("Level1")) {
+        if (!world.LoadSceneNow(level)) {
             ADD_FAILURE() << "the shipped level does not load";
             return false;
         }
@@ -255,6 +255,7 @@ protected:
     }
 
     World world;
+    std::string level = "Level1";  // the shipped level played
     std::unique_ptr<app::Bot> bot;
     int w_ = kW, h_ = kH;
     std::unique_ptr<RenderTarget> sized_;
@@ -507,8 +508,11 @@ class SearchOnScreen : public ShippedLevelOnScreen {};
 // The moment a hide phase ends, the seeker sets out: it is in the picture from that first step,
 // right card or none, and the cards, the title and the bar are gone from over it.
 TEST_P(SearchOnScreen, TheSeekerIsInThePictureFromItsFirstSearchStep_AndTheHideUiIsGone) {
+    // The first level, and the last: five cards, turns either way, its own shots.
+    for (const char* played : {"Level1", "Level12"})
     for (BotChoice choice : {BotChoice::Right, BotChoice::None}) {
-        SCOPED_TRACE(choice == BotChoice::Right ? "right card" : "no card");
+        level = played;
+        SCOPED_TRACE(level + (choice == BotChoice::Right ? ", right card" : ", no card"));
         if (!Play({choice})) return;
         ASSERT_TRUE(StepUntil([&] { return HidePhaseOpen(); })) << "no hide phase";
         ASSERT_TRUE(StepUntil([&] { return !HidePhaseOpen(); }, 8)) << "the hide phase never ended";
