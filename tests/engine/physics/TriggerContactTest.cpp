@@ -209,6 +209,35 @@ TEST_F(Fixture, ATriggerMovedUnderABody_ReportsToTheBodysObjectFromThen) {
     EXPECT_EQ(Count("Seeker:Wall"), 1) << "the body's object hears what its new child touches";
 }
 
+// Many colliders on one object: each pair is its own contact, heard by the listeners the object
+// has at the time, however they came and went.
+TEST_F(Fixture, CollidersOfOneObject_EachMakeAContact_HeardByTheListenersItHasThen) {
+    Box("Gate", {0, 0, 0}, true, {4, 2, 4});
+    auto& crowd = w.Create("Crowd");
+    crowd.GetTransform().SetPosition({20, 0, 0});
+    for (float x : {-1.0f, 0.0f, 1.0f}) crowd.AddComponent<BoxCollider>().center = {x, 0, 0};
+    w.Step(kStep);
+    auto& late = crowd.AddComponent<ContactLog>();
+    late.log = &log;
+    auto visit = [&] {
+        crowd.GetTransform().SetPosition({0, 0, 0});
+        w.Step(kStep);
+        crowd.GetTransform().SetPosition({20, 0, 0});
+        w.Step(kStep);
+    };
+    visit();
+    EXPECT_EQ(Count("Crowd:Gate"), 3);
+    EXPECT_EQ(Count("Gate:Crowd"), 3);
+    w->DestroyImmediate(late);
+    crowd.AddComponent<ContactLog>().log = &log;
+    auto& off = crowd.AddComponent<ContactLog>();
+    off.log = &log;
+    off.SetEnabled(false);
+    visit();
+    EXPECT_EQ(Count("Crowd:Gate"), 6) << "the destroyed listener and the disabled one hear nothing";
+    EXPECT_EQ(Count("Gate:Crowd"), 6);
+}
+
 TEST_F(Fixture, CapsuleAlongItsDirection_ReachesWhatItsHeightCovers) {
     Box("Gate", {0, 0, 0}, true);
     auto& pole = w.Create("Pole");
