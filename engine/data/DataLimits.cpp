@@ -8,8 +8,11 @@
 
 #include "engine/data/DataLimits.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
@@ -220,6 +223,21 @@ bool ReadDataFile(const std::string& path, size_t maxBytes, std::string& text, s
     // A file that grew since is read only up to the size it had.
     text.resize(static_cast<size_t>(in.gcount()));
     return true;
+}
+
+bool LeadsOutOf(const std::string& folder, const std::string& path) {
+    auto real = [](const std::string& p) {
+        std::string r;
+        if (char* resolved = ::realpath(p.c_str(), nullptr)) {
+            r = resolved;
+            std::free(resolved);
+        }
+        return r;
+    };
+    std::string file = real(path), root = real(folder);
+    if (file.empty() || root.empty()) return false;
+    if (root.back() != '/') root += '/';
+    return file.compare(0, root.size(), root) != 0;
 }
 
 bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& problems) {
