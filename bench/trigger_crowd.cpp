@@ -1,11 +1,11 @@
 // One trigger touched by N solid colliders: all N on one object (the shape a scene file takes
 // to carry many colliders within its object bound) or each on an object of its own. Two costs:
 //
-//   Frame   a physics frame while the crowd rests in the trigger and a walker's collider is
-//           switched off and on (as a runner hiding does), so a contact starts every frame and
-//           the world sorts out again which collider rides which body;
-//   Starts  the trigger switched off and on, so that all N contacts start in one step and
-//           are delivered.
+//   Frame   two physics frames while the crowd rests in the trigger and a walker's collider
+//           is switched off for one and on for the next (as a runner hiding does), so a
+//           contact starts and the world sorts out again which collider rides which body;
+//   Starts  the same with the trigger itself switched off and on, so that all N contacts
+//           start in one step and are delivered.
 //
 // per_collider is the time divided by N: flat from 1,000 to 20,000 colliders when the cost is
 // linear in what touches the trigger, and the fitted complexity says the same from one run.

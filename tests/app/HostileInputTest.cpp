@@ -234,18 +234,19 @@ void FolderLinkedOut(const fs::path& root) {
     ImageLinkedOut(root);
     Link(root / "data" / "assets" / "elsewhere", root / "outside");
 }
-// The whole shipped data (hard links, else copies), its Bush template a link to a good copy
-// outside: a link that would load and play is refused all the same.
-void ShippedDataWithBushLinkedOut(const fs::path& root) {
+// The whole shipped data (hard links, else copies) with one of its files, `relative`, a link to
+// a good copy outside: a link that would load and play is refused all the same.
+void ShippedDataWithALinkOut(const fs::path& root, const fs::path& relative) {
     std::error_code ec;
     auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     fs::copy(HS_TEST_DATA_DIR, root / "data", options | fs::copy_options::create_hard_links, ec);
     if (ec) fs::copy(HS_TEST_DATA_DIR, root / "data", options);
     fs::create_directories(root / "outside");
-    fs::copy_file(fs::path(HS_TEST_DATA_DIR) / "resources" / "Bush.json", root / "outside" / "Bush.json",
-                  fs::copy_options::overwrite_existing);
-    Link(root / "data" / "resources" / "Bush.json", root / "outside" / "Bush.json");
+    fs::copy_file(fs::path(HS_TEST_DATA_DIR) / relative, root / "outside" / relative.filename(), fs::copy_options::overwrite_existing);
+    Link(root / "data" / relative, root / "outside" / relative.filename());
 }
+void ShippedDataWithBushLinkedOut(const fs::path& root) { ShippedDataWithALinkOut(root, "resources/Bush.json"); }
+void ShippedDataWithFrenchLinkedOut(const fs::path& root) { ShippedDataWithALinkOut(root, "localisation/fr.json"); }
 void ImageCutShort(const fs::path& root) {
     std::ifstream in(kShippedImage, std::ios::binary);
     std::string head(1000, '\0');
@@ -275,6 +276,8 @@ std::vector<Hostile> LinkAndNameRows() {
         {"GoodTemplateLinkedInFromOutside", "run", "", {}, 2,
          "scenes/Level1.json: /objects/[...]: template \"Bush\" (resources/Bush.json)" + leadsOut, 4,
          ShippedDataWithBushLinkedOut},
+        {"LanguageTableLinkedInFromOutside", "run", "", {"--lang", "fr"}, 0,
+         "{root}/data/localisation/fr.json: /:" + leadsOut, 1, ShippedDataWithFrenchLinkedOut},
         // A key given twice, empty names and a picture cut short once passed.
         {"KeyGivenTwice", "check", Scene(R"({"name": "a", "tag": "Player", "name": "b"})"), {}, 2,
          "{file}: /objects/0/name: the key \"name\" is given twice in one object"},
