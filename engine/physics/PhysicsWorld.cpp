@@ -904,7 +904,8 @@ struct PhysicsWorld::Impl {
     }
 
     // The listeners of the collider's object and of its body's. The body is the one the last
-    // membership pass noted, unless a hook of this step changed what rides what.
+    // membership pass noted, unless something changed what rides what since (a hook of this
+    // step, a body made or destroyed): every such change marks the membership for a new pass.
     void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) const {
         auto add = [&](SceneObject& o) {
             for (Component* c : o.ContactListeners())
@@ -994,6 +995,8 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
 // A collider moved under another parent may belong to another body now.
 void PhysicsWorld::HierarchyChanged(SceneObject&) { impl_->membershipDirty = true; }
+
+void PhysicsWorld::BodiesChanged() { impl_->membershipDirty = true; }
 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c.entry_) return;

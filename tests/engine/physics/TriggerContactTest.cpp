@@ -238,6 +238,30 @@ TEST_F(Fixture, CollidersOfOneObject_EachMakeAContact_HeardByTheListenersItHasTh
     EXPECT_EQ(Count("Gate:Crowd"), 6);
 }
 
+// A body switched off still owns its colliders' contacts; destroyed, it hears no more of them.
+TEST_F(Fixture, ABodySwitchedOff_HearsItsCollidersContacts_UntilItIsDestroyed) {
+    auto& body = w.Create("Seeker");
+    auto& rb = body.AddComponent<RigidBody>();
+    rb.SetEnabled(false);
+    body.AddComponent<ContactLog>().log = &log;
+    auto& radar = w.Create("Radar", &body);
+    radar.AddComponent<SphereCollider>().isTrigger = true;
+    auto& spot = Box("Spot", {10, 0, 0}, false);
+    auto visit = [&] {
+        spot.GetTransform().SetPosition({0, 0, 0});
+        w.Step(kStep);
+        spot.GetTransform().SetPosition({10, 0, 0});
+        w.Step(kStep);
+    };
+    visit();
+    EXPECT_EQ(Count("Seeker:Spot"), 1);
+    w->Destroy(rb);
+    w.Step(kStep);
+    visit();
+    EXPECT_EQ(Count("Seeker:Spot"), 1);
+    EXPECT_EQ(Count("Spot:Radar"), 2);
+}
+
 TEST_F(Fixture, CapsuleAlongItsDirection_ReachesWhatItsHeightCovers) {
     Box("Gate", {0, 0, 0}, true);
     auto& pole = w.Create("Pole");
