@@ -38,6 +38,13 @@ struct Fixture : ::testing::Test {
         return o;
     }
     int Count(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
+    // Moves `o` to `in` for a step and back to `out` for another.
+    void Visit(SceneObject& o, Vec3 in, Vec3 out) {
+        o.GetTransform().SetPosition(in);
+        w.Step(kStep);
+        o.GetTransform().SetPosition(out);
+        w.Step(kStep);
+    }
 };
 
 enum class Mover { KinematicBody, DynamicBodyNoGravity, NoBody };
@@ -219,12 +226,7 @@ TEST_F(Fixture, CollidersOfOneObject_EachMakeAContact_HeardByTheListenersItHasTh
     w.Step(kStep);
     auto& late = crowd.AddComponent<ContactLog>();
     late.log = &log;
-    auto visit = [&] {
-        crowd.GetTransform().SetPosition({0, 0, 0});
-        w.Step(kStep);
-        crowd.GetTransform().SetPosition({20, 0, 0});
-        w.Step(kStep);
-    };
+    auto visit = [&] { Visit(crowd, {0, 0, 0}, {20, 0, 0}); };
     visit();
     EXPECT_EQ(Count("Crowd:Gate"), 3);
     EXPECT_EQ(Count("Gate:Crowd"), 3);
@@ -247,12 +249,7 @@ TEST_F(Fixture, ABodySwitchedOff_HearsItsCollidersContacts_UntilItIsDestroyed) {
     auto& radar = w.Create("Radar", &body);
     radar.AddComponent<SphereCollider>().isTrigger = true;
     auto& spot = Box("Spot", {10, 0, 0}, false);
-    auto visit = [&] {
-        spot.GetTransform().SetPosition({0, 0, 0});
-        w.Step(kStep);
-        spot.GetTransform().SetPosition({10, 0, 0});
-        w.Step(kStep);
-    };
+    auto visit = [&] { Visit(spot, {0, 0, 0}, {10, 0, 0}); };
     visit();
     EXPECT_EQ(Count("Seeker:Spot"), 1);
     w->Destroy(rb);
