@@ -164,6 +164,7 @@ TEST_P(HostileInput, GetsItsExitStatusAndOneLine_NeverACrash) {
     std::vector<std::string> extra, env;
     for (const std::string& e : h.extra) extra.push_back(rooted(e));
     for (const std::string& e : h.env) env.push_back(rooted(e));
+    // A row whose prepare made a whole data folder plays in it, not in the shipped one.
     bool ownData = fs::exists(Root() / "data" / "scenes" / "Level1.json");
     if (mode == "check" && h.text.rfind("resources/", 0) == 0) {
         file = (Root() / "data" / h.text).string();
