@@ -140,6 +140,27 @@ double ThreadCpuNs() {
     return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
+volatile double g_keptWallInterval = 0;
+
+// What a frame's CPU interval holds besides the frame: the thread clock's own reads (a system
+// call, not a cheap one in a virtual machine) and the wall clock's two between them. The least
+// of many empty intervals, subtracted from every measured one.
+double CpuIntervalOverheadNs() {
+    static const double overhead = [] {
+        double least = 1e9;
+        for (int i = 0; i < 2000; ++i) {
+            double c0 = ThreadCpuNs();
+            double s0 = NowNs();
+            double s1 = NowNs();
+            double c1 = ThreadCpuNs();
+            g_keptWallInterval = s1 - s0;  // the wall reads stay in, as in a frame's interval
+            least = std::min(least, c1 - c0);
+        }
+        return least;
+    }();
+    return overhead;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -627,7 +648,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         double s0 = NowNs();
         world->Step(kFrame);
         stepNs += NowNs() - s0;
-        stepCpuNs += ThreadCpuNs() - c0;
+        stepCpuNs += ThreadCpuNs() - c0 - CpuIntervalOverheadNs();
         if (g_trace && traceFrame != -1) std::exit(0);
         g_trace = false;
         // HS_BENCH_TRACE_FRAME=0 lists the frames that allocate instead.
@@ -643,7 +664,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
             screen->renderer->Render(*world, 540, 960, screen->target->Framebuffer());
             g_trace = false;
             renderNs += NowNs() - r0;
-            renderCpuNs += ThreadCpuNs() - rc0;
+            renderCpuNs += ThreadCpuNs() - rc0 - CpuIntervalOverheadNs();
             renderAllocs = g_allocations.load(std::memory_order_relaxed) - ra0;
             draws += screen->renderer->DrawCalls();
         }
