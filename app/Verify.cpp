@@ -86,19 +86,22 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             if (world.LoadSceneNow(level) && GameManager::_instance) stages = static_cast<int>(GameManager::_instance->correctShifter.size());
         }
         bool ok = true;
+        // A run that ends otherwise than it must says what it must.
+        auto judge = [&](const LevelRun& run, bool met, const std::string& must) {
+            ok = ok && met;
+            return Describe(run) + (met ? "" : " (must " + must + ")");
+        };
         LevelRun right = PlayLevel(dataDir, level, {BotChoice::Right});
-        std::string line = name + ": right → " + Describe(right);
-        ok = ok && right.outcome == "escaped";
+        std::string line = name + ": right → " + judge(right, right.outcome == "escaped", "escape");
         for (int k = 1; k <= stages; ++k) {
             std::vector<BotChoice> plan(static_cast<size_t>(k - 1), BotChoice::Right);
             plan.push_back(BotChoice::Wrong);
             LevelRun wrong = PlayLevel(dataDir, level, plan);
-            line += "; wrong@" + std::to_string(k) + " → " + Describe(wrong);
-            ok = ok && wrong.outcome == "caught" && wrong.stage == k;
+            line += "; wrong@" + std::to_string(k) + " → " +
+                    judge(wrong, wrong.outcome == "caught" && wrong.stage == k, "be caught at stage " + std::to_string(k));
         }
         LevelRun none = PlayLevel(dataDir, level, {BotChoice::None});
-        line += "; none → " + Describe(none);
-        ok = ok && none.outcome == "caught" && none.stage == 1;
+        line += "; none → " + judge(none, none.outcome == "caught" && none.stage == 1, "be caught at stage 1");
         for (const auto& size : kLookSizes) {
             // Eyes of their own per run: each holds the GL context it draws in.
             LookBot eyes(size[0], size[1]);
@@ -110,8 +113,7 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
                 continue;
             }
             LevelRun look = PlayLevel(dataDir, level, {BotChoice::Look}, &eyes);
-            line += what + Describe(look);
-            ok = ok && look.outcome == "escaped";
+            line += what + judge(look, look.outcome == "escaped", "escape");
         }
         out << line << (ok ? "" : "  [FAILED]") << "\n";
         if (!ok) status = 2;

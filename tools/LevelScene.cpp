@@ -687,7 +687,7 @@ void Builder::Patch(Json& objects) {
     patch("runner", "PlayerController", [&](Json& c) {
         c["speed"] = Num(level_.runnerSpeed);
         c["scenePoints"] = points;
-        // The Parts' fixed caught angles suit a route that runs north through three stages;
+        // The fixed caught angles of the original level suit a route north through three stages;
         // any other level faces each caught pose the same way from its own leg.
         bool fixed = n <= 3;
         for (const Leg& l : legs_) fixed = fixed && l.heading == 0;
@@ -864,7 +864,7 @@ Json Builder::Build(const Json& base) {
     seekerTriggers.push_back(Trigger("TurnBack", "Back", final_ - ff * 8 - fr * 3.5 + Up(1), {2.5, 2, 1}, finalHeading_));
 
     // The vehicle waits on the cross road and drives off to the right of the route's end. A
-    // route that ends heading north keeps the world-X drive of the Parts.
+    // route that ends heading north keeps the vehicle's own drive along world X.
     const Json& protos = base["prototypes"];
     Json vehicle = protos.contains("vehicle") ? protos["vehicle"] : Json{{"name", "Vehicle"}, {"components", Json::array({Json{{"type", "VehicleManager"}, {"speed", 6}}})}};
     vehicle["position"] = Vec(final_ + ff * 2 - fr * 4);
@@ -884,7 +884,7 @@ Json Builder::Build(const Json& base) {
         for (const Json& b : protos["fireworks"]) bursts.push_back(Placed(b, final_, finalHeading_));
     fireworks["children"] = bursts;
 
-    // The shots of each stage stand where the Parts' first stage has them, turned with the leg.
+    // The shots of each stage stand where the original first stage has them, turned with the leg.
     Json stageShots = Json::array(), stageDirections = Json::array(), stageVcams = Json::array(), endShots = Json::array();
     for (size_t k = 0; k < n; ++k) {
         int number = static_cast<int>(k) + 1;

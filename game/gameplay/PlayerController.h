@@ -34,8 +34,8 @@ public:
     void OnTriggerContact(Collider& other) override;
     void OnDestroy() override;
 
-    // Whether touching `trigger` stops the runner at `stage`: the Parts' names for stages 1 to
-    // 3, or a StageStop carrying the stage's number.
+    // Whether touching `trigger` stops the runner at `stage`: the fixed names "First", "Second"
+    // and "Third" for stages 1 to 3, or a StageStop carrying the stage's number.
     static bool IsStopOf(const SceneObject& trigger, int stage);
 
     bool IsCatched() const { return isCatched; }
