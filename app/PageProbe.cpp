@@ -48,6 +48,7 @@ std::string Probe() {
     j["stage"] = gm->currentSceneIndex;
     j["time"] = w.GetTime().time;
     j["clicks"] = w.System<UIEventSystem>().LastClickCount();
+    j["sceneScale"] = w.System<Display>().SceneScale();
     if (start && start->ActiveInHierarchy())
         if (UIRect* r = start->GetComponent<UIRect>()) j["start"] = Place(w, r);
     j["cards"] = nlohmann::json::array();
