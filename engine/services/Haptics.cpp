@@ -30,6 +30,12 @@ template <class T> void Keep(std::vector<T>& record, const T& entry) {
 }
 
 #if defined(__EMSCRIPTEN__)
+EM_JS(void, hs_vibrate, (int a, int b, int c, int d, int e), {
+    if (!navigator.vibrate) return;
+    const pattern = [a, b, c, d, e].filter((ms) => ms > 0);
+    navigator.vibrate(pattern.length === 1 ? pattern[0] : pattern);
+});
+
 // A phone's browser vibrates: each pattern as on/off milliseconds, the impacts one pulse of
 // their weight. The browser ignores the call until the page has had a tap, and where it
 // cannot vibrate at all.
@@ -46,11 +52,7 @@ void Vibrate(HapticTypes type) {
     };
     for (const auto& p : kPatterns)
         if (p.type == type) {
-            EM_ASM({
-                if (!navigator.vibrate) return;
-                const pattern = [ $0, $1, $2, $3, $4 ].filter((ms) => ms > 0);
-                navigator.vibrate(pattern.length === 1 ? pattern[0] : pattern);
-            }, p.ms[0], p.ms[1], p.ms[2], p.ms[3], p.ms[4]);
+            hs_vibrate(p.ms[0], p.ms[1], p.ms[2], p.ms[3], p.ms[4]);
             return;
         }
 }
