@@ -145,7 +145,10 @@
         const st = m.query.raycast(startRef, start, end, m.filter, 0, hit, 0);
         const n = hit.get_pathCount();
         if (detour.statusFailed(st) || hit.get_t() < FLT_MAX || n === 0 || hit.get_path(n - 1) !== endRef) return 0;
+        // The list's storage is given anew on a resize: the corridor is copied back into it.
+        const corridor = view(polys, 'HEAPU32', n).slice();
         polys.resize(n);
+        view(polys, 'HEAPU32', n).set(corridor);
         return n;
       } finally {
         R.HEAPU32[(hit.ptr + RAYCAST_HIT_PATH) >> 2] = 0;

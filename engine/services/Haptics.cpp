@@ -31,14 +31,14 @@ template <class T> void Keep(std::vector<T>& record, const T& entry) {
 
 #if defined(__EMSCRIPTEN__)
 EM_JS(void, hs_vibrate, (int a, int b, int c, int d, int e), {
-    if (!navigator.vibrate) return;
+    // Before the page's first tap the browser refuses (and says so in the console).
+    if (!navigator.vibrate || (navigator.userActivation && !navigator.userActivation.hasBeenActive)) return;
     const pattern = [a, b, c, d, e].filter((ms) => ms > 0);
     navigator.vibrate(pattern.length === 1 ? pattern[0] : pattern);
 });
 
 // A phone's browser vibrates: each pattern as on/off milliseconds, the impacts one pulse of
-// their weight. The browser ignores the call until the page has had a tap, and where it
-// cannot vibrate at all.
+// their weight. Nothing vibrates before the page's first tap, nor where the browser cannot.
 void Vibrate(HapticTypes type) {
     static constexpr struct {
         HapticTypes type;

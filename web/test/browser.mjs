@@ -227,6 +227,25 @@ async function rightCards() {
   // it: the banner and the button are compared, not the road between them.
   await resultShot(page, 'success', [[0.07, 0.17, 0.13, 0.87], [0.88, 0.95, 0.28, 0.72]]);
   noErrors(log);
+
+  // The win is kept in the page's storage: a reload starts the campaign at the level reached.
+  const reload = async () => {
+    await page.reload();
+    return waitFor(page, (p) => p.phase === 'start' && p.start, 'the start screen after a reload', 60);
+  };
+  let again = await reload();
+  check(again.level === 2, `a reload after winning level 1 starts at the level reached (level ${again.level})`);
+  // Damaged progress gets one line and a fresh start, as the desktop's file does.
+  await page.evaluate(() => new Promise((done) => {
+    FS.writeFile('/player/hideseek/progress.json', '{"reached": "two"');
+    FS.syncfs(false, done);
+  }));
+  const seen = log.lines.length;
+  again = await reload();
+  const lines = log.lines.slice(seen).filter((l) => l.includes('progress'));
+  check(again.level === 1 && lines.length === 1,
+    `damaged progress in the page's storage: one line and level ${again.level} (${lines.join(' | ')})`);
+  noErrors(log);
   await context.close();
 }
 
@@ -260,20 +279,22 @@ async function wrongCard() {
 }
 
 // --- the bot from the page's address against the desktop's -----------------------------------
-async function botFromAddress() {
+async function botFromAddress(level = '') {
   const seed = 3;
   const parse = (lines) => lines.map((l) => /^\[\s*([\d.]+)s\] (.*)$/.exec(l)).filter(Boolean).map((m) => ({ t: Number(m[1]), what: m[2] }));
-  const desktop = parse(execFileSync(opt.desktop, ['--headless', '--autoplay', 'right', '--seed', String(seed)],
+  const levelArgs = level ? ['--level', level] : [];
+  const desktop = parse(execFileSync(opt.desktop, ['--headless', '--autoplay', 'right', '--seed', String(seed), ...levelArgs],
     { encoding: 'utf8', env: { ...process.env, XDG_STATE_HOME: outDir } }).split('\n'));
-  const { context, page, log } = await openGame(`?autoplay=right&seed=${seed}`);
+  const { context, page, log } = await openGame(`?autoplay=right&seed=${seed}${level ? `&level=${level}` : ''}`);
   const until = Date.now() + 180 * 1000;
   while (!log.lines.some((l) => l.includes('] outcome: ')) && Date.now() < until) await page.waitForTimeout(250);
   const web = parse(log.lines);
-  fs.writeFileSync(path.join(outDir, 'bot-web.txt'), log.lines.join('\n') + '\n');
+  fs.writeFileSync(path.join(outDir, `bot-web${level ? '-' + level : ''}.txt`), log.lines.join('\n') + '\n');
   const same = web.length === desktop.length && web.every((e, i) => e.what === desktop[i].what);
-  check(same, `the bot's play-by-play in the page tells the desktop's (${web.length} lines, desktop ${desktop.length})`);
+  const where = level ? ` on ${level}` : '';
+  check(same, `the bot's play-by-play in the page tells the desktop's${where} (${web.length} lines, desktop ${desktop.length})`);
   const worst = Math.max(0, ...web.map((e, i) => (desktop[i] ? Math.abs(e.t - desktop[i].t) : Infinity)));
-  check(same && worst <= 2 * FRAME + 0.005, `its times are within two frames of the desktop's (worst ${(worst * 1000).toFixed(0)} ms)`);
+  check(same && worst <= 2 * FRAME + 0.005, `its times are within two frames of the desktop's${where} (worst ${(worst * 1000).toFixed(0)} ms)`);
   if (!same || worst > 2 * FRAME + 0.005)
     for (let i = 0; i < Math.max(web.length, desktop.length); ++i)
       console.log(`  web ${web[i] ? `[${web[i].t.toFixed(2)}] ${web[i].what}` : '-'}\n  dsk ${desktop[i] ? `[${desktop[i].t.toFixed(2)}] ${desktop[i].what}` : '-'}`);
@@ -466,13 +487,15 @@ async function slowNetwork() {
   check(slow.first <= allowed, `the first frame on Fast 3G comes within ${allowed.toFixed(2)} s (${slow.first.toFixed(2)} s)`);
 }
 
-// The bots' pages run beside the first, which spends most of its time waiting for the level.
+// The bot's page runs beside the first, which spends most of its time waiting for the level.
 // Level3's seeker walks its lane past a house's corner: its way is the straight one, as on the
-// desktop, or the play-by-play's times part. --only NAME,NAME runs some of the runs.
+// desktop, or the play-by-play's times part; it plays beside the runs that draw little.
+// --only NAME,NAME runs some of the runs.
 const runs = {
-  touch: () => Promise.all([rightCards(), opt.desktop ? botFromAddress() : null, opt.desktop ? botFromAddress('Level3') : null]),
-  wrong: wrongCard, address: badAddress, sound: soundAndHapticsAfterOneTap, offline: offlineAndUpdated,
-  install: installable, network: slowNetwork,
+  touch: () => Promise.all([rightCards(), opt.desktop ? botFromAddress() : null]),
+  wrong: wrongCard,
+  turn: () => Promise.all([opt.desktop ? botFromAddress('Level3') : null, badAddress().then(installable)]),
+  sound: soundAndHapticsAfterOneTap, offline: offlineAndUpdated, network: slowNetwork,
 };
 const started = Date.now();
 for (const [name, run] of Object.entries(runs)) if (!opt.only || opt.only.split(',').includes(name)) await run();
