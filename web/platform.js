@@ -30,15 +30,31 @@ mergeInto(LibraryManager.library, {
       }
       addRunDependency('hs-player-files');
       FS.syncfs(true, function(e) {
-        if (e) {
-          HsStorage.give_up('cannot be read', e);
-          // What came in before the fault is not to be trusted: the game starts afresh.
-          HsStorage.clear(HsStorage.dir);
-          HsStorage.broken = false;
-          try { indexedDB.deleteDatabase(HsStorage.dir); } catch (ignored) {}
-        }
-        removeRunDependency('hs-player-files');
+        if (!e) return removeRunDependency('hs-player-files');
+        HsStorage.give_up('cannot be read', e);
+        HsStorage.afresh(function() { removeRunDependency('hs-player-files'); });
       });
+    },
+    // What came in before the fault is not to be trusted: the folder is emptied and the store
+    // made to match, so that the next save is kept. Once the read's transaction is over (a
+    // transaction on the same store waits for it), or at once where the store never opened.
+    afresh: function(then) {
+      const fresh = function() {
+        HsStorage.clear(HsStorage.dir);
+        FS.syncfs(false, function(e) {
+          HsStorage.broken = !!e;  // nothing more is said of a store that cannot be written
+          then();
+        });
+      };
+      const db = IDBFS.dbs[HsStorage.dir];
+      if (!db) return fresh();
+      try {
+        const t = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+        t.objectStore(IDBFS.DB_STORE_NAME).count();
+        t.oncomplete = t.onerror = t.onabort = fresh;
+      } catch (x) {
+        fresh();
+      }
     },
     give_up: function(what, e) {
       HsStorage.broken = true;

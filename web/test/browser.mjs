@@ -9,9 +9,11 @@
 // seeker turns a corner; a page with a bad option in its address must show the game's one line.
 // As a phone app: a page opened once must reload and play with the server gone and take a new
 // build when one is served, Chromium must find it installable, its sound must run after one
-// tap where the browser asks for a gesture (and a tap must vibrate), and on a Fast-3G link its
-// first frame must come within the budget. No page may log an error; the result pages are held
-// loosely against committed references (HS_UPDATE_REFERENCES=1 rewrites them).
+// tap where the browser asks for a gesture (and the tap must vibrate and ask for the whole
+// screen), and on a Fast-3G link its first frame must come within the budget. No page may log
+// an error; the result pages are held loosely against committed references
+// (HS_UPDATE_REFERENCES=1 rewrites them). --only touch,wrong,turn,sound,offline,network runs
+// some of the runs.
 // Exits 77 (skipped) when the web build or the browser is not there.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -245,6 +247,28 @@ async function rightCards() {
   const lines = log.lines.slice(seen).filter((l) => l.includes('progress'));
   check(again.level === 1 && lines.length === 1,
     `damaged progress in the page's storage: one line and level ${again.level} (${lines.join(' | ')})`);
+  // A store the runtime cannot read back (a record that is no file): the same, and the next
+  // save is kept again.
+  await page.evaluate(() => new Promise((done, failed) => {
+    const open = indexedDB.open('/player');
+    open.onerror = () => failed(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100644, contents: 42 }, '/player/hideseek/progress.json');
+      tx.oncomplete = () => (open.result.close(), done());
+      tx.onerror = () => failed(tx.error);
+    };
+  }));
+  const seenStore = log.lines.length;
+  again = await reload();
+  const storeLines = log.lines.slice(seenStore).filter((l) => l.includes('progress'));
+  await page.evaluate(() => new Promise((done) => {
+    FS.writeFile('/player/hideseek/progress.json', '{"reached": 2, "won": ["Level1"]}');
+    FS.syncfs(false, done);
+  }));
+  const kept = await reload();
+  check(again.level === 1 && storeLines.length === 1 && kept.level === 2,
+    `an unreadable store: one line, level ${again.level}, and progress kept again after (level ${kept.level}; ${storeLines.join(' | ')})`);
   noErrors(log);
   await context.close();
 }
@@ -358,6 +382,8 @@ async function soundAndHapticsAfterOneTap() {
     await new Promise((r) => setTimeout(r, 100));
     after = await read(stateText);
   }
+  const fullscreen = await read('document.fullscreenElement ? document.fullscreenElement.tagName : "none"');
+  check(fullscreen === 'HTML', `the first tap asks for the whole screen (fullscreen element: ${fullscreen})`);
   const resumes = await read('globalThis.hsResumes');
   check(before === 'suspended' && after === 'running' && resumes.includes(true),
     `where the browser asks for a gesture the sound waits for one and runs after the first tap, resumed within it ` +
@@ -490,7 +516,6 @@ async function slowNetwork() {
 // The bot's page runs beside the first, which spends most of its time waiting for the level.
 // Level3's seeker walks its lane past a house's corner: its way is the straight one, as on the
 // desktop, or the play-by-play's times part; it plays beside the runs that draw little.
-// --only NAME,NAME runs some of the runs.
 const runs = {
   touch: () => Promise.all([rightCards(), opt.desktop ? botFromAddress() : null]),
   wrong: wrongCard,
