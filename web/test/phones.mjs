@@ -1,6 +1,7 @@
 // What the web build does on a phone's screen: for each size, headless Chromium at the phone's
 // pixel ratio with a touch screen loads the page, taps START, and prints the time to the first
-// frame, the frames per second while the runner runs and the size the frame is drawn at.
+// frame, the frames per second while the runner runs, the game's seconds per real second over
+// the same time, and the size the frame is drawn at.
 //   node web/test/phones.mjs --web build/web --modules build/web-deps/node_modules [--ratio 3]
 //        [--sizes 360x640,390x844,844x390] [--seconds 6]
 // Under software GL (no GPU here) the figures tell builds apart on one machine, not a phone's own.
@@ -27,8 +28,8 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', hea
 // Frames the game's loop has run, read from the runtime's main loop.
 const framesRun = () => (globalThis.Browser && Browser.mainLoop ? Browser.mainLoop.currentFrameNumber : 0);
 
-console.log('| screen (CSS px) | first frame | frames per second | drawn at |');
-console.log('|---|---|---|---|');
+console.log('| screen (CSS px) | first frame | frames per second | game s per real s | drawn at |');
+console.log('|---|---|---|---|---|');
 for (const size of opt.sizes.split(',')) {
   const [width, height] = size.split('x').map(Number);
   const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true, deviceScaleFactor: Number(opt.ratio) });
@@ -42,16 +43,17 @@ for (const size of opt.sizes.split(',')) {
   await page.touchscreen.tap(box.x + start.x * box.width, box.y + start.y * box.height);
   await page.waitForTimeout(1500);
   const seconds = Number(opt.seconds);
-  const [f0, t0] = await page.evaluate(() => [globalThis.Browser.mainLoop.currentFrameNumber, performance.now()]);
+  const [f0, t0, g0] = await page.evaluate(() => [globalThis.Browser.mainLoop.currentFrameNumber, performance.now(), Module.probe().time]);
   await page.waitForTimeout(seconds * 1000);
   const m = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     const p = Module.probe();
-    return { frames: Browser.mainLoop.currentFrameNumber, t: performance.now(), w: c.width, h: c.height, scene: p.sceneScale, phase: p.phase };
+    return { frames: Browser.mainLoop.currentFrameNumber, t: performance.now(), w: c.width, h: c.height, scene: p.sceneScale, game: p.time };
   });
   const fps = ((m.frames - f0) * 1000) / (m.t - t0);
   const drawn = `${m.w}×${m.h}` + (m.scene && m.scene < 1 ? `, the scene at ${Math.round(m.w * m.scene)}×${Math.round(m.h * m.scene)}` : '');
-  console.log(`| ${width}×${height} at ${opt.ratio} | ${(first / 1000).toFixed(2)} s | ${fps.toFixed(1)} | ${drawn} |`);
+  const pace = (m.game - g0) / ((m.t - t0) / 1000);
+  console.log(`| ${width}×${height} at ${opt.ratio} | ${(first / 1000).toFixed(2)} s | ${fps.toFixed(1)} | ${pace.toFixed(2)} | ${drawn} |`);
   await context.close();
 }
 await browser.close();
