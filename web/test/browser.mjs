@@ -263,6 +263,7 @@ async function rightCards() {
   again = await reload();
   const storeLines = log.lines.slice(seenStore).filter((l) => l.includes('progress'));
   await page.evaluate(() => new Promise((done) => {
+    FS.mkdirTree('/player/hideseek');
     FS.writeFile('/player/hideseek/progress.json', '{"reached": 2, "won": ["Level1"]}');
     FS.syncfs(false, done);
   }));
