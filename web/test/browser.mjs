@@ -389,15 +389,22 @@ async function soundAndHapticsAfterOneTap() {
   check(before === 'suspended' && after === 'running' && resumes.includes(true),
     `where the browser asks for a gesture the sound waits for one and runs after the first tap, resumed within it ` +
     `(${before} → ${after}; resumes within a gesture: ${resumes.join(',') || 'none'})`);
+  // From here on the page has had its tap (a pattern played as START was pressed may have come
+  // before the tap was over, when the browser still refuses to vibrate).
   const hide = await waitFor(page, (p) => p.phase === 'hide', 'the hide phase', 90);
   await page.waitForTimeout(600);
+  const playedSoFar = () => log.lines.filter((l) => /^haptics: /.test(l)).map((l) => l.slice('haptics: '.length));
+  const vibratedSoFar = () => page.evaluate(() => globalThis.hsVibrations);
+  const [played0, vibrated0] = [playedSoFar().length, (await vibratedSoFar()).length];
   await tap(page, hide.cards.find((c) => c.right));
   await waitFor(page, (p) => p.phase !== 'hide', 'the hide phase to end', 30);
   await page.waitForTimeout(1500);
-  const played = log.lines.filter((l) => /^haptics: /.test(l)).map((l) => l.slice('haptics: '.length));
-  const vibrations = await page.evaluate(() => globalThis.hsVibrations);
-  check(played.length > 0 && vibrations.length === played.length,
-    `each haptic pattern played vibrates the phone (${played.join(', ')}: ${JSON.stringify(vibrations)})`);
+  const played = playedSoFar().slice(played0), vibrations = (await vibratedSoFar()).slice(vibrated0);
+  // The patterns as the page's haptics backend has them, for the ones these stages play.
+  const patterns = { Selection: 8, LightImpact: 12, MediumImpact: 20, HeavyImpact: 35, Success: [20, 80, 40], Warning: [30, 60, 30] };
+  const same = played.length > 0 && vibrations.length === played.length &&
+    played.every((type, i) => !(type in patterns) || JSON.stringify(patterns[type]) === JSON.stringify(vibrations[i]));
+  check(same, `each haptic pattern played after the tap vibrates the phone (${played.join(', ')}: ${JSON.stringify(vibrations)})`);
   noErrors(log);
   await strict.close();
 }
