@@ -44,6 +44,18 @@ TEST(PlayByPlay, SameSeedAndChoicesTwice_GiveTheSameLines) {
     EXPECT_EQ(lines, PlayByPlay(b.out));
 }
 
+// A screenshot is taken beside the run, not in it: the same lines, the header's autoplay and
+// the frame count included.
+TEST(PlayByPlay, AScreenshot_LeavesThePlayByPlayAsItWas) {
+    const std::string shot = (hs::test::ScratchDir("play-by-play-shot") / "hide.png").string();
+    auto plain = RunApp(Headless({"--autoplay", "right", "--seed", "1"}));
+    auto shooting = RunApp(Headless({"--autoplay", "right", "--seed", "1", "--screenshot", shot}));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(shooting.status, 0) << shooting.err;
+    EXPECT_NE(shooting.out.find("screenshot: " + shot), std::string::npos) << shooting.out;
+    EXPECT_EQ(PlayByPlay(plain.out), PlayByPlay(shooting.out));
+}
+
 // The bot's plain headless run is a run like the others: its level result reaches the
 // analytics file and its log under the state directory.
 TEST(PlayByPlay, HeadlessRun_KeepsItsAnalyticsAndLogUnderTheStateDirectory) {

@@ -45,8 +45,8 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
     EXPECT_EQ(bad.status, 2) << bad.out << bad.err;
     EXPECT_NE(bad.out.find("TooQuick: right → caught at stage 1;"), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("[FAILED]"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("Nowhere: broken (no such level)"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.err.find("--verify Nowhere: no such level"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.out.find("Nowhere: broken: no such level ("), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.err.find("Nowhere"), std::string::npos) << bad.err;  // the one line is enough
 }
 
 TEST(Verify, ALevelTheCheckRefuses_IsBrokenWithItsProblemsListed) {
