@@ -91,7 +91,12 @@ TEST_P(RecordThenReplay, GiveTheSameLines) {
     std::vector<std::string> lines = PlayByPlay(recorded.out);
     ASSERT_TRUE(Mentions(lines, "tapped card")) << recorded.out;
     ASSERT_TRUE(Mentions(lines, "outcome: ")) << recorded.out;
-    EXPECT_EQ(PlayByPlay(replayed.out), lines);
+    // The header names the bot's mode, which a replay does not have: it only watches the taps.
+    std::vector<std::string> replayedLines = PlayByPlay(replayed.out);
+    ASSERT_FALSE(replayedLines.empty()) << replayed.out;
+    EXPECT_EQ(replayedLines.front() + ", autoplay " + c.autoplay, lines.front());
+    EXPECT_EQ(std::vector<std::string>(replayedLines.begin() + 1, replayedLines.end()),
+              std::vector<std::string>(lines.begin() + 1, lines.end()));
 }
 
 // A random pick caught early, and a whole run through the three stages to the escape.
