@@ -85,7 +85,8 @@ TEST_F(WindowedRun, OutsideALoginSession_LeavesNoSoundServerFolderInTheTemporary
     fs::path dir = hs::test::ScratchDir("windowed-run-tmp");
     fs::create_directories(dir / "tmp");
     auto r = hs::test::RunApp({"--frames", "5", "--size", "90x160", "--state-dir", (dir / "state").string()},
-                              {"TMPDIR=" + (dir / "tmp").string(), "XDG_RUNTIME_DIR=", "ALSOFT_DRIVERS=pulse,alsa"});
+                              {"TMPDIR=" + (dir / "tmp").string(), "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH",
+                               "ALSOFT_DRIVERS=pulse,alsa"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const auto& e : fs::directory_iterator(dir / "tmp")) ADD_FAILURE() << "left behind: " << e.path();
 }
