@@ -1,6 +1,6 @@
 # Shared by the scripts: short lines saying what is happening, and one line of progress that
 # rewrites itself on a terminal. In a log (output not on a terminal) a line goes out at every
-# tenth and at least every 15 s, so a long step never looks stuck. Sourced, not run.
+# tenth and every 15 to 18 s, so a long step never looks stuck. Sourced, not run.
 
 say() { echo "$(basename "$0"): $*"; }
 
@@ -48,7 +48,7 @@ each_line() {  # each_line HANDLER
   local line
   _progress_since=$SECONDS
   while true; do
-    if IFS= read -r -t 5 line; then
+    if IFS= read -r -t 3 line; then
       "$1" "$line"
     elif (( $? > 128 )); then
       progress_tick
