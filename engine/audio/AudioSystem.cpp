@@ -34,12 +34,10 @@ AudioOutput gOutput = AudioOutput::Loopback;
 // OpenAL Soft reads its settings and starts its backends once, at the first call into it.
 bool gLibraryStarted = false;
 
-// The first call into OpenAL in this process goes through here. A process that only ever mixes
-// on the loopback device starts no playback backend at all: the sound server's client would
-// otherwise connect, or spawn a server, and leave its runtime folders behind.
 // A process outside a login session (no XDG_RUNTIME_DIR: a root shell, a container, CI) that
 // opens the sound card would have the sound server's client make a runtime folder of its own in
 // the temporary directory and leave it there; it is given one of the game's, removed at exit.
+#if !defined(__EMSCRIPTEN__)
 std::string gSoundRuntimeDir;
 void RemoveSoundRuntimeDir() {
     std::error_code ec;
@@ -55,7 +53,11 @@ void GiveSoundServerClientARuntimeDir() {
     setenv("PULSE_RUNTIME_PATH", dir.c_str(), 1);
     std::atexit(RemoveSoundRuntimeDir);
 }
+#endif
 
+// The first call into OpenAL in this process goes through here. A process that only ever mixes
+// on the loopback device starts no playback backend at all: the sound server's client would
+// otherwise connect, or spawn a server, and leave its runtime folders behind.
 void StartLibrary() {
     if (gLibraryStarted) return;
     gLibraryStarted = true;
