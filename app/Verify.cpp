@@ -5,8 +5,10 @@
 
 #include "app/HeadlessRun.h"
 #include "app/LevelRules.h"
+#include "app/LookBot.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -29,14 +31,16 @@ std::string Describe(const LevelRun& r) {
 
 } // namespace
 
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan) {
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes) {
     Random::Seed(1);
     World world;
     Resources::Of(world).SetDataDir(dataDir);
     SceneLoader::Install(world, dataDir);
+    if (eyes) world.System<Display>().SetSize(eyes->Width(), eyes->Height());
     LevelRun run;
     if (!world.LoadSceneNow(level)) return run;
     Bot bot(world, std::move(plan));
+    bot.eyes = eyes;
     for (long f = 0; f < kFrameLimit && bot.Outcome().empty(); ++f) {
         bot.BeforeFrame();
         world.Step(kFrameTime);
@@ -50,6 +54,7 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
 
 int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir, std::ostream& out, std::ostream& err) {
     int status = 0;
+
     DataLoader loader(dataDir);
     for (const std::string& asked : levels) {
         std::string error;
@@ -95,6 +100,20 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
         LevelRun none = PlayLevel(dataDir, level, {BotChoice::None});
         line += "; none → " + Describe(none);
         ok = ok && none.outcome == "caught" && none.stage == 1;
+        for (const auto& size : kLookSizes) {
+            // Eyes of their own per run: each holds the GL context it draws in.
+            LookBot eyes(size[0], size[1]);
+            std::string error;
+            std::string what = "; look " + std::to_string(size[0]) + "x" + std::to_string(size[1]) + " → ";
+            if (!eyes.Ready(error)) {
+                line += what + "no picture (" + error + ")";
+                ok = false;
+                continue;
+            }
+            LevelRun look = PlayLevel(dataDir, level, {BotChoice::Look}, &eyes);
+            line += what + Describe(look);
+            ok = ok && look.outcome == "escaped";
+        }
         out << line << (ok ? "" : "  [FAILED]") << "\n";
         if (!ok) status = 2;
     }

@@ -300,6 +300,7 @@ void World::CollectGarbage() {
     std::erase_if(physicsList_, dead);
     for (auto& o : objects_) {
         if (o->destroyRequested_) continue;
+        std::erase_if(o->contactListeners_, [](const Component* c) { return c->deleted_; });
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->deleted_; });
     }
     // Children are detached before their parents are freed, so no freed transform is reached.

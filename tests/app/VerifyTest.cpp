@@ -38,7 +38,8 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
     EXPECT_EQ(good.status, 0) << good.out << good.err;
     EXPECT_TRUE(std::regex_match(good.out, std::regex("Level1: right → escaped [0-9]+\\.[0-9] s; wrong@1 → caught at stage 1; "
                                                       "wrong@2 → caught at stage 2; wrong@3 → caught at stage 3; "
-                                                      "none → caught at stage 1\n")))
+                                                      "none → caught at stage 1; look 540x960 → escaped [0-9.]+ s; "
+                                                      "look 1280x720 → escaped [0-9.]+ s\n")))
         << good.out;
 
     auto bad = test::RunApp({"--data-dir", dir.string(), "--verify", "Level1", "TooQuick", "Nowhere"});
@@ -122,7 +123,7 @@ TEST(ShortLevel, AHandWrittenFourStageFiveCardLevel_IsMadeIntoASceneAndVerified)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("Corner: right → escaped [0-9.]+ s; wrong@1 → caught at stage 1; wrong@2 → caught at "
                                                    "stage 2; wrong@3 → caught at stage 3; wrong@4 → caught at stage 4; none → caught at "
-                                                   "stage 1\n")))
+                                                   "stage 1; look 540x960 → escaped [0-9.]+ s; look 1280x720 → escaped [0-9.]+ s\n")))
         << r.out;
 }
 
