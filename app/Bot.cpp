@@ -159,9 +159,12 @@ void Bot::AfterFrame() {
     GameManager* gm = GameManager::_instance.Get();
     if (!gm) return;
     if (level_ != Ref<GameManager>(gm)) {
-        // A new level (the first, or a reload): start it again and watch it from the start.
-        if (level_.IsSet()) Say("%s", "the level is loaded again");
+        // A new level (the first, the next one, or a reload): watch it from the start.
+        const std::string& scene = world_.ActiveSceneName();
+        if (level_.IsSet() && scene == levelScene_) Say("%s", "the level is loaded again");
+        else if (level_.IsSet()) Say("a new level is loaded: %s", scene.c_str());
         level_ = gm;
+        levelScene_ = scene;
         started_ = phaseOpen_ = tapped_ = caughtSaid_ = false;
         frame_ = 0;
         nextTimer_ = 0;

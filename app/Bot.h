@@ -88,6 +88,7 @@ private:
     float levelStartTime_ = 0, outcomeTime_ = 0, nextTimer_ = 0;
     int outcomeStage_ = 0;
     Ref<GameManager> level_;
+    std::string levelScene_;  // the scene level_ came from: NEXT loads another, a restart the same
 };
 
 } // namespace hs::app

@@ -19,15 +19,6 @@
 
 namespace hs::app {
 
-namespace {
-
-constexpr const char* kDefaultLevel = "Level1";
-constexpr float kFrameTime = 1.0f / 60.0f;
-// Without --frames a level gets this long to reach its outcome.
-constexpr long kDefaultFrames = 60L * 120;
-// After the outcome: time for the vehicle to drive off and the result page to come in.
-constexpr long kFramesAfterOutcome = 180;
-
 const char* AutoplayName(Autoplay a) {
     switch (a) {
         case Autoplay::Right: return "right";
@@ -39,6 +30,15 @@ const char* AutoplayName(Autoplay a) {
     }
     return "off";
 }
+
+namespace {
+
+constexpr const char* kDefaultLevel = "Level1";
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Without --frames a level gets this long to reach its outcome.
+constexpr long kDefaultFrames = 60L * 120;
+// After the outcome: time for the vehicle to drive off and the result page to come in.
+constexpr long kFramesAfterOutcome = 180;
 
 // The bot plays the campaign from its first level, pressing NEXT on every success page, with one
 // line per level; the player's progress is neither read nor written. Status 0 only when every

@@ -1,6 +1,7 @@
 #pragma once
 // The executable's command line. Parsing never exits: it reports the first problem as one line,
 // and main turns that into exit status 2.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

@@ -60,8 +60,9 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
         std::string error;
         std::string level = LevelFromOption(asked, dataDir, error);
         if (level.empty()) {
-            err << "hideseek: " << error.replace(0, std::string("--level ").size(), "--verify ") << "\n";
-            out << asked << ": broken (no such level)\n";
+            // One line for the level, as every level gets: the reason without the option's prefix.
+            size_t reason = error.find(": ");
+            out << asked << ": broken: " << (reason == std::string::npos ? error : error.substr(reason + 2)) << "\n";
             status = 2;
             continue;
         }

@@ -73,7 +73,7 @@ Json BaseFromScene(const Json& scene, std::vector<std::string>& problems) {
     for (const Json& original : objects) {
         std::string n = original.value("name", "");
         std::string s;
-        if (Matches(n, "Ground|Road|CrossRoad|CrossStripe[0-9]+|Stripe[0-9]+|Sidewalk")) s = "ground";
+        if (Matches(n, "Ground|DriveOnGround|Road|CrossRoad|CrossStripe[0-9]+|Stripe[0-9]+|Sidewalk")) s = "ground";
         for (const auto& [name, slotName] : groups)
             if (n == name) s = slotName;
         if (Matches(n, "(HideSpot|Caught)[0-9]+")) s = "spots";

@@ -211,14 +211,18 @@ Json* ComponentOf(Json& o, const std::string& type) {
 }
 
 // A prototype object placed in a frame: its "at" is metres to the right, up and ahead of
-// `origin` along `heading`, and its yaw turns with the heading.
+// `origin` along `heading`, and so is a shot's offset from what it follows; its yaw turns with
+// the heading.
 Json Placed(Json proto, V origin, double heading) {
+    auto along = [&](const Json& at) {
+        return RightOf(heading) * at[0].get<double>() + Up(at[1].get<double>()) + Forward(heading) * at[2].get<double>();
+    };
     if (proto.contains("at")) {
-        const Json& at = proto["at"];
-        V p = origin + RightOf(heading) * at[0].get<double>() + Up(at[1].get<double>()) + Forward(heading) * at[2].get<double>();
+        proto["position"] = Vec(origin + along(proto["at"]));
         proto.erase("at");
-        proto["position"] = Vec(p);
     }
+    if (Json* shot = ComponentOf(proto, "VirtualCamera"); shot && shot->contains("followOffset"))
+        (*shot)["followOffset"] = Vec(along((*shot)["followOffset"]));
     if (heading != 0 && proto.contains("rotation")) {
         double yaw = std::fmod(proto["rotation"][1].get<double>() + heading + 720, 360);
         proto["rotation"][1] = Num(yaw);
@@ -366,12 +370,17 @@ Json Builder::Ground() {
             water.push_back(Box("Water" + suffix, along((from + to) / 2, 24, 0.008), {32, 0.02, to - from}, setting_->water, g.heading));
     }
     for (auto& o : roads) list.push_back(o);
-    // The cross road the vehicle waits on, at the end of the route.
+    // The cross road the vehicle waits on, at the end of the route. The vehicle drives on along
+    // it under the result page with its shot travelling beside it, so the road and the ground go
+    // on that way for half a minute of driving: seen only, never walked.
+    constexpr double kDriveOn = 160;
     V f = Forward(finalHeading_), r = RightOf(finalHeading_);
+    list.push_back(Box("DriveOnGround", final_ + r * (40 + kDriveOn / 2) + Up(-0.5), {kDriveOn, 1, 80}, setting_->ground, finalHeading_));
     if (!setting_->road.empty()) {
-        list.push_back(Box("CrossRoad", final_ + f * 3 + Up(0.015), {80, 0.02, 6}, setting_->road, finalHeading_));
+        list.push_back(Box("CrossRoad", final_ + f * 3 + r * (kDriveOn / 2) + Up(0.015), {80 + kDriveOn, 0.02, 6},
+                           setting_->road, finalHeading_));
         if (setting_->stripes)
-            for (int j = 0; j < 9; ++j)
+            for (int j = 0; j < 9 + kDriveOn / 9; ++j)
                 list.push_back(Box("CrossStripe" + std::to_string(j), final_ + f * 3 + r * (-36 + 9 * j) + Up(0.035), {3, 0.02, 0.25},
                                    "stripe", finalHeading_));
     }

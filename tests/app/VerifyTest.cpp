@@ -54,8 +54,8 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
                            "look 1280x720 → caught at stage 1 (must escape)  [FAILED]\n"),
               std::string::npos)
         << bad.out;
-    EXPECT_NE(bad.out.find("Nowhere: broken (no such level)"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.err.find("--verify Nowhere: no such level"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.out.find("Nowhere: broken: no such level ("), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.err.find("Nowhere"), std::string::npos) << bad.err;  // the one line is enough
 }
 
 TEST(Verify, ALevelTheCheckRefuses_IsBrokenWithItsProblemsListed) {

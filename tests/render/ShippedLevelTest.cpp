@@ -404,6 +404,14 @@ TEST_F(ShippedLevel, Escape_RunnerGone_TheCarDrivesOffInView) {
     Found carPixels = Count(s, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), 60, 50),
                             [&](Rgb p) { return LitShadeOf(p, paint); });
     EXPECT_GT(carPixels.count, 150) << "the car is not where the camera shows it";
+
+    // The shot travels with the car while the result page stays up: seconds later it is as
+    // large as it was, not a speck down the road.
+    StepFor(8.0f);
+    const Shot later{"escape-later", Render(), w_, h_};
+    Found stillThere = Count(later, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), 60, 50),
+                             [&](Rgb p) { return LitShadeOf(p, paint); });
+    EXPECT_GT(stillThere.count, carPixels.count / 2) << "the car drove out of the shot";
 }
 
 } // namespace
