@@ -40,10 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     hs::levels::Json scene = hs::levels::BuildScene(level, Base(), HS_FUZZ_DATA_DIR, problems);
-    if (scene.is_null()) {
-        if (problems.empty()) __builtin_trap();
-        return 0;
-    }
+    if (!problems.empty()) return 0;
+    if (scene.is_null() || scene.empty()) __builtin_trap();  // nothing made and nothing said
     hs::DataLoader loader(HS_FUZZ_DATA_DIR);
     std::vector<std::string> checked;
     loader.CheckText("scenes/fuzz.json", hs::levels::SceneText(scene), checked);
