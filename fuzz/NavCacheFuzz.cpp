@@ -2,8 +2,8 @@
 // input becomes the tile data of a cache file whose header (magic, key, size, polygon count and
 // checksum) is made right around it, so every input passes the checksum and reaches the checks
 // of the tile itself. A tile those checks let through is queried as the game queries it. The
-// first byte picks the polygon count the header claims (from the tile, or another), and one
-// input in 256 is taken whole as the file, header and all.
+// first byte picks the polygon count the header claims (from the tile, or another), and 0xff
+// takes the rest whole as the file, header and all, under the key it names.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     std::string file;
+    uint64_t key = kKey;
     if (mode == 0xff) {
+        // The file as it lies in the cache folder, under the key it says it has.
         file.assign(reinterpret_cast<const char*>(data), size);
+        if (size >= 16) std::memcpy(&key, data + 8, sizeof key);
     } else {
         // The cache's own header: magic, key, checksum, size, polygons.
         uint32_t polys = 0;
@@ -49,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hs::NavMesh mesh;
     hs::NavBuildSettings settings;
     std::string error;
-    if (mesh.LoadBytes(file, kKey, settings, error)) {
+    if (mesh.LoadBytes(file, key, settings, error)) {
         std::vector<hs::Vec3> corners;
         hs::Vec3 near;
         bool partial = false;

@@ -120,12 +120,20 @@ bool CheckTile(const unsigned char* data, size_t size, uint32_t polys, std::stri
     if (h.bvNodeCount > 2 * h.polyCount) return bad("tree node count", h.bvNodeCount, "more than twice the polygons");
     const float floats[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bmin[0], h.bmin[1], h.bmin[2],
                             h.bmax[0], h.bmax[1], h.bmax[2], h.bvQuantFactor};
+    // Coordinates far beyond any level square to infinity in the queries' distances, where no
+    // nearest edge is then found and Detour reads through a null pointer.
+    constexpr float kFar = 1e6f;
+    auto near = [](float f) { return std::isfinite(f) && std::fabs(f) <= kFar; };
     for (float f : floats)
-        if (!std::isfinite(f)) {
-            why = "tile header: a value that is not a finite number";
+        if (!near(f)) {
+            why = "tile header: a value that is not a number within " + std::to_string(static_cast<int>(kFar));
             return false;
         }
-    if (!(h.bvQuantFactor > 0) || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1] || h.bmin[2] > h.bmax[2]) {
+    // The tree's boxes are the bounds quantised into 16 bits; a query quantises its own box so.
+    bool quantised = h.bvQuantFactor > 0;
+    for (int a = 0; a < 3; ++a)
+        quantised = quantised && h.bmin[a] <= h.bmax[a] && double(h.bmax[a] - h.bmin[a]) * h.bvQuantFactor <= 65535.0;
+    if (!quantised) {
         why = "tile header: bounds or quantisation out of order";
         return false;
     }
@@ -161,9 +169,9 @@ bool CheckTile(const unsigned char* data, size_t size, uint32_t polys, std::stri
     const auto* nodesAt = at;
 
     for (int i = 0; i < 3 * h.vertCount; ++i)
-        if (!std::isfinite(verts[i])) return bad("vertex", i / 3, "not a finite point");
+        if (!near(verts[i])) return bad("vertex", i / 3, "not a point within the level's reach");
     for (int i = 0; i < 3 * h.detailVertCount; ++i)
-        if (!std::isfinite(detailVerts[i])) return bad("detail vertex", i / 3, "not a finite point");
+        if (!near(detailVerts[i])) return bad("detail vertex", i / 3, "not a point within the level's reach");
     for (int i = 0; i < h.polyCount; ++i) {
         dtPoly p;
         std::memcpy(&p, polysAt + i * sizeof(dtPoly), sizeof p);
