@@ -208,6 +208,9 @@ TEST_F(NavCache, AForgedTileWithItsChecksumMadeAgain_IsRefusedNamingTheField_OrS
     EXPECT_FALSE(load(forger.With<uint8_t>(poly + 30, 7), why));
     EXPECT_NE(why.find("polygon 0 corners 7"), std::string::npos) << why;
     EXPECT_FALSE(load(forger.With<uint8_t>(poly + 31, 1 << 6), why)) << "an off-mesh connection";
+    // A corner far out: the queries' squared distances overflow and find no nearest edge.
+    EXPECT_FALSE(load(forger.With<float>(100, 1e30f), why));
+    EXPECT_NE(why.find("vertex 0"), std::string::npos) << why;
 
     // Every word of the tile, for what the names above leave out.
     int refused = 0;
