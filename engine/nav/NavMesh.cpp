@@ -192,10 +192,16 @@ bool CheckTile(const unsigned char* data, size_t size, uint32_t polys, std::stri
         if (d.triCount < p.vertCount - 2) return bad(at + " detail triangles", d.triCount, "fewer than its corners make");
         if (uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
             return bad(at + " detail triangles from", d.triBase, "past the detail triangles");
-        for (unsigned t = 0; t < d.triCount; ++t)
+        // A point off the polygon is put on its nearest outline edge, found among the edges its
+        // triangles flag as outline: a polygon with none has no nearest point at all.
+        bool outline = false;
+        for (unsigned t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = detailTris + 4 * (d.triBase + t);
             for (int k = 0; k < 3; ++k)
-                if (detailTris[4 * (d.triBase + t) + k] >= p.vertCount + d.vertCount)
-                    return bad(at + " detail triangle corner", detailTris[4 * (d.triBase + t) + k], "past its vertices");
+                if (tri[k] >= p.vertCount + d.vertCount) return bad(at + " detail triangle corner", tri[k], "past its vertices");
+            for (int e = 0; e < 3; ++e) outline = outline || (((tri[3] >> (2 * e)) & 3) & DT_DETAIL_EDGE_BOUNDARY);
+        }
+        if (!outline) return bad(at + " detail triangles", d.triCount, "none on the polygon's outline");
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;

@@ -212,6 +212,22 @@ TEST_F(NavCache, AForgedTileWithItsChecksumMadeAgain_IsRefusedNamingTheField_OrS
     EXPECT_FALSE(load(forger.With<float>(100, 1e30f), why));
     EXPECT_NE(why.find("vertex 0"), std::string::npos) << why;
 
+    // A polygon whose detail triangles flag no edge as its outline: a point off it has no
+    // nearest edge, and Detour would read through a null pointer.
+    {
+        auto align = [](size_t n) { return (n + 3) & ~size_t{3}; };
+        const int32_t polys = forger.At<int32_t>(24), links = forger.At<int32_t>(32), details = forger.At<int32_t>(36),
+                      detailVerts = forger.At<int32_t>(40);
+        const size_t meshes = poly + align(32 * size_t(polys)) + align(12 * size_t(links));
+        const size_t tris = meshes + align(12 * size_t(details)) + align(12 * size_t(detailVerts));
+        Forger inner = forger;
+        const uint32_t first = forger.At<uint32_t>(meshes + 4);
+        const uint8_t count = forger.At<uint8_t>(meshes + 9);
+        for (uint32_t t = 0; t < count; ++t) inner.bytes = inner.With<uint8_t>(tris + 4 * (first + t) + 3, 0);
+        EXPECT_FALSE(load(inner.bytes, why));
+        EXPECT_NE(why.find("polygon 0 detail triangles"), std::string::npos) << why;
+    }
+
     // Every word of the tile, for what the names above leave out.
     int refused = 0;
     const size_t tile = forger.bytes.size() - Forger::kHead;
