@@ -191,9 +191,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     }
     if (ended) {
         // The sound written so far is a whole file of its own.
-        int written = audioOut.Finish(err);
-        int status = EndedRunStatus(world, err);
-        return written != 0 && StopSignal() == 0 ? written : status;
+        audioOut.Finish(err);
+        return EndedRunStatus(world, err);
     }
     out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount
         << " frames\n";

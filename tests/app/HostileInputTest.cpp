@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(Rows()),
 // Files the game keeps for itself (navigation caches, the progress file, tapes), campaigns and
 // services that data can break, and runs stopped by a signal: each row prepares its files, runs
 // the game (a window on a private X server where it says so) and names the exit status and the
-// line that must be among what the game said, with how many lines it said in all (a window
-// run here says too that it mixes its sound offscreen). "{cache}",
+// line that must be among what the game said, with how many lines it said in all (but the line
+// of a window run on a machine without a sound card, which the machine decides). "{cache}",
 // "{progress}" and "{file}" stand for the row's file; "[...]" for a part left out.
 #include <signal.h>
 #include <sys/wait.h>
@@ -365,12 +365,12 @@ std::vector<StateRow> StateRows() {
          0, "", 0, [](P root) { EXPECT_TRUE(Named(root / "state" / "navmesh", ".part").empty()); }},
         // The progress file of a player's window run.
         {"ProgressLinkToDevZero", [](P root) { return ProgressRun(root, [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }); },
-         0, "{progress}: not a regular file; the damaged progress is kept as progress.json.bad and the campaign starts from level 1", 2},
+         0, "{progress}: not a regular file; the damaged progress is kept as progress.json.bad and the campaign starts from level 1"},
         {"ProgressIsAFifo", [](P root) { return ProgressRun(root, [](const fs::path& f) { mkfifo(f.c_str(), 0600); }); },
-         0, "{progress}: not a regular file; the damaged progress is kept as progress.json.bad and the campaign starts from level 1", 2},
+         0, "{progress}: not a regular file; the damaged progress is kept as progress.json.bad and the campaign starts from level 1"},
         {"ProgressOf100MB", [](P root) { return ProgressRun(root, [](const fs::path& f) { Sparse(f, 100u << 20); }); },
          0, "{progress}: 104857600 bytes, more than the 1048576 a progress file may have; the damaged progress is kept as "
-            "progress.json.bad and the campaign starts from level 1", 2},
+            "progress.json.bad and the campaign starts from level 1"},
         {"ProgressSecondDamagedFile",
          [](P root) {
              return ProgressRun(root, [](const fs::path& f) {
@@ -378,16 +378,16 @@ std::vector<StateRow> StateRows() {
                  Write(f, "{\"reached\": ");
              });
          },
-         0, "{progress}: not JSON; the damaged progress is kept as progress.json.bad.2 and the campaign starts from level 1", 2,
+         0, "{progress}: not JSON; the damaged progress is kept as progress.json.bad.2 and the campaign starts from level 1", 1,
          [](P root) { EXPECT_EQ(Read(root / "home" / "hideseek" / "progress.json.bad"), "the first"); }},
         {"ProgressReachedPastTheEnd",
          [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 13, "won": ["Level1", "Level2"]})"); }); },
          0, "{progress}: the progress points at level 13, which the campaign of 12 levels no longer has; it starts at level 3 "
-            "(Level3), the first not won, and every win is kept", 2},
+            "(Level3), the first not won, and every win is kept"},
         {"ProgressReached999999",
          [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 999999, "won": ["Level1"]})"); }); },
          0, "{progress}: the progress points at level 999999, which the campaign of 12 levels no longer has; it starts at level 2 "
-            "(Level2), the first not won, and every win is kept", 2},
+            "(Level2), the first not won, and every win is kept"},
         // Campaign levels named by nothing, or with a NUL inside.
         {"CampaignLevelEmpty",
          [](P root) {
@@ -454,7 +454,7 @@ std::vector<StateRow> StateRows() {
              p.window = true;
              return p;
          },
-         143, "hideseek: stopped by SIGTERM", 2, StoppedRunLeftAWholeTape},
+         143, "hideseek: stopped by SIGTERM", 1, StoppedRunLeftAWholeTape},
         {"RecordTemporariesOfKilledRuns",
          [](P root) {
              fs::path out = root / "out";
@@ -488,7 +488,9 @@ TEST_P(HostileState, GetsItsExitStatusAndOneLine_NeverACrashOrAHang) {
     for (const auto& [name, path] : p.names)
         for (size_t at; (at = expected.find(name)) != std::string::npos;) expected.replace(at, name.size(), path);
     std::vector<std::string> lines;
-    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.err.substr(at, nl - at));
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+        if (std::string l = r.err.substr(at, nl - at); l != "audio: no sound device could be opened; sound is mixed offscreen")
+            lines.push_back(l);
     size_t cut = expected.find("[...]");
     bool found = expected.empty();
     for (const std::string& l : lines) {
