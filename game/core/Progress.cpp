@@ -8,11 +8,18 @@
 #include <cstdio>
 #include <cstring>
 
+// g++ 12 at -O2 follows the diagnostics build's parent fix-up into the object branch of a json
+// read as a string and reports a map header outside the string (-Warray-bounds); that branch
+// never runs for a string. Silenced for the library's code here, as in the tape reader.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <nlohmann/json.hpp>
+#pragma GCC diagnostic pop
 
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Process.h"
+#include "engine/data/DataLimits.h"
 
 namespace hs {
 namespace fs = std::filesystem;
@@ -60,8 +67,11 @@ bool ProgressFile::Parse(const std::string& text, Progress& out, std::string& er
     }
     p.reached = reached->get<int>();
     auto levelName = [](const nlohmann::json& v) {
-        return v.is_string() && !v.get_ref<const std::string&>().empty() && v.get_ref<const std::string&>().size() <= 4096 &&
-               v.get_ref<const std::string&>().find('\0') == std::string::npos;
+        if (!v.is_string()) return false;
+        const std::string& name = v.get_ref<const std::string&>();
+        // A scene's name: no control character (a NUL would cut it where the file is opened).
+        return !name.empty() && name.size() <= 4096 &&
+               std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     };
     if (auto next = j.find("next"); next != j.end()) {
         if (!levelName(*next)) {
@@ -96,7 +106,7 @@ size_t StartingLevel(const Progress& p, const std::vector<std::string>& levels, 
     size_t at = open == levels.end() ? 0 : static_cast<size_t>(open - levels.begin());
     if (note)
         *note = "the progress points at " +
-                (p.next.empty() ? "level " + std::to_string(p.reached) : "level '" + p.next + "'") + ", which the campaign of " +
+                (p.next.empty() ? "level " + std::to_string(p.reached) : "level '" + EchoText(p.next) + "'") + ", which the campaign of " +
                 std::to_string(levels.size()) + " levels no longer has; it starts at level " + std::to_string(at + 1) +
                 " (" + levels[at] + "), the first not won, and every win is kept";
     return at;
