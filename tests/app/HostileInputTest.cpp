@@ -443,8 +443,8 @@ std::vector<StateRow> StateRows() {
          [](P root) {
              Prepared p = Run({"--headless", "--frames", "100000000", "--state-dir", (root / "state").string()});
              p.signal = SIGTERM;
-             auto start = std::chrono::steady_clock::now();
-             p.ready = [start] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(1); };
+             // Once the level is loaded: its navigation mesh has been kept.
+             p.ready = [state = root / "state" / "navmesh"] { return !Named(state, ".bin").empty(); };
              return p;
          },
          143, "hideseek: stopped by SIGTERM"},
