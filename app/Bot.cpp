@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/LookBot.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -97,6 +98,12 @@ void Bot::BeforeFrame() {
     int right = i < gm->correctShifter.size() ? gm->correctShifter[i] : 1;
     int card = right;
     if (choice == BotChoice::Wrong) card = right == 1 ? 2 : 1;
+    if (choice == BotChoice::Look) {
+        std::string seen;
+        card = eyes ? eyes->Choose(world_, seen) : 0;
+        Say("stage %d: looks at the picture: %s", stage, seen.empty() ? "no card's kind in it" : seen.c_str());
+        if (card == 0) return;
+    }
     if (choice == BotChoice::Random) {
         // Whatever the row holds: a level may show more or fewer cards than three.
         std::vector<int> shown = CardsOnScreen();

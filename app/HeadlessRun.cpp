@@ -1,14 +1,17 @@
 #include "app/HeadlessRun.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/CampaignStart.h"
+#include "app/LookBot.h"
 #include "app/Paths.h"
 #include "app/RunEnd.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -32,6 +35,7 @@ const char* AutoplayName(Autoplay a) {
         case Autoplay::Wrong: return "wrong";
         case Autoplay::None: return "none";
         case Autoplay::Random: return "random";
+        case Autoplay::Look: return "look";
         case Autoplay::Off: break;
     }
     return "off";
@@ -104,6 +108,7 @@ std::vector<BotChoice> BotPlanFor(Autoplay a) {
         case Autoplay::Wrong: return {BotChoice::Wrong};
         case Autoplay::None: return {BotChoice::None};
         case Autoplay::Random: return {BotChoice::Random};
+        case Autoplay::Look: return {BotChoice::Look};
         case Autoplay::Off: break;
     }
     return {};
@@ -177,6 +182,17 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     if (!audioOut.Start(world, options.audioOut, err)) return 1;
     out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, BotPlanFor(options.autoplay), &out);
+    // The bot that looks sees the picture at the window size asked, a phone's by default.
+    std::unique_ptr<LookBot> eyes;
+    if (options.autoplay == Autoplay::Look) {
+        eyes = std::make_unique<LookBot>(options.size ? options.size->first : 540, options.size ? options.size->second : 960);
+        if (!eyes->Ready(error)) {
+            err << "hideseek: --autoplay look: no picture to look at: " << error << "\n";
+            return 1;
+        }
+        world.System<Display>().SetSize(eyes->Width(), eyes->Height());
+        bot.eyes = eyes.get();
+    }
     if (hooks.ready) hooks.ready(world);
     long frames = options.frames.value_or(kDefaultFrames);
     long afterOutcome = -1;

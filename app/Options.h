@@ -7,7 +7,7 @@
 
 namespace hs::app {
 
-enum class Autoplay { Off, Right, Wrong, None, Random };
+enum class Autoplay { Off, Right, Wrong, None, Random, Look };
 
 // The exit status of a run whose level did not end as --expect said.
 constexpr int kUnexpectedOutcomeStatus = 3;

@@ -251,15 +251,19 @@ TEST_F(AudioTest, Mixer_ExposedParametersDriveTheGroupGainDownTheTree) {
 
 TEST_F(AudioTest, Mixer_BadGroupsAndReferencesAreNamedByFieldAndRefuseTheFile) {
     { std::ofstream(dir / "bad.json") << R"({ "type": "AudioMixer",
-        "groups": [ { "name": "Master" }, { "name": "FX", "parent": "Nowhere" } ],
+        "groups": [ { "name": "Master" }, { "name": "FX", "parent": "Nowhere" }, { "name": "FX", "parent": "Later" },
+                    { "name": "Later" } ],
         "exposedParameters": [ { "name": "X", "group": "Missing" } ] })"; }
     LogCapture log;
     EXPECT_FALSE(Resources::Of(w.world()).Load<AudioMixer>("bad.json"));
     EXPECT_TRUE(log.Contains("bad.json: /groups/1/parent: no group \"Nowhere\""));
+    // Two problems of one group, both listed.
+    EXPECT_TRUE(log.Contains("bad.json: /groups/2/name: a second group named \"FX\""));
+    EXPECT_TRUE(log.Contains("bad.json: /groups/2/parent: no group \"Later\" listed before this one"));
     EXPECT_TRUE(log.Contains("bad.json: /exposedParameters/0/group: no group \"Missing\""));
     std::vector<std::string> checked;
     EXPECT_FALSE(Resources::Of(w.world()).Loader().CheckFile((dir / "bad.json").string(), checked));
-    EXPECT_EQ(checked.size(), 2u);
+    EXPECT_EQ(checked.size(), 4u);
 
     { std::ofstream(dir / "mix.json") << R"({ "type": "AudioMixer", "groups": [ { "name": "Master" } ] })"; }
     std::vector<std::string> problems;
