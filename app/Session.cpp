@@ -273,6 +273,10 @@ int RunGame(const Options& given) {
         // In a browser the bot keeps the headless run's fixed frames, so its play-by-play from
         // the page's address is the terminal's for the same seed.
         if (LoopOutlivesRun() && bot) wo.fixedStep = kHeadlessFrameTime;
+        // A phone's browser draws the world at the resolution that holds the display's refresh
+        // and plays slow frames as several steps; the desktop's window (and its screenshots)
+        // keep the full resolution and one step a frame.
+        wo.sceneScale = wo.keepRealTime = LoopOutlivesRun();
         ExposeToPage(world);
         status = RunWindow(world, wo, state);
         if (LoopOutlivesRun()) return status;

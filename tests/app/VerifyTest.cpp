@@ -49,7 +49,9 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
     // breaks its rule says so, while wrong@1 and none are caught where they must be.
     EXPECT_NE(bad.out.find("TooQuick: right → caught at stage 1 (must escape); wrong@1 → caught at stage 1; "
                            "wrong@2 → caught at stage 1 (must be caught at stage 2); "
-                           "wrong@3 → caught at stage 1 (must be caught at stage 3); none → caught at stage 1  [FAILED]\n"),
+                           "wrong@3 → caught at stage 1 (must be caught at stage 3); none → caught at stage 1; "
+                           "look 540x960 → caught at stage 1 (must escape); "
+                           "look 1280x720 → caught at stage 1 (must escape)  [FAILED]\n"),
               std::string::npos)
         << bad.out;
     EXPECT_NE(bad.out.find("Nowhere: broken (no such level)"), std::string::npos) << bad.out;
