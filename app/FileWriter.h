@@ -2,7 +2,9 @@
 // Writes a file so that it only ever appears whole: into a temporary file beside it, renamed
 // over the path once every byte is written and flushed. A write that fails (a full disk, a
 // missing folder) leaves nothing behind. Paths that are not plain files (a device, a pipe) are
-// written in place, since there is nothing to rename over; a link is written through.
+// written in place, since there is nothing to rename over; a link is written through. The
+// temporary is "<path>.partial-<pid>-XXXXXX"; opening a path clears the temporaries of it that
+// runs killed before their end (kill -9) left behind.
 #include <cstddef>
 #include <string>
 

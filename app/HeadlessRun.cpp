@@ -8,6 +8,7 @@
 #include "app/CampaignStart.h"
 #include "app/LookBot.h"
 #include "app/Paths.h"
+#include "app/RunEnd.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
@@ -72,6 +73,7 @@ int RunCampaign(const Options& options, const std::filesystem::path& dataDir, st
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();
+        if (RunMustEnd(world)) return EndedRunStatus(world, err);
         if (GameManager::_instance != level) {
             // NEXT was pressed: the following level (or, after the last, the first again) runs.
             if (campaign.JustCompleted()) break;
@@ -194,12 +196,19 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     if (hooks.ready) hooks.ready(world);
     long frames = options.frames.value_or(kDefaultFrames);
     long afterOutcome = -1;
-    for (long f = 0; f < frames; ++f) {
+    bool ended = false;
+    for (long f = 0; f < frames && !ended; ++f) {
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();
         if (hooks.afterFrame) hooks.afterFrame(world, f + 1);
+        ended = RunMustEnd(world);
         if (!options.frames && !bot.Outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
+    }
+    if (ended) {
+        // The sound written so far is a whole file of its own.
+        audioOut.Finish(err);
+        return EndedRunStatus(world, err);
     }
     out << "result: " << (bot.Outcome().empty() ? "none" : bot.Outcome()) << " after " << world.GetTime().frameCount
         << " frames\n";

@@ -1,5 +1,6 @@
 #include "app/LevelRules.h"
 
+#include "app/CampaignStart.h"
 #include "app/PictureRule.h"
 
 #include <fstream>
@@ -249,6 +250,10 @@ void CheckCampaign(const std::string& path, const Json& doc, const std::string& 
         if (!(*levels)[i].is_string()) continue;  // the loader's own check says so
         std::string name = (*levels)[i].get<std::string>(), relative, error;
         std::string at = path + ": /levels/" + std::to_string(i) + ": ";
+        if (std::string why = CampaignLevelNameProblem(name); !why.empty()) {
+            problems.push_back(at + why);
+            continue;
+        }
         if (!seen.insert(name).second) problems.push_back(at + "level '" + name + "' is in the campaign twice");
         if (!loader.Resolve(name, DataLoader::Kind::Scene, relative, error)) problems.push_back(at + error);
         else if (std::ifstream probe(loader.FullPath(relative)); !probe) problems.push_back(at + "no such level '" + name + "' (" + relative + ")");

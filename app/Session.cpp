@@ -13,6 +13,7 @@
 #include "app/InputTape.h"
 #include "app/PageProbe.h"
 #include "app/Paths.h"
+#include "app/RunEnd.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "engine/core/Log.h"
@@ -283,7 +284,7 @@ int RunGame(const Options& given) {
         ExposeToPage(world);
         status = RunWindow(world, wo, state);
         if (LoopOutlivesRun()) return status;
-        if (status == 0) status = ExpectedOutcomeStatus(o, LevelOutcome(), std::cerr);
+        if (status == 0 && !RunMustEnd(world)) status = ExpectedOutcomeStatus(o, LevelOutcome(), std::cerr);
     } else {
         // Headless: fixed frame time; stop at --frames, at the end of a replay, or once the
         // bot's level has settled after its outcome.
@@ -316,8 +317,13 @@ int RunGame(const Options& given) {
             if (!o.frames && !replayer && !outcome().empty() && ++afterOutcome >= kFramesAfterOutcome) break;
             // A tape that can no longer be written makes the rest of the run pointless.
             if (recorder && !recorder->Ok()) break;
+            if (RunMustEnd(world)) break;
         }
-        if (!shot && shotAt > 0) {
+        if (RunMustEnd(world)) {
+            // Ended early: no picture of a frame nobody asked for; the tape and the sound so far
+            // are kept whole below.
+            status = EndedRunStatus(world, std::cerr);
+        } else if (!shot && shotAt > 0) {
             // The asked frame was never reached: a picture of another frame would pass for it.
             std::cerr << "hideseek: --at-frame " << shotAt << ": the run ended after " << world.GetTime().frameCount
                       << " frames; no screenshot written\n";
@@ -338,6 +344,7 @@ int RunGame(const Options& given) {
         if (status == 0) status = ExpectedOutcomeStatus(o, outcome(), std::cerr);
     }
     world.SetFrameTap(nullptr);
+    if (windowed && RunMustEnd(world)) status = EndedRunStatus(world, std::cerr);
     if (recorder && !recorder->Finish()) {
         std::cerr << "hideseek: --record " << recorder->Error() << "\n";
         status = 1;

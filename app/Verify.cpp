@@ -5,6 +5,7 @@
 
 #include "app/HeadlessRun.h"
 #include "app/LevelRules.h"
+#include "app/RunEnd.h"
 #include "app/LookBot.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -23,6 +24,7 @@ constexpr long kFrameLimit = 60L * 400;
 
 std::string Describe(const LevelRun& r) {
     char buf[64];
+    if (!r.problem.empty()) return "could not go on (see above)";
     if (r.outcome == "escaped") std::snprintf(buf, sizeof buf, "escaped %.1f s", static_cast<double>(r.seconds));
     else if (r.outcome == "caught") std::snprintf(buf, sizeof buf, "caught at stage %d", r.stage);
     else std::snprintf(buf, sizeof buf, "no outcome after %ld s", kFrameLimit / 60);
@@ -41,11 +43,12 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
     if (!world.LoadSceneNow(level)) return run;
     Bot bot(world, std::move(plan));
     bot.eyes = eyes;
-    for (long f = 0; f < kFrameLimit && bot.Outcome().empty(); ++f) {
+    for (long f = 0; f < kFrameLimit && bot.Outcome().empty() && !RunMustEnd(world); ++f) {
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();
     }
+    run.problem = world.FatalProblem();
     run.outcome = bot.Outcome();
     run.seconds = world.GetTime().time;
     if (GameManager* gm = GameManager::_instance.Get()) run.stage = gm->currentSceneIndex;
@@ -116,6 +119,8 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             LevelRun look = PlayLevel(dataDir, level, {BotChoice::Look}, &eyes);
             line += what + judge(look, look.outcome == "escaped", "escape");
         }
+        if (StopSignal()) return StoppedStatus(err);
+        if (!right.problem.empty()) err << "hideseek: --verify " << name << ": " << right.problem << "\n";
         out << line << (ok ? "" : "  [FAILED]") << "\n";
         if (!ok) status = 2;
     }

@@ -16,6 +16,7 @@ struct LevelRun {
     std::string outcome;  // "escaped", "caught" or empty when the time ran out
     float seconds = 0;    // game time at the outcome
     int stage = 0;        // the stage the outcome came at
+    std::string problem;  // what the world could not play on with, if anything
 };
 
 // Plays `level` (a scene name or data-relative path) once in a world of its own; a plan that

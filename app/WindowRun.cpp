@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "app/RunEnd.h"
 #include "app/Screenshot.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -47,7 +48,7 @@ public:
         ++frame_;
         SDL_Event e;
         while (SDL_PollEvent(&e)) events_.Handle(e);
-        if (events_.QuitRequested()) return false;
+        if (events_.QuitRequested() || RunMustEnd(world_)) return false;
         if (events_.TakeFullscreenToggle()) window_->ToggleFullscreen();
         if (events_.TakeLeaveFullscreen() && window_->IsFullscreen()) window_->SetFullscreen(false);
         // The sizes are read again every frame: after a fullscreen switch that no window

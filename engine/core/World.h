@@ -127,6 +127,12 @@ public:
     bool IsConstructing() const { return constructionDepth_ > 0; }
     // The world is being destroyed: destruction hooks run, but no service may be made anew.
     bool IsTearingDown() const { return tearingDown_; }
+    // A problem the world cannot play on with (a service whose resource was refused): whoever
+    // runs the world ends the run after the frame, saying this line. The first one is kept.
+    void ReportFatalProblem(std::string line) {
+        if (fatalProblem_.empty()) fatalProblem_ = std::move(line);
+    }
+    const std::string& FatalProblem() const { return fatalProblem_; }
 
     // Finding. Paths are names from a root: "Level/Stage1/Card2".
     SceneObject* Find(const std::string& path) const;
@@ -263,6 +269,7 @@ private:
     bool inFrame_ = false;
     bool garbage_ = false;
     bool tearingDown_ = false;
+    std::string fatalProblem_;
 };
 
 } // namespace hs

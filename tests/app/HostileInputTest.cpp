@@ -307,3 +307,318 @@ INSTANTIATE_TEST_SUITE_P(LinksAndNames, HostileInput, ::testing::ValuesIn(LinkAn
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Files the game keeps for itself (navigation caches, the progress file, tapes), campaigns and
+// services that data can break, and runs stopped by a signal: each row prepares its files, runs
+// the game (a window on a private X server where it says so) and names the exit status and the
+// line that must be among what the game said, with how many lines it said in all (but the line
+// of a window run on a machine without a sound card, which the machine decides). "{cache}",
+// "{progress}" and "{file}" stand for the row's file; "[...]" for a part left out.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "app/InputTape.h"
+#include "support/PrivateXServer.h"
+
+namespace {
+
+struct Prepared {
+    std::vector<std::string> args, env;
+    std::map<std::string, std::string> names;  // placeholder -> path
+    int signal = 0;
+    std::function<bool()> ready;
+    bool window = false;
+};
+
+Prepared Run(std::vector<std::string> args, std::map<std::string, std::string> names = {}, std::vector<std::string> env = {}) {
+    Prepared p;
+    p.args = std::move(args);
+    p.names = std::move(names);
+    p.env = std::move(env);
+    return p;
+}
+
+struct StateRow {
+    const char* name;
+    std::function<Prepared(const fs::path& root)> prepare;
+    int status;
+    std::string line;
+    int lines = 1;
+    std::function<void(const fs::path& root)> after = {};
+};
+void PrintTo(const StateRow& r, std::ostream* os) { *os << r.name; }
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void Sparse(const fs::path& p, size_t bytes) {
+    Write(p, "");
+    fs::resize_file(p, bytes);
+}
+long DeadPid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+std::vector<std::string> Named(const fs::path& dir, const std::string& part) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().filename().string().find(part) != std::string::npos) found.push_back(e.path().filename().string());
+    return found;
+}
+
+// The navigation cache a headless run of the first level keeps in `state`.
+fs::path MakeCache(const fs::path& state) {
+    hs::test::RunApp({"--headless", "--frames", "2", "--state-dir", state.string()});
+    for (const auto& e : fs::directory_iterator(state / "navmesh"))
+        if (e.path().extension() == ".bin") return e.path();
+    return {};
+}
+
+Prepared CacheRun(const fs::path& root, const std::function<void(const fs::path&)>& spoil) {
+    fs::path cache = MakeCache(root / "state");
+    spoil(cache);
+    return Run({"--headless", "--frames", "2", "--state-dir", (root / "state").string()}, {{"{cache}", cache.string()}});
+}
+
+// A player's window run of the campaign, with the progress file as `spoil` leaves it.
+Prepared ProgressRun(const fs::path& root, const std::function<void(const fs::path&)>& spoil) {
+    fs::path file = root / "home" / "hideseek" / "progress.json";
+    fs::create_directories(file.parent_path());
+    spoil(file);
+    Prepared p = Run({"--frames", "3", "--windowed", "--state-dir", (root / "state").string()}, {{"{progress}", file.string()}},
+                     {"XDG_DATA_HOME=" + (root / "home").string()});
+    p.window = true;
+    return p;
+}
+
+// The shipped data folder, copied, with `change` made to it.
+fs::path DataWith(const fs::path& root, const std::string& file, const std::function<void(std::string&)>& change) {
+    fs::path data = root / "data-copy";
+    fs::copy(HS_TEST_DATA_DIR, data, fs::copy_options::recursive);
+    std::string text = Read(data / file);
+    change(text);
+    Write(data / file, text);
+    return data;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+Prepared StoppedRun(const fs::path& root, int signal, std::vector<std::string> args) {
+    fs::path out = root / "out";
+    fs::create_directories(out);
+    args.insert(args.end(), {"--state-dir", (root / "state").string(), "--frames", "100000000", "--record", (out / "tape.jsonl").string()});
+    Prepared p = Run(args);
+    p.signal = signal;
+    // Once frames are being recorded.
+    p.ready = [out] {
+        auto partial = Named(out, ".partial-");
+        std::error_code ec;
+        return !partial.empty() && fs::file_size(out / partial[0], ec) > 1000 && !ec;
+    };
+    return p;
+}
+
+void StoppedRunLeftAWholeTape(const fs::path& root) {
+    EXPECT_TRUE(Named(root / "out", ".partial-").empty()) << "no temporary left";
+    std::string error;
+    auto tape = hs::app::ReadTape((root / "out" / "tape.jsonl").string(), error);
+    ASSERT_TRUE(tape) << error;
+    EXPECT_GT(tape->FrameCount(), 0u);
+}
+
+const std::string kRebuilt = "; the mesh is built again";
+
+std::vector<StateRow> StateRows() {
+    using P = const fs::path&;
+    return {
+        // The navigation cache: forged with its checksum made again, or no file at all.
+        {"NavCachePolygonCountForged",
+         [](P root) {
+             return CacheRun(root, [](const fs::path& cache) {
+                 std::string f = Read(cache);
+                 int32_t polys = 65536;
+                 std::memcpy(f.data() + 32 + 24, &polys, 4);
+                 uint64_t h = 1469598103934665603ull;
+                 for (size_t i = 32; i < f.size(); ++i) h = (h ^ static_cast<unsigned char>(f[i])) * 1099511628211ull;
+                 std::memcpy(f.data() + 16, &h, 8);
+                 Write(cache, f);
+             });
+         },
+         0, "navigation cache {cache}: damaged (tile polygon count 65536: the cache's header says [...])" + kRebuilt, 1,
+         [](P root) { EXPECT_EQ(hs::test::RunApp({"--headless", "--frames", "2", "--state-dir", (root / "state").string()}).err, "")
+                          << "the forged cache was replaced by the rebuilt mesh"; }},
+        {"NavCacheLinkToDevZero", [](P root) { return CacheRun(root, [](const fs::path& c) { fs::remove(c); fs::create_symlink("/dev/zero", c); }); },
+         0, "navigation cache {cache}: not a regular file" + kRebuilt},
+        {"NavCacheIsAFifo", [](P root) { return CacheRun(root, [](const fs::path& c) { fs::remove(c); mkfifo(c.c_str(), 0600); }); },
+         0, "navigation cache {cache}: not a regular file" + kRebuilt},
+        {"NavCacheOf100MB", [](P root) { return CacheRun(root, [](const fs::path& c) { Sparse(c, 100u << 20); }); },
+         0, "navigation cache {cache}: 104857600 bytes, more than the 67108896 a navigation cache may have" + kRebuilt},
+        {"NavCacheTemporaryOfADeadWriter",
+         [](P root) {
+             return CacheRun(root, [](const fs::path& c) { Write(c.string() + "." + std::to_string(DeadPid()) + ".part", "half"); });
+         },
+         0, "", 0, [](P root) { EXPECT_TRUE(Named(root / "state" / "navmesh", ".part").empty()); }},
+        // The progress file of a player's window run.
+        {"ProgressLinkToDevZero", [](P root) { return ProgressRun(root, [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }); },
+         0, "{progress}: not a regular file; the damaged progress is kept as progress.json.bad and the campaign starts from level 1"},
+        {"ProgressIsAFifo", [](P root) { return ProgressRun(root, [](const fs::path& f) { mkfifo(f.c_str(), 0600); }); },
+         0, "{progress}: not a regular file; the damaged progress is kept as progress.json.bad and the campaign starts from level 1"},
+        {"ProgressOf100MB", [](P root) { return ProgressRun(root, [](const fs::path& f) { Sparse(f, 100u << 20); }); },
+         0, "{progress}: 104857600 bytes, more than the 1048576 a progress file may have; the damaged progress is kept as "
+            "progress.json.bad and the campaign starts from level 1"},
+        {"ProgressSecondDamagedFile",
+         [](P root) {
+             return ProgressRun(root, [](const fs::path& f) {
+                 Write(f.string() + ".bad", "the first");
+                 Write(f, "{\"reached\": ");
+             });
+         },
+         0, "{progress}: not JSON; the damaged progress is kept as progress.json.bad.2 and the campaign starts from level 1", 1,
+         [](P root) { EXPECT_EQ(Read(root / "home" / "hideseek" / "progress.json.bad"), "the first"); }},
+        {"ProgressReachedPastTheEnd",
+         [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 13, "won": ["Level1", "Level2"]})"); }); },
+         0, "{progress}: the progress points at level 13, which the campaign of 12 levels no longer has; it starts at level 3 "
+            "(Level3), the first not won, and every win is kept"},
+        {"ProgressReached999999",
+         [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 999999, "won": ["Level1"]})"); }); },
+         0, "{progress}: the progress points at level 999999, which the campaign of 12 levels no longer has; it starts at level 2 "
+            "(Level2), the first not won, and every win is kept"},
+        // Campaign levels named by nothing, or with a NUL inside.
+        {"CampaignLevelEmpty",
+         [](P root) {
+             fs::path data = DataWith(root, "assets/data/Campaign.json", [](std::string& t) { t = Replace(t, "\"Level2\"", "\"\""); });
+             return Run({"--data-dir", data.string(), "--headless", "--campaign"});
+         },
+         2, "hideseek: --campaign: assets/data/Campaign.json: /levels/1: an empty level name; each level is named by its scene"},
+        {"CampaignLevelWithANul",
+         [](P root) {
+             fs::path data = DataWith(root, "assets/data/Campaign.json",
+                                      [](std::string& t) { t = Replace(t, "\"Level2\"", "\"assets/sprites/bush.png\\u0000\""); });
+             return Run({"--data-dir", data.string(), "--headless", "--campaign"});
+         },
+         2, "hideseek: --campaign: assets/data/Campaign.json: /levels/1: the level name \"assets/sprites/bush.png\\x00\" holds a NUL byte"},
+        {"CampaignLevelEmptyChecked",
+         [](P root) {
+             fs::path data = DataWith(root, "assets/data/Campaign.json", [](std::string& t) { t = Replace(t, "\"Level2\"", "\"\""); });
+             return Run({"--data-dir", data.string(), "--check", (data / "assets/data/Campaign.json").string()},
+                        {{"{file}", (data / "assets/data/Campaign.json").string()}});
+         },
+         2, "{file}: /levels/1: an empty level name; each level is named by its scene"},
+        // A service whose resource is refused ends the run.
+        {"SoundManagerWithABadMixer",
+         [](P root) {
+             fs::path data = DataWith(root, "resources/SYS Audio Manager.json", [](std::string& t) {
+                 t = Replace(t, "\"audioMixer\": \"assets/audio/Main Mixer.json\"", "\"audioMixer\": \"assets/audio/No Mixer.json\"");
+             });
+             return Run({"--data-dir", data.string(), "--headless", "--autoplay", "right", "--expect", "escaped"});
+         },
+         2, "hideseek: resource 'SYS Audio Manager' was refused (its problems are listed above); the game cannot run without its AudioManager", 2},
+        // Tapes that are no plain files, or too large.
+        {"TapeLinkToDevZero",
+         [](P root) {
+             fs::path t = root / "inputs" / "tape.jsonl";
+             fs::create_symlink("/dev/zero", t);
+             return Run({"--headless", "--replay", t.string()}, {{"{file}", t.string()}});
+         },
+         2, "hideseek: --replay {file}: not a regular file"},
+        {"TapeOf100MB",
+         [](P root) {
+             fs::path t = root / "inputs" / "tape.jsonl";
+             Sparse(t, 100u << 20);
+             return Run({"--headless", "--replay", t.string()}, {{"{file}", t.string()}});
+         },
+         2, "hideseek: --replay {file}: 104857600 bytes, more than the 67108864 a tape may have"},
+        // Stopped runs end cleanly, their tape whole and no temporary left; a killed run's
+        // temporaries go at the next start.
+        {"NoDisplayRunStoppedBySigterm", [](P root) { return StoppedRun(root, SIGTERM, {}); }, 143, "hideseek: stopped by SIGTERM", 2,
+         StoppedRunLeftAWholeTape},
+        {"NoDisplayRunStoppedBySigint", [](P root) { return StoppedRun(root, SIGINT, {}); }, 130, "hideseek: stopped by SIGINT", 2,
+         StoppedRunLeftAWholeTape},
+        {"HeadlessRunStoppedBySigterm",
+         [](P root) {
+             Prepared p = Run({"--headless", "--frames", "100000000", "--state-dir", (root / "state").string()});
+             p.signal = SIGTERM;
+             // Once the level is loaded: its navigation mesh has been kept.
+             p.ready = [state = root / "state" / "navmesh"] { return !Named(state, ".bin").empty(); };
+             return p;
+         },
+         143, "hideseek: stopped by SIGTERM"},
+        {"WindowRunStoppedBySigterm",
+         [](P root) {
+             Prepared p = StoppedRun(root, SIGTERM, {"--windowed", "--level", "Level1"});
+             p.window = true;
+             return p;
+         },
+         143, "hideseek: stopped by SIGTERM", 1, StoppedRunLeftAWholeTape},
+        {"RecordTemporariesOfKilledRuns",
+         [](P root) {
+             fs::path out = root / "out";
+             Write(out / ("tape.jsonl.partial-" + std::to_string(DeadPid()) + "-abcdef"), "killed");
+             Write(out / "tape.jsonl.partial-abcdef", "an older build's");
+             fs::last_write_time(out / "tape.jsonl.partial-abcdef", fs::file_time_type::clock::now() - std::chrono::hours(2));
+             return Run({"--headless", "--frames", "3", "--record", (out / "tape.jsonl").string()});
+         },
+         0, "", 0, [](P root) { EXPECT_EQ(Named(root / "out", "partial"), std::vector<std::string>{}); }},
+    };
+}
+
+class HostileState : public ::testing::TestWithParam<StateRow> {};
+
+TEST_P(HostileState, GetsItsExitStatusAndOneLine_NeverACrashOrAHang) {
+    const StateRow& row = GetParam();
+    fs::path root = fs::path(HS_TEST_BINARY_DIR) / "hostile-state" / row.name;
+    fs::remove_all(root);
+    fs::create_directories(root / "inputs");
+    Prepared p = row.prepare(root);
+    std::unique_ptr<hs::test::PrivateXServer> x;
+    if (p.window) {
+        x = std::make_unique<hs::test::PrivateXServer>();
+        if (!x->Running()) GTEST_SKIP() << "no X server could be started (Xvfb missing)";
+        x->UseForVideo();
+        p.env.push_back("DISPLAY=" + x->Name());
+    }
+    auto r = p.signal ? hs::test::RunAppSignalled(p.args, p.env, p.signal, p.ready) : hs::test::RunApp(p.args, p.env);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    std::string expected = row.line;
+    for (const auto& [name, path] : p.names)
+        for (size_t at; (at = expected.find(name)) != std::string::npos;) expected.replace(at, name.size(), path);
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+        if (std::string l = r.err.substr(at, nl - at); l != "audio: no sound device could be opened; sound is mixed offscreen")
+            lines.push_back(l);
+    size_t cut = expected.find("[...]");
+    bool found = expected.empty();
+    for (const std::string& l : lines) {
+        if (cut == std::string::npos) found = found || l == expected;
+        else {
+            std::string head = expected.substr(0, cut), tail = expected.substr(cut + 5);
+            found = found || (l.rfind(head, 0) == 0 && l.size() >= head.size() + tail.size() &&
+                              l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
+        }
+    }
+    EXPECT_TRUE(found) << "expected the line\n  " << expected << "\ngot\n" << r.err;
+    EXPECT_EQ(static_cast<int>(lines.size()), row.lines) << r.err;
+    if (row.after) row.after(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileState, ::testing::ValuesIn(StateRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
