@@ -3,6 +3,7 @@
 #include "app/HeadlessRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/DataLimits.h"
 #include "engine/data/Resources.h"
 #include "game/core/Campaign.h"
 #include "game/core/CampaignPlay.h"
@@ -24,7 +25,11 @@ std::string BeginCampaign(World& world, const std::filesystem::path& dataDir, co
         return {};
     }
     for (size_t i = 0; i < campaign->levels.size(); ++i) {
-        std::string why;
+        std::string why = CampaignLevelNameProblem(campaign->levels[i]);
+        if (!why.empty()) {
+            error = std::string(kCampaignAsset) + ": /levels/" + std::to_string(i) + ": " + why;
+            return {};
+        }
         if (LevelFromOption(campaign->levels[i], dataDir, why).empty()) {
             error = std::string(kCampaignAsset) + ": /levels/" + std::to_string(i) + ": " + why.substr(why.find(": ") + 2);
             return {};
@@ -36,11 +41,22 @@ std::string BeginCampaign(World& world, const std::filesystem::path& dataDir, co
     } else {
         ProgressFile file(progressFile);
         Progress progress = file.Load();
-        play.Begin(campaign->levels, progress.reached, &file, progress);
+        std::string note;
+        size_t start = StartingLevel(progress, campaign->levels, &note);
+        if (!note.empty()) Log::Warning(progressFile.string() + ": " + note);
+        play.Begin(campaign->levels, static_cast<int>(start) + 1, &file, progress);
     }
     Log::Verbose("campaign: level " + std::to_string(play.LevelNumber()) + " of " + std::to_string(play.Levels().size()) + " (" +
               play.CurrentLevel() + ")");
     return play.CurrentLevel();
+}
+
+std::string CampaignLevelNameProblem(const std::string& name) {
+    if (name.empty()) return "an empty level name; each level is named by its scene";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f)
+            return std::string("the level name \"") + EchoText(name) + "\" holds " + (c == 0 ? "a NUL byte" : "a control character");
+    return {};
 }
 
 bool ResetProgress(const std::filesystem::path& progressFile, std::string& error) {

@@ -19,6 +19,11 @@ inline constexpr const char* kCampaignAsset = "assets/data/Campaign.json";
 std::string BeginCampaign(World& world, const std::filesystem::path& dataDir, const std::filesystem::path& progressFile,
                           std::string& error);
 
+// Why `name` cannot be a level of a campaign, or empty when it can be: an empty name would
+// play the default level, and a NUL (or any control character) would cut the name where the
+// file is opened and reach another file than the one checked.
+std::string CampaignLevelNameProblem(const std::string& name);
+
 // Forgets the progress kept in `progressFile`: the campaign starts over at level 1.
 bool ResetProgress(const std::filesystem::path& progressFile, std::string& error);
 

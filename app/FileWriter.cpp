@@ -1,14 +1,46 @@
 #include "app/FileWriter.h"
 
+#include "engine/core/Process.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 
 namespace hs::app {
+
+namespace {
+
+// Temporaries of `path` left by runs that were killed before they could remove them: those of
+// processes that are gone, and those of older builds (no process in the name) that nothing has
+// written to for an hour; a live writer touches its temporary every frame.
+void RemoveStalePartials(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".partial-";
+    RemoveOrphanedTemporaries(target.parent_path(), [&](const std::string& name) -> long {
+        if (name.rfind(prefix, 0) != 0) return 0;
+        size_t dash = name.find('-', prefix.size());
+        std::string digits = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+        return std::stol(digits);
+    });
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 6 || name.find('-', prefix.size()) != std::string::npos)
+            continue;
+        auto age = fs::file_time_type::clock::now() - fs::last_write_time(e.path(), ec);
+        if (!ec && age > std::chrono::hours(1) && e.is_regular_file(ec)) fs::remove(e.path(), ec);
+    }
+}
+
+} // namespace
 
 FileWriter::~FileWriter() { Discard(); }
 
@@ -23,20 +55,35 @@ void FileWriter::Discard() {
     temp_.clear();
 }
 
+std::string ThroughLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    std::error_code ec;
+    // A bound on the hops, as the system has for a loop of links.
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.string();
+}
+
 bool FileWriter::Open(const std::string& path) {
     Discard();
-    path_ = path;
+    path_ = ThroughLinks(path);
     error_.clear();
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             Fail("cannot be written", EISDIR);
             return false;
         }
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     } else {
-        // Beside the target, so that the rename stays on one file system.
-        temp_ = path + ".partial-XXXXXX";
+        // Beside the target, so that the rename stays on one file system; named after this
+        // process, so that the next run writing here can tell a temporary of a dead one.
+        RemoveStalePartials(path_);
+        temp_ = path_ + ".partial-" + std::to_string(CurrentProcessId()) + "-XXXXXX";
         fd_ = ::mkstemp(temp_.data());
         if (fd_ < 0) temp_.clear();
         else ::fchmod(fd_, 0644);

@@ -1,10 +1,10 @@
 #include "app/InputTape.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <filesystem>
 #include <limits>
 
+#include "engine/core/FileRead.h"
 #include "engine/platform/Display.h"
 
 // g++ 12 at -O2 follows the parent fix-up of the diagnostics build, inlined into every json
@@ -21,8 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-// Hours of play at sixty frames a second; far longer than any real recording.
-constexpr uintmax_t kMaxTapeBytes = 256u << 20;
 // Ten fingers moving deliver a few dozen events a frame. Each tap may start game work whose
 // cost grows with what the frame already started, so a frame is held to this many.
 constexpr size_t kMaxEventsPerFrame = 1000;
@@ -60,9 +58,18 @@ bool PointerKindFromName(const std::string& s, PointerEvent::Kind& k) {
     return true;
 }
 
-// Throws std::runtime_error with the field at fault.
-TapeFrame ParseFrame(const json& j) {
-    TapeFrame f;
+struct ParsedFrame {
+    float dt = 0;
+    std::vector<KeyEvent> keys;
+    std::vector<PointerEvent> pointers;
+    std::optional<std::array<int, 4>> display;
+};
+
+// Throws std::runtime_error with the field at fault. `f` is reused from frame to frame.
+void ParseFrame(const json& j, ParsedFrame& f) {
+    f.keys.clear();
+    f.pointers.clear();
+    f.display.reset();
     if (!j.is_object()) throw std::runtime_error("a frame must be an object");
     if (!j.contains("dt") || !j["dt"].is_number()) throw std::runtime_error("/dt: must be a number");
     f.dt = j["dt"].get<float>();
@@ -118,36 +125,56 @@ TapeFrame ParseFrame(const json& j) {
                 "/display: must be [pixel width, pixel height, window width, window height], each from 1 to 65536");
         f.display = std::array<int, 4>{d[0].get<int>(), d[1].get<int>(), d[2].get<int>(), d[3].get<int>()};
     }
-    return f;
 }
 
 } // namespace
 
+TapeFrame Tape::Frame(size_t i) const {
+    TapeFrame f;
+    f.dt = dt_[i];
+    uint32_t k0 = i ? keysEnd_[i - 1] : 0, p0 = i ? pointersEnd_[i - 1] : 0;
+    f.keys = std::span<const KeyEvent>(keys_.data() + k0, keysEnd_[i] - k0);
+    f.pointers = std::span<const PointerEvent>(pointers_.data() + p0, pointersEnd_[i] - p0);
+    auto d = std::lower_bound(displays_.begin(), displays_.end(), static_cast<uint32_t>(i),
+                              [](const auto& e, uint32_t frame) { return e.first < frame; });
+    if (d != displays_.end() && d->first == i) f.display = d->second;
+    return f;
+}
+
+void Tape::AddFrame(float dt, const std::vector<KeyEvent>& keys, const std::vector<PointerEvent>& pointers,
+                    const std::optional<std::array<int, 4>>& display) {
+    if (display) displays_.emplace_back(static_cast<uint32_t>(dt_.size()), *display);
+    dt_.push_back(dt);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    pointers_.insert(pointers_.end(), pointers.begin(), pointers.end());
+    keysEnd_.push_back(static_cast<uint32_t>(keys_.size()));
+    pointersEnd_.push_back(static_cast<uint32_t>(pointers_.size()));
+}
+
+void Tape::Trim() {
+    dt_.shrink_to_fit();
+    keysEnd_.shrink_to_fit();
+    pointersEnd_.shrink_to_fit();
+    keys_.shrink_to_fit();
+    pointers_.shrink_to_fit();
+    displays_.shrink_to_fit();
+}
+
 std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    // A pipe would block for ever and a device never end: a tape is a plain file.
-    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
-        error = path + ": not a regular file";
-        return std::nullopt;
-    }
-    auto bytes = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
-    if (!ec && bytes > kMaxTapeBytes) {
-        error = path + ": " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxTapeBytes) +
-                " a tape may have";
-        return std::nullopt;
-    }
-    std::ifstream in(path);
-    if (ec || !in) {
-        error = path + ": cannot be read";
+    std::string text;
+    if (ReadBoundedFile(path, kMaxTapeBytes, "a tape", text, error) != FileRead::Read) {
+        error = path + ": " + (error == "no such file" ? std::string("cannot be read") : error);
         return std::nullopt;
     }
     Tape tape;
-    std::string line;
+    ParsedFrame frame;
     size_t lineNo = 0;
     bool header = false;
-    while (std::getline(in, line)) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
         ++lineNo;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         json j = json::parse(line, nullptr, false);
@@ -186,7 +213,8 @@ std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
             continue;
         }
         try {
-            tape.frames.push_back(ParseFrame(j));
+            ParseFrame(j, frame);
+            tape.AddFrame(frame.dt, frame.keys, frame.pointers, frame.display);
         } catch (const std::exception& e) {
             std::string what = e.what();
             error = where + ": " + (what.rfind("/", 0) == 0 ? what : ": " + what);
@@ -197,6 +225,7 @@ std::optional<Tape> ReadTape(const std::string& path, std::string& error) {
         error = path + ": empty; not a recorded input file";
         return std::nullopt;
     }
+    tape.Trim();
     return tape;
 }
 
@@ -208,7 +237,15 @@ InputRecorder::InputRecorder(const std::string& path, std::optional<uint64_t> se
     h["version"] = 1;
     h["level"] = level;
     if (seed) h["seed"] = *seed;
-    out_.Write(h.dump() + '\n');
+    WriteLine(h.dump() + '\n');
+}
+
+void InputRecorder::WriteLine(const std::string& line) {
+    written_ += line.size();
+    // Past the bound the tape could not be replayed: the recording fails as on a full disk.
+    if (written_ > kMaxTapeBytes)
+        overflow_ = "cannot be written (longer than the " + std::to_string(kMaxTapeBytes) + " bytes a tape may have)";
+    else if (Ok()) out_.Write(line);
 }
 
 void InputRecorder::FrameBegun(World& world) {
@@ -236,14 +273,14 @@ void InputRecorder::FrameBegun(World& world) {
         }
         f["pointers"] = ps;
     }
-    out_.Write(f.dump() + '\n');
+    WriteLine(f.dump() + '\n');
 }
 
 float InputReplayer::BeforeFrame(World& world, float dt) {
     Input& in = world.GetInput();
     in.ClearQueued();
     if (Finished()) return dt;
-    const TapeFrame& f = tape_.frames[next_++];
+    const TapeFrame f = tape_.Frame(next_++);
     if (f.display) display_ = f.display;
     if (display_) world.System<Display>().SetSize((*display_)[0], (*display_)[1], (*display_)[2], (*display_)[3]);
     for (const KeyEvent& k : f.keys) in.QueueKey(k.key, k.down);

@@ -5,8 +5,11 @@
 
 #include "app/HeadlessRun.h"
 #include "app/LevelRules.h"
+#include "app/RunEnd.h"
+#include "app/LookBot.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -21,6 +24,7 @@ constexpr long kFrameLimit = 60L * 400;
 
 std::string Describe(const LevelRun& r) {
     char buf[64];
+    if (!r.problem.empty()) return "could not go on (see above)";
     if (r.outcome == "escaped") std::snprintf(buf, sizeof buf, "escaped %.1f s", static_cast<double>(r.seconds));
     else if (r.outcome == "caught") std::snprintf(buf, sizeof buf, "caught at stage %d", r.stage);
     else std::snprintf(buf, sizeof buf, "no outcome after %ld s", kFrameLimit / 60);
@@ -29,19 +33,22 @@ std::string Describe(const LevelRun& r) {
 
 } // namespace
 
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan) {
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes) {
     Random::Seed(1);
     World world;
     Resources::Of(world).SetDataDir(dataDir);
     SceneLoader::Install(world, dataDir);
+    if (eyes) world.System<Display>().SetSize(eyes->Width(), eyes->Height());
     LevelRun run;
     if (!world.LoadSceneNow(level)) return run;
     Bot bot(world, std::move(plan));
-    for (long f = 0; f < kFrameLimit && bot.Outcome().empty(); ++f) {
+    bot.eyes = eyes;
+    for (long f = 0; f < kFrameLimit && bot.Outcome().empty() && !RunMustEnd(world); ++f) {
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();
     }
+    run.problem = world.FatalProblem();
     run.outcome = bot.Outcome();
     run.seconds = world.GetTime().time;
     if (GameManager* gm = GameManager::_instance.Get()) run.stage = gm->currentSceneIndex;
@@ -50,13 +57,15 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
 
 int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir, std::ostream& out, std::ostream& err) {
     int status = 0;
+
     DataLoader loader(dataDir);
     for (const std::string& asked : levels) {
         std::string error;
         std::string level = LevelFromOption(asked, dataDir, error);
         if (level.empty()) {
-            err << "hideseek: " << error.replace(0, std::string("--level ").size(), "--verify ") << "\n";
-            out << asked << ": broken (no such level)\n";
+            // One line for the level, as every level gets: the reason without the option's prefix.
+            size_t reason = error.find(": ");
+            out << asked << ": broken: " << (reason == std::string::npos ? error : error.substr(reason + 2)) << "\n";
             status = 2;
             continue;
         }
@@ -81,19 +90,37 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             if (world.LoadSceneNow(level) && GameManager::_instance) stages = static_cast<int>(GameManager::_instance->correctShifter.size());
         }
         bool ok = true;
+        // A run that ends otherwise than it must says what it must.
+        auto judge = [&](const LevelRun& run, bool met, const std::string& must) {
+            ok = ok && met;
+            return Describe(run) + (met ? "" : " (must " + must + ")");
+        };
         LevelRun right = PlayLevel(dataDir, level, {BotChoice::Right});
-        std::string line = name + ": right → " + Describe(right);
-        ok = ok && right.outcome == "escaped";
+        std::string line = name + ": right → " + judge(right, right.outcome == "escaped", "escape");
         for (int k = 1; k <= stages; ++k) {
             std::vector<BotChoice> plan(static_cast<size_t>(k - 1), BotChoice::Right);
             plan.push_back(BotChoice::Wrong);
             LevelRun wrong = PlayLevel(dataDir, level, plan);
-            line += "; wrong@" + std::to_string(k) + " → " + Describe(wrong);
-            ok = ok && wrong.outcome == "caught" && wrong.stage == k;
+            line += "; wrong@" + std::to_string(k) + " → " +
+                    judge(wrong, wrong.outcome == "caught" && wrong.stage == k, "be caught at stage " + std::to_string(k));
         }
         LevelRun none = PlayLevel(dataDir, level, {BotChoice::None});
-        line += "; none → " + Describe(none);
-        ok = ok && none.outcome == "caught" && none.stage == 1;
+        line += "; none → " + judge(none, none.outcome == "caught" && none.stage == 1, "be caught at stage 1");
+        for (const auto& size : kLookSizes) {
+            // Eyes of their own per run: each holds the GL context it draws in.
+            LookBot eyes(size[0], size[1]);
+            std::string error;
+            std::string what = "; look " + std::to_string(size[0]) + "x" + std::to_string(size[1]) + " → ";
+            if (!eyes.Ready(error)) {
+                line += what + "no picture (" + error + ")";
+                ok = false;
+                continue;
+            }
+            LevelRun look = PlayLevel(dataDir, level, {BotChoice::Look}, &eyes);
+            line += what + judge(look, look.outcome == "escaped", "escape");
+        }
+        if (StopSignal()) return StoppedStatus(err);
+        if (!right.problem.empty()) err << "hideseek: --verify " << name << ": " << right.problem << "\n";
         out << line << (ok ? "" : "  [FAILED]") << "\n";
         if (!ok) status = 2;
     }

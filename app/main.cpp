@@ -5,6 +5,7 @@
 #include "app/Check.h"
 #include "app/Options.h"
 #include "app/Paths.h"
+#include "app/RunEnd.h"
 #include "app/Session.h"
 #include "app/Verify.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         }
         return RunCheck(o.check, dataDir.string());
     }
+    CatchStopSignals();
     if (o.verifyMode) {
         if (dataDir.empty()) {
             std::cerr << "hideseek: " << dataError << "\n";

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelRules.h"
+#include "app/PictureRule.h"
+#include "engine/core/SceneObject.h"
+
 #include "LevelBase.h"
 #include "LevelFile.h"
 #include "LevelScene.h"
@@ -30,6 +34,42 @@ bool ReadText(const fs::path& p, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+// The line of the level file a prop of the scene comes from: its own clue or prop line, or for
+// scenery the line of the stage whose picture it is in.
+int LineOf(const hs::levels::LevelSpec& level, const hs::app::PictureProblem& p) {
+    size_t k = static_cast<size_t>(p.stage - 1);
+    if (k >= level.stages.size()) return 0;
+    const auto& stage = level.stages[k];
+    if (p.prop) {
+        const std::string& n = p.prop->Name();
+        for (const char* tag : {" Clue", " Prop"}) {
+            size_t at = n.rfind(tag);
+            size_t bar = n.rfind('_');
+            if (at == std::string::npos || bar == std::string::npos || bar < at) continue;
+            size_t owner = std::strtoul(n.c_str() + at + 5, nullptr, 10), j = std::strtoul(n.c_str() + bar + 1, nullptr, 10);
+            if (owner >= 1 && owner <= level.stages.size() && j < level.stages[owner - 1].props.size())
+                return level.stages[owner - 1].props[j].line;
+        }
+    }
+    return stage.line;
+}
+
+// The level's rules, the picture's among them, checked on the scene just made; the picture's
+// problems are told by the level file's lines.
+bool CheckMade(const hs::levels::LevelSpec& level, const fs::path& target, const std::string& text, const fs::path& data,
+               std::vector<std::string>& problems) {
+    std::vector<std::string> rules;
+    std::vector<hs::app::PictureProblem> picture;
+    hs::app::CheckLevelText(target.string(), text, data.string(), rules, &picture);
+    for (const std::string& r : rules) {
+        bool told = false;
+        for (const auto& p : picture) told = told || (r.size() >= p.message.size() && r.compare(r.size() - p.message.size(), std::string::npos, p.message) == 0);
+        if (!told) problems.push_back(r);
+    }
+    for (const auto& p : picture) problems.push_back(level.file + ":" + std::to_string(LineOf(level, p)) + ": " + p.message);
+    return problems.empty();
 }
 
 } // namespace
@@ -128,6 +168,11 @@ int main(int argc, char** argv) {
         }
         fs::path target = out / (level.name + ".json");
         std::string made = hs::levels::SceneText(scene), existing;
+        if (!CheckMade(level, target, made, data, problems)) {
+            for (const std::string& p : problems) std::cerr << p << "\n";
+            status = 2;
+            continue;
+        }
         if (check) {
             if (!ReadText(target, existing) || existing != made) {
                 std::cout << target.string() << ": out of date with " << file.string() << " (run level-gen " << file.string() << ")\n";

@@ -127,6 +127,12 @@ public:
     bool IsConstructing() const { return constructionDepth_ > 0; }
     // The world is being destroyed: destruction hooks run, but no service may be made anew.
     bool IsTearingDown() const { return tearingDown_; }
+    // A problem the world cannot play on with (a service whose resource was refused): whoever
+    // runs the world ends the run after the frame, saying this line. The first one is kept.
+    void ReportFatalProblem(std::string line) {
+        if (fatalProblem_.empty()) fatalProblem_ = std::move(line);
+    }
+    const std::string& FatalProblem() const { return fatalProblem_; }
 
     // Finding. Paths are names from a root: "Level/Stage1/Card2".
     SceneObject* Find(const std::string& path) const;
@@ -179,6 +185,11 @@ public:
     }
     // Inside a frame or a hook destruction waits for a safe point.
     bool MustDefer() const { return inFrame_ || hookDepth_ > 0; }
+    // Calls `then(c)` once the activation now running (an object shown, a scene or template
+    // built) has run the creation and enable hooks of everything it brings to life, so that a
+    // component can reach siblings and children made live by the same activation; at once when
+    // no activation runs. Skipped when `c` is gone by then.
+    void AfterActivation(Component& c, void (*then)(Component&));
 
     // Internal to SceneObject and Component.
     void ComponentAttached(Component& c);
@@ -190,6 +201,8 @@ public:
 
 private:
     void AddSystem(int slot, std::unique_ptr<WorldSystem> s);
+    void ActivateTree(SceneObject& o);
+    void RunAfterActivation();
     // Runs f between the probe's Enter and Leave when there is a probe.
     template <class F> void Probed(FramePass pass, const WorldSystem* system, F&& f) {
         if (!probe_) return f();
@@ -247,9 +260,16 @@ private:
     uint64_t sceneLoads_ = 0;
     int constructionDepth_ = 0;
     int hookDepth_ = 0;
+    int activationDepth_ = 0;
+    struct AfterActivationCall {
+        Ref<Component> component;
+        void (*then)(Component&);
+    };
+    std::vector<AfterActivationCall> afterActivation_;
     bool inFrame_ = false;
     bool garbage_ = false;
     bool tearingDown_ = false;
+    std::string fatalProblem_;
 };
 
 } // namespace hs

@@ -5,6 +5,8 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/Process.h"
 #include "engine/nav/NavGeometry.h"
 
 #include <algorithm>
@@ -52,6 +54,9 @@ struct Hash {
 };
 
 // A cached mesh: this header, then Detour's tile data as dtCreateNavMeshData made it.
+// Larger than any tile one build can make: a damaged size field, not a mesh.
+constexpr uint32_t kMaxTileBytes = 64u << 20;
+
 struct CacheHeader {
     char magic[8] = {'H', 'S', 'N', 'A', 'V', 'M', 'S', '1'};
     uint64_t key = 0;
@@ -59,6 +64,154 @@ struct CacheHeader {
     uint32_t size = 0;      // bytes of tile data
     uint32_t polys = 0;
 };
+
+// Detour takes a tile's counts on trust: addTile lays its arrays out from them and the
+// queries follow the indices inside. A cache is a file anyone may have written (a checksum is
+// no lock), so every count is held against the bytes there are and every index against the
+// array it points into before Detour sees the tile. Only what one of our builds makes passes:
+// one tile at the origin, no off-mesh connections, a detail mesh per polygon.
+constexpr const char* kPartSuffix = ".part";
+
+// A writer killed before its rename leaves "navmesh-<key>.bin.<pid>.part". Any cache's
+// leftovers in the folder go, not only this one's: a level whose volumes changed never asks
+// for its old cache again.
+void RemoveStaleCacheTemporaries(const std::string& path) {
+    RemoveOrphanedTemporaries(std::filesystem::path(path).parent_path(), [](const std::string& name) -> long {
+        const size_t suffix = std::strlen(kPartSuffix);
+        if (name.rfind("navmesh-", 0) != 0 || !name.ends_with(kPartSuffix) || name.size() < suffix + 2) return 0;
+        size_t dot = name.rfind('.', name.size() - suffix - 1);
+        if (dot == std::string::npos) return 0;
+        std::string digits = name.substr(dot + 1, name.size() - suffix - dot - 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) return 0;
+        return std::stol(digits);
+    });
+}
+
+bool CheckTile(const unsigned char* data, size_t size, uint32_t polys, std::string& why) {
+    if (size < sizeof(dtMeshHeader)) {
+        why = "tile of " + std::to_string(size) + " bytes, shorter than its header";
+        return false;
+    }
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    auto bad = [&why](const std::string& field, long long value, const std::string& rule) {
+        why = "tile " + field + " " + std::to_string(value) + ": " + rule;
+        return false;
+    };
+    if (h.magic != DT_NAVMESH_MAGIC) return bad("magic", h.magic, "not a Detour tile");
+    if (h.version != DT_NAVMESH_VERSION) return bad("version", h.version, "not " + std::to_string(DT_NAVMESH_VERSION));
+    if (h.x != 0 || h.y != 0 || h.layer != 0) return bad("position x", h.x, "a cached mesh is one tile at 0, 0, layer 0");
+    // Bounded well below what the byte count allows, so the sums below cannot overflow.
+    constexpr int kMaxCount = 1 << 22;
+    const std::pair<const char*, int> counts[] = {
+        {"polygon count", h.polyCount},          {"vertex count", h.vertCount},
+        {"link count", h.maxLinkCount},          {"detail mesh count", h.detailMeshCount},
+        {"detail vertex count", h.detailVertCount}, {"detail triangle count", h.detailTriCount},
+        {"tree node count", h.bvNodeCount},      {"off-mesh connection count", h.offMeshConCount}};
+    for (const auto& [field, n] : counts)
+        if (n < 0 || n > kMaxCount) return bad(field, n, "out of range");
+    if (h.polyCount < 1 || static_cast<uint32_t>(h.polyCount) != polys)
+        return bad("polygon count", h.polyCount, "the cache's header says " + std::to_string(polys));
+    if (h.offMeshConCount != 0) return bad("off-mesh connection count", h.offMeshConCount, "a build makes none");
+    if (h.offMeshBase != h.polyCount) return bad("off-mesh base", h.offMeshBase, "not the polygon count");
+    if (h.detailMeshCount != h.polyCount) return bad("detail mesh count", h.detailMeshCount, "not the polygon count");
+    if (h.maxLinkCount < 1) return bad("link count", h.maxLinkCount, "a tile has links");
+    if (h.vertCount < 3 || h.vertCount > 0xffff) return bad("vertex count", h.vertCount, "out of range");
+    if (h.bvNodeCount > 2 * h.polyCount) return bad("tree node count", h.bvNodeCount, "more than twice the polygons");
+    const float floats[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bmin[0], h.bmin[1], h.bmin[2],
+                            h.bmax[0], h.bmax[1], h.bmax[2], h.bvQuantFactor};
+    // Coordinates far beyond any level square to infinity in the queries' distances, where no
+    // nearest edge is then found and Detour reads through a null pointer.
+    constexpr float kFar = 1e6f;
+    auto near = [](float f) { return std::isfinite(f) && std::fabs(f) <= kFar; };
+    for (float f : floats)
+        if (!near(f)) {
+            why = "tile header: a value that is not a number within " + std::to_string(static_cast<int>(kFar));
+            return false;
+        }
+    // The tree's boxes are the bounds quantised into 16 bits; a query quantises its own box so.
+    bool quantised = h.bvQuantFactor > 0;
+    for (int a = 0; a < 3; ++a)
+        quantised = quantised && h.bmin[a] <= h.bmax[a] && double(h.bmax[a] - h.bmin[a]) * h.bvQuantFactor <= 65535.0;
+    if (!quantised) {
+        why = "tile header: bounds or quantisation out of order";
+        return false;
+    }
+    auto align = [](uint64_t n) { return (n + 3) & ~uint64_t{3}; };
+    const uint64_t sizes[] = {align(sizeof(dtMeshHeader)),
+                              align(sizeof(float) * 3 * uint64_t(h.vertCount)),
+                              align(sizeof(dtPoly) * uint64_t(h.polyCount)),
+                              align(sizeof(dtLink) * uint64_t(h.maxLinkCount)),
+                              align(sizeof(dtPolyDetail) * uint64_t(h.detailMeshCount)),
+                              align(sizeof(float) * 3 * uint64_t(h.detailVertCount)),
+                              align(4 * uint64_t(h.detailTriCount)),
+                              align(sizeof(dtBVNode) * uint64_t(h.bvNodeCount)),
+                              align(sizeof(dtOffMeshConnection) * uint64_t(h.offMeshConCount))};
+    uint64_t need = 0;
+    for (uint64_t s : sizes) need += s;
+    if (need != size) {
+        why = "tile counts (" + std::to_string(h.polyCount) + " polygons, " + std::to_string(h.vertCount) +
+              " vertices, ...) need " + std::to_string(need) + " bytes, the tile has " + std::to_string(size);
+        return false;
+    }
+    // The arrays, where addTile will find them.
+    const unsigned char* at = data + sizes[0];
+    const auto* verts = reinterpret_cast<const float*>(at);
+    at += sizes[1];
+    const auto* polysAt = at;
+    at += sizes[2] + sizes[3];
+    const auto* detailsAt = at;
+    at += sizes[4];
+    const auto* detailVerts = reinterpret_cast<const float*>(at);
+    at += sizes[5];
+    const unsigned char* detailTris = at;
+    at += sizes[6];
+    const auto* nodesAt = at;
+
+    for (int i = 0; i < 3 * h.vertCount; ++i)
+        if (!near(verts[i])) return bad("vertex", i / 3, "not a point within the level's reach");
+    for (int i = 0; i < 3 * h.detailVertCount; ++i)
+        if (!near(detailVerts[i])) return bad("detail vertex", i / 3, "not a point within the level's reach");
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly p;
+        std::memcpy(&p, polysAt + i * sizeof(dtPoly), sizeof p);
+        std::string at = "polygon " + std::to_string(i);
+        if (p.getType() != DT_POLYTYPE_GROUND) return bad(at + " type", p.getType(), "a build makes ground only");
+        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return bad(at + " corners", p.vertCount, "not 3 to 6");
+        for (int k = 0; k < p.vertCount; ++k) {
+            if (p.verts[k] >= h.vertCount) return bad(at + " vertex", p.verts[k], "past the vertices");
+            // Edges across tiles carry a flag and lead nowhere in a mesh of one tile; others name
+            // a polygon counted from 1, or none.
+            if (!(p.neis[k] & DT_EXT_LINK) && p.neis[k] > h.polyCount) return bad(at + " neighbour", p.neis[k], "past the polygons");
+        }
+        dtPolyDetail d;
+        std::memcpy(&d, detailsAt + i * sizeof(dtPolyDetail), sizeof d);
+        if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount))
+            return bad(at + " detail vertices from", d.vertBase, "past the detail vertices");
+        // The queries look for the nearest point among a polygon's triangles and assume some.
+        if (d.triCount < p.vertCount - 2) return bad(at + " detail triangles", d.triCount, "fewer than its corners make");
+        if (uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
+            return bad(at + " detail triangles from", d.triBase, "past the detail triangles");
+        // A point off the polygon is put on its nearest outline edge, found among the edges its
+        // triangles flag as outline: a polygon with none has no nearest point at all.
+        bool outline = false;
+        for (unsigned t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = detailTris + 4 * (d.triBase + t);
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] >= p.vertCount + d.vertCount) return bad(at + " detail triangle corner", tri[k], "past its vertices");
+            for (int e = 0; e < 3; ++e) outline = outline || (((tri[3] >> (2 * e)) & 3) & DT_DETAIL_EDGE_BOUNDARY);
+        }
+        if (!outline) return bad(at + " detail triangles", d.triCount, "none on the polygon's outline");
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        std::memcpy(&n, nodesAt + i * sizeof(dtBVNode), sizeof n);
+        // A leaf names a polygon; an inner node how many nodes its subtree spans.
+        if (n.i >= h.polyCount || (n.i < 0 && int64_t(i) - n.i > h.bvNodeCount))
+            return bad("tree node " + std::to_string(i) + " index", n.i, "out of range");
+    }
+    return true;
+}
 
 } // namespace
 
@@ -240,7 +393,7 @@ bool NavMesh::Save(const std::string& path, uint64_t key, std::string& error) co
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     // Named per process: two programs starting on the same level may both write the cache.
-    std::string aside = path + "." + std::to_string(getpid()) + ".part";
+    std::string aside = path + "." + std::to_string(CurrentProcessId()) + kPartSuffix;
     {
         std::ofstream out(aside, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&head), sizeof head);
@@ -261,22 +414,50 @@ bool NavMesh::Save(const std::string& path, uint64_t key, std::string& error) co
 }
 
 bool NavMesh::Load(const std::string& path, uint64_t key, const NavBuildSettings& s, std::string& error) {
+    RemoveStaleCacheTemporaries(path);
+    std::string bytes;
+    switch (ReadBoundedFile(path, sizeof(CacheHeader) + kMaxTileBytes, "a navigation cache", bytes, error)) {
+    case FileRead::Missing: error.clear(); return false;
+    case FileRead::Refused: break;
+    case FileRead::Read:
+        if (LoadBytes(bytes, key, s, error)) return true;
+        break;
+    }
+    // Whatever is there is no mesh of ours: it goes, and the mesh built instead takes its place.
+    ::unlink(path.c_str());
+    return false;
+}
+
+bool NavMesh::LoadBytes(std::string_view bytes, uint64_t key, const NavBuildSettings& s, std::string& error) {
     error.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     CacheHeader head, want;
-    if (!in.read(reinterpret_cast<char*>(&head), sizeof head) || std::memcmp(head.magic, want.magic, sizeof want.magic) != 0) {
+    if (bytes.size() < sizeof head || std::memcmp(bytes.data(), want.magic, sizeof want.magic) != 0) {
         error = "not a navigation cache";
         return false;
     }
+    std::memcpy(&head, bytes.data(), sizeof head);
     if (head.key != key) {
         error = "made from other volumes";
         return false;
     }
-    // Larger than any tile one build can make: a damaged size field, not a mesh.
-    constexpr uint32_t kMaxSize = 256u << 20;
-    if (head.size == 0 || head.size > kMaxSize) {
+    if (head.size == 0 || head.size > kMaxTileBytes) {
         error = "damaged (bad size)";
+        return false;
+    }
+    if (bytes.size() != sizeof head + head.size) {
+        error = "damaged (cut short or too long)";
+        return false;
+    }
+    const auto* tile = reinterpret_cast<const unsigned char*>(bytes.data()) + sizeof head;
+    Hash sum;
+    sum.Bytes(tile, head.size);
+    if (sum.h != head.checksum) {
+        error = "damaged (checksum)";
+        return false;
+    }
+    std::string why;
+    if (!CheckTile(tile, head.size, head.polys, why)) {
+        error = "damaged (" + why + ")";
         return false;
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(head.size), DT_ALLOC_PERM));
@@ -284,14 +465,7 @@ bool NavMesh::Load(const std::string& path, uint64_t key, const NavBuildSettings
         error = "out of memory";
         return false;
     }
-    bool whole = static_cast<bool>(in.read(reinterpret_cast<char*>(data), head.size)) && in.peek() == std::char_traits<char>::eof();
-    Hash sum;
-    if (whole) sum.Bytes(data, head.size);
-    if (!whole || sum.h != head.checksum) {
-        dtFree(data);
-        error = whole ? "damaged (checksum)" : "damaged (cut short or too long)";
-        return false;
-    }
+    std::memcpy(data, tile, head.size);
     Impl fresh;
     if (!fresh.Adopt(data, static_cast<int>(head.size), static_cast<int>(head.polys), s, error)) {
         error = "damaged (" + error + ")";

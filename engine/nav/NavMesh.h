@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Vector.h"
@@ -52,7 +53,12 @@ public:
     // Replaces the mesh with the one in `path`. False, the mesh left as it was, when the file is
     // missing (`error` empty) or is refused: another key, cut short, its checksum wrong, or not
     // a mesh Detour accepts (`error` says which).
+    // A file refused is removed (the mesh built instead takes its place), and temporaries of
+    // writers that died are cleared from the folder. Only a plain file of a bounded size is read.
     bool Load(const std::string& path, uint64_t key, const NavBuildSettings& settings, std::string& error);
+    // The same from the bytes of a cache file. Every count and index of the tile is checked
+    // against the bytes before Detour is given it: a checksum keeps out damage, not a forgery.
+    bool LoadBytes(std::string_view bytes, uint64_t key, const NavBuildSettings& settings, std::string& error);
     bool Empty() const;
     int PolygonCount() const;
 

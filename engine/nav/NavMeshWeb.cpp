@@ -136,5 +136,9 @@ bool NavMesh::Load(const std::string&, uint64_t, const NavBuildSettings&, std::s
     error.clear();  // nothing is ever cached, which is not a fault
     return false;
 }
+bool NavMesh::LoadBytes(std::string_view, uint64_t, const NavBuildSettings&, std::string& error) {
+    error = "meshes are not kept in files here";
+    return false;
+}
 
 } // namespace hs

@@ -26,14 +26,16 @@ void CampaignPlay::LevelWon() {
     // After the last level the campaign goes round again, from the first.
     int next = index_ + 2 > static_cast<int>(levels_.size()) ? 1 : index_ + 2;
     progress_.reached = next;
+    progress_.next = levels_.empty() ? std::string() : levels_[static_cast<size_t>(next - 1)];
     Save();
 }
 
 const std::string& CampaignPlay::Advance() {
     justCompleted_ = index_ + 1 >= static_cast<int>(levels_.size());
     index_ = justCompleted_ ? 0 : index_ + 1;
-    if (progress_.reached != index_ + 1) {
+    if (progress_.reached != index_ + 1 || progress_.next != CurrentLevel()) {
         progress_.reached = index_ + 1;
+        progress_.next = CurrentLevel();
         Save();
     }
     return CurrentLevel();

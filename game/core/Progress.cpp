@@ -1,19 +1,25 @@
 #include "game/core/Progress.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+// g++ 12 at -O2 follows the diagnostics build's parent fix-up into the object branch of a json
+// read as a string and reports a map header outside the string (-Warray-bounds); that branch
+// never runs for a string. Silenced for the library's code here, as in the tape reader.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <nlohmann/json.hpp>
+#pragma GCC diagnostic pop
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/Process.h"
+#include "engine/data/DataLimits.h"
 
 namespace hs {
 namespace fs = std::filesystem;
@@ -35,7 +41,9 @@ std::string ProgressFile::Serialise(const Progress& p) {
         }
         return q + "\"";
     };
-    std::string text = "{\n  \"reached\": " + std::to_string(p.reached) + ",\n  \"won\": [";
+    std::string text = "{\n  \"reached\": " + std::to_string(p.reached) + ",\n";
+    if (!p.next.empty()) text += "  \"next\": " + quoted(p.next) + ",\n";
+    text += "  \"won\": [";
     for (size_t i = 0; i < p.won.size(); ++i) text += (i ? ", " : "") + quoted(p.won[i]);
     return text + "]\n}\n";
 }
@@ -58,13 +66,27 @@ bool ProgressFile::Parse(const std::string& text, Progress& out, std::string& er
         return false;
     }
     p.reached = reached->get<int>();
+    auto levelName = [](const nlohmann::json& v) {
+        if (!v.is_string()) return false;
+        const std::string& name = v.get_ref<const std::string&>();
+        // A scene's name: no control character (a NUL would cut it where the file is opened).
+        return !name.empty() && name.size() <= 4096 &&
+               std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    };
+    if (auto next = j.find("next"); next != j.end()) {
+        if (!levelName(*next)) {
+            error = "/next: expected a level name";
+            return false;
+        }
+        p.next = next->get<std::string>();
+    }
     if (auto won = j.find("won"); won != j.end()) {
         if (!won->is_array()) {
             error = "/won: expected a list of level names";
             return false;
         }
         for (size_t i = 0; i < won->size(); ++i) {
-            if (!(*won)[i].is_string()) {
+            if (!levelName((*won)[i])) {
                 error = "/won/" + std::to_string(i) + ": expected a level name";
                 return false;
             }
@@ -75,18 +97,41 @@ bool ProgressFile::Parse(const std::string& text, Progress& out, std::string& er
     return true;
 }
 
+size_t StartingLevel(const Progress& p, const std::vector<std::string>& levels, std::string* note) {
+    if (levels.empty()) return 0;
+    if (!p.next.empty())
+        if (auto at = std::find(levels.begin(), levels.end(), p.next); at != levels.end()) return static_cast<size_t>(at - levels.begin());
+    if (p.next.empty() && p.reached >= 1 && static_cast<size_t>(p.reached) <= levels.size()) return static_cast<size_t>(p.reached - 1);
+    auto open = std::find_if(levels.begin(), levels.end(), [&](const std::string& l) { return !p.HasWon(l); });
+    size_t at = open == levels.end() ? 0 : static_cast<size_t>(open - levels.begin());
+    if (note)
+        *note = "the progress points at " +
+                (p.next.empty() ? "level " + std::to_string(p.reached) : "level '" + EchoText(p.next) + "'") + ", which the campaign of " +
+                std::to_string(levels.size()) + " levels no longer has; it starts at level " + std::to_string(at + 1) +
+                " (" + levels[at] + "), the first not won, and every win is kept";
+    return at;
+}
+
 namespace {
 
-// A save killed before its rename leaves its temporary behind; one whose process is gone is
-// removed, one of a live process may still become the file.
+// A save killed before its rename leaves "<name>.tmp.<pid>" behind.
 void RemoveStaleTemporaries(const fs::path& path) {
-    std::error_code ec;
     const std::string prefix = path.filename().string() + ".tmp.";
-    for (const auto& e : fs::directory_iterator(path.parent_path(), ec)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+    RemoveOrphanedTemporaries(path.parent_path(), [&](const std::string& name) -> long {
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 9 ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            return 0;
+        return std::stol(name.substr(prefix.size()));
+    });
+}
+
+// "<name>.bad", else the first of "<name>.bad.2", "<name>.bad.3"... that is free.
+fs::path FreeBadName(const fs::path& path) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        fs::path bad = path;
+        bad += n == 1 ? std::string(".bad") : ".bad." + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(bad, ec))) return bad;
     }
 }
 
@@ -94,16 +139,13 @@ void RemoveStaleTemporaries(const fs::path& path) {
 
 Progress ProgressFile::Load() const {
     RemoveStaleTemporaries(path_);
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return {};
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
+    std::string text, error;
+    FileRead read = ReadBoundedFile(path_.string(), kMaxBytes, "a progress file", text, error);
+    if (read == FileRead::Missing) return {};
     Progress p;
-    std::string error = in ? std::string() : "cannot be read";
-    if (in && Parse(text.str(), p, error)) return p;
-    fs::path bad = path_;
-    bad += ".bad";
+    if (read == FileRead::Read && Parse(text, p, error)) return p;
+    std::error_code ec;
+    fs::path bad = FreeBadName(path_);
     fs::rename(path_, bad, ec);
     Log::Warning(path_.string() + ": " + error + "; the damaged progress is kept as " + bad.filename().string() +
                  (ec ? " (it could not be moved: " + ec.message() + ")" : "") + " and the campaign starts from level 1");
@@ -136,7 +178,7 @@ bool ProgressFile::Save(const Progress& progress, std::string& error) const {
     }
     // One temporary per process, so two games saving at once never write into one file.
     fs::path tmp = path_;
-    tmp += ".tmp." + std::to_string(::getpid());
+    tmp += ".tmp." + std::to_string(CurrentProcessId());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = tmp.string() + ": cannot be written: " + std::strerror(errno);

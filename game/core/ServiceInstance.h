@@ -3,7 +3,8 @@
 // stored instance is missing (never set, destroyed, or of another world), instantiate the
 // resource, take the new object's component of the class and keep the object across scene
 // loads. A missing or broken resource has already been logged by the loader; the service is
-// then made on a bare object so that callers never meet a null service.
+// then made on a bare object so that callers never meet a null service, and the world is told
+// it cannot play on: a level without its sound manager (say) is not the level asked for.
 #include <string>
 
 #include "engine/core/Log.h"
@@ -24,6 +25,8 @@ template <class T> T& ServiceInstance(World& world, Ref<T>& stored, const char* 
         if (!found) Log::Error("resource '", resource, "': no ", DemangledTypeName(typeid(T)), " component on its object");
     }
     if (!found) {
+        world.ReportFatalProblem(std::string("resource '") + resource + "' was refused (its problems are listed above); " +
+                                 "the game cannot run without its " + DemangledTypeName(typeid(T)));
         if (!root) root = &world.CreateObject(resource);
         found = &root->AddComponent<T>();
     }

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -86,7 +87,7 @@ void PlayerController::OnTriggerContact(Collider& other) {
     GameManager* gm = GameManager::_instance.Get();
     const SceneObject& o = other.Owner();
     if (gm) {
-        if (IsStopOf(o, gm->currentSceneIndex)) {
+        if (IsStopHere(other.Owner(), gm->currentSceneIndex)) {
             if (anim) anim->SetBool("IsRun", false);
             if (gm->gameUI) gm->gameUI->SetActive(true);
             isGoNextScene = false;
@@ -121,6 +122,14 @@ Sequence PlayerController::CheerThenBoard() {
     }
     co_await WaitSeconds(cheerSeconds);
     Board();
+}
+
+bool PlayerController::IsStopHere(SceneObject& trigger, int stage) {
+    StopMemo& m = stopMemo_;
+    const uint64_t frame = GetWorld().GetTime().frameCount;
+    if (m.object.Get() != &trigger || m.stage != stage || m.components != trigger.Components().size() || m.frame != frame)
+        m = {Ref<SceneObject>(trigger), stage, trigger.Components().size(), frame, IsStopOf(trigger, stage)};
+    return m.stop;
 }
 
 bool PlayerController::IsStopOf(const SceneObject& trigger, int stage) {

@@ -59,7 +59,7 @@ TEST(InputTape, AReplayGivesTheWorldTheRecordedTimesAndInputAndIgnoresLiveInput)
     ASSERT_TRUE(tape) << error;
     EXPECT_EQ(*tape->seed, 7u);
     EXPECT_EQ(tape->level, "Level1");
-    ASSERT_EQ(tape->frames.size(), 5u);
+    ASSERT_EQ(tape->FrameCount(), 5u);
 
     test::TestWorld w;
     auto& witness = w.Create("w").AddComponent<Witness>();

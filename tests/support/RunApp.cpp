@@ -1,6 +1,7 @@
 #include "support/RunApp.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +21,24 @@ std::string Slurp(const std::string& path) {
 
 } // namespace
 
+AppResult RunProgramSignalled(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env, int signal, const std::function<bool()>& ready);
+
 AppResult RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     return RunProgram(HS_APP_PATH, args, env);
 }
 
 AppResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return RunProgramSignalled(program, args, env, 0, {});
+}
+
+AppResult RunAppSignalled(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal,
+                          const std::function<bool()>& ready) {
+    return RunProgramSignalled(HS_APP_PATH, args, env, signal, ready);
+}
+
+AppResult RunProgramSignalled(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env, int signal, const std::function<bool()>& ready) {
     AppResult r;
     char outTemplate[] = "/tmp/hs-app-out-XXXXXX";
     char errTemplate[] = "/tmp/hs-app-err-XXXXXX";
@@ -35,7 +49,10 @@ AppResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (pid == 0) {
         dup2(outFd, 1);
         dup2(errFd, 2);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        for (const auto& e : env) {
+            if (e.find('=') == std::string::npos) unsetenv(e.c_str());
+            else putenv(const_cast<char*>(e.c_str()));
+        }
         std::vector<char*> argv;
         std::string app = program;
         argv.push_back(app.data());
@@ -45,7 +62,15 @@ AppResult RunProgram(const std::string& program, const std::vector<std::string>&
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool reaped = false;
+    if (signal != 0) {
+        for (int i = 0; i < 3000 && !reaped && !(ready && ready()); ++i) {
+            reaped = waitpid(pid, &status, WNOHANG) == pid;
+            if (!reaped) usleep(20000);
+        }
+        if (!reaped) kill(pid, signal);
+    }
+    if (!reaped) waitpid(pid, &status, 0);
     close(outFd);
     close(errFd);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

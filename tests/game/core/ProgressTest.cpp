@@ -36,7 +36,7 @@ TEST(Progress, SavedProgress_ReadsBackTheSame_AndAMissingFileIsAFreshStartWithou
     ProgressFile file(dir / "hideseek" / "progress.json");
     LogCapture log;
     EXPECT_EQ(file.Load(), Progress{});
-    Progress p{4, {"Level1", "Level \"two\"", "Level3"}};
+    Progress p{4, {"Level1", "Level \"two\"", "Level3"}, "Level \"four\""};
     std::string error;
     ASSERT_TRUE(file.Save(p, error)) << error;
     EXPECT_EQ(file.Load(), p);
@@ -73,14 +73,16 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedProgress,
                                            DamagedCase{"[1, 2]", "expected an object"},
                                            DamagedCase{"{\"won\": []}", "/reached"},
                                            DamagedCase{"{\"reached\": 0}", "/reached"},
-                                           DamagedCase{"{\"reached\": 2, \"won\": [\"Level1\", 7]}", "/won/1"}));
+                                           DamagedCase{"{\"reached\": 2, \"won\": [\"Level1\", 7]}", "/won/1"},
+                                           DamagedCase{"{\"reached\": 2, \"won\": [\"\"]}", "/won/0"},
+                                           DamagedCase{"{\"reached\": 2, \"next\": \"A\\u0000.png\"}", "/next"}));
 
 // A save killed at any moment leaves either the old progress or the new one, never less than
 // what was kept before it started.
 TEST(Progress, KilledInTheMiddleOfSaves_NeverLeavesAFileThatLosesTheKeptProgress) {
     fs::path dir = FreshDir("killed");
     ProgressFile file(dir / "progress.json");
-    Progress kept{3, {"Level1", "Level2"}};
+    Progress kept{3, {"Level1", "Level2"}, "Level3"};
     std::string error;
     ASSERT_TRUE(file.Save(kept, error)) << error;
     // Each new version is larger (a long list of wins), so a kill lands inside a write often.
@@ -116,14 +118,14 @@ TEST(CampaignPlay, WinsAndNext_KeepTheLevelReached_AndAfterTheLastComeRoundToThe
     ProgressFile file(dir / "progress.json");
     World world;
     CampaignPlay& c = world.System<CampaignPlay>();
-    c.Begin({"A", "B", "C"}, 2, &file, Progress{2, {"A"}});
+    c.Begin({"A", "B", "C"}, 2, &file, Progress{2, {"A"}, "B"});
     EXPECT_EQ(c.CurrentLevel(), "B");
     c.LevelWon();
-    EXPECT_EQ(file.Load(), (Progress{3, {"A", "B"}}));
+    EXPECT_EQ(file.Load(), (Progress{3, {"A", "B"}, "C"}));
     EXPECT_EQ(c.Advance(), "C");
     EXPECT_FALSE(c.JustCompleted());
     c.LevelWon();
-    EXPECT_EQ(file.Load(), (Progress{1, {"A", "B", "C"}}));
+    EXPECT_EQ(file.Load(), (Progress{1, {"A", "B", "C"}, "A"}));
     EXPECT_EQ(c.Advance(), "A");
     EXPECT_EQ(c.LevelNumber(), 1);
     EXPECT_TRUE(c.JustCompleted());
@@ -131,9 +133,71 @@ TEST(CampaignPlay, WinsAndNext_KeepTheLevelReached_AndAfterTheLastComeRoundToThe
     EXPECT_FALSE(c.JustCompleted());
     EXPECT_EQ(file.Load().reached, 2);
 
-    // A level reached that the campaign no longer has starts it at its first level.
-    c.Begin({"A", "B"}, 9, nullptr, Progress{9, {}});
+    // A level number the campaign does not have starts it at its first level.
+    c.Begin({"A", "B"}, 9, nullptr, Progress{9, {}, ""});
     EXPECT_EQ(c.CurrentLevel(), "A");
+}
+
+// Where a campaign starts from the progress kept, when an update changed the campaign since.
+struct StartCase {
+    const char* name;
+    Progress progress;
+    std::vector<std::string> levels;
+    size_t start;
+    bool noted;  // the progress pointed past the campaign
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartingLevelTable : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartingLevelTable, StartsWhereThePlayerGotTo_EvenInAChangedCampaign) {
+    const StartCase& c = GetParam();
+    std::string note;
+    EXPECT_EQ(StartingLevel(c.progress, c.levels, &note), c.start);
+    EXPECT_EQ(!note.empty(), c.noted) << note;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartingLevelTable,
+    ::testing::Values(
+        StartCase{"ByName", {3, {"A", "B"}, "C"}, {"A", "B", "C", "D"}, 2, false},
+        StartCase{"ReorderedByName", {3, {"A", "B"}, "C"}, {"C", "A", "B"}, 0, false},
+        StartCase{"OldFileByNumber", {2, {"A"}, ""}, {"A", "B", "C"}, 1, false},
+        StartCase{"ShortenedPastTheEnd", {13, {"A", "C"}, ""}, {"A", "B", "C"}, 1, true},
+        StartCase{"FarPastTheEnd", {999999, {"A", "B"}, ""}, {"A", "B", "C"}, 2, true},
+        StartCase{"NamedLevelGone", {3, {"A"}, "Gone"}, {"A", "B"}, 1, true},
+        StartCase{"AllWonAndGone", {5, {"A", "B"}, "Z"}, {"A", "B"}, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Saved whole and read back, a progress that pointed past the campaign keeps every win; an
+// old file without "next" still loads.
+TEST(Progress, AnOldFileLoads_AndAStartPastTheEndKeepsEveryWin) {
+    fs::path dir = FreshDir("old-format");
+    ProgressFile file(dir / "progress.json");
+    std::ofstream(dir / "progress.json") << "{\n  \"reached\": 13,\n  \"won\": [\"A\", \"C\"]\n}\n";
+    Progress p = file.Load();
+    EXPECT_EQ(p, (Progress{13, {"A", "C"}, ""}));
+    World world;
+    CampaignPlay& c = world.System<CampaignPlay>();
+    c.Begin({"A", "B", "C"}, static_cast<int>(StartingLevel(p, {"A", "B", "C"})) + 1, &file, p);
+    EXPECT_EQ(c.CurrentLevel(), "B");
+    c.LevelWon();
+    EXPECT_EQ(file.Load(), (Progress{3, {"A", "C", "B"}, "C"}));
+}
+
+// Each damaged file is kept under a name of its own: none replaces one kept before.
+TEST(Progress, ASecondDamagedFile_IsKeptBesideTheFirst) {
+    fs::path dir = FreshDir("bad-numbered");
+    fs::path path = dir / "progress.json";
+    LogCapture log;
+    for (const char* text : {"first", "second", "third"}) {
+        std::ofstream(path) << text;
+        EXPECT_EQ(ProgressFile(path).Load(), Progress{});
+    }
+    EXPECT_EQ(ReadText(dir / "progress.json.bad"), "first");
+    EXPECT_EQ(ReadText(dir / "progress.json.bad.2"), "second");
+    EXPECT_EQ(ReadText(dir / "progress.json.bad.3"), "third");
+    EXPECT_TRUE(log.Contains("kept as progress.json.bad.3"));
 }
 
 } // namespace

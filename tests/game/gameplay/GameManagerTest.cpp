@@ -138,7 +138,7 @@ TEST_F(GameManagerTest, InACampaign_NextLoadsTheNextLevel_RestartTheSame_AfterTh
     EXPECT_EQ(w->ActiveSceneName(), "A");
     gm().isGameSucceeded = true;
     w.Step();
-    EXPECT_EQ(campaign.GetProgress(), (Progress{2, {"A"}}));
+    EXPECT_EQ(campaign.GetProgress(), (Progress{2, {"A"}, "B"}));
     gm().BtnNext();
     w.Step();
     EXPECT_EQ(w->ActiveSceneName(), "B");
@@ -154,7 +154,7 @@ TEST_F(GameManagerTest, InACampaign_NextLoadsTheNextLevel_RestartTheSame_AfterTh
     EXPECT_EQ(w->ActiveSceneName(), "A");
     EXPECT_EQ(label(), "1");
     EXPECT_EQ(tips(), 2u);  // the campaign's end, then the level
-    EXPECT_EQ(campaign.GetProgress(), (Progress{1, {"A", "B"}}));
+    EXPECT_EQ(campaign.GetProgress(), (Progress{1, {"A", "B"}, "A"}));
 }
 
 // Every public field of the controller is scene data; the ones a scene leaves out keep the
