@@ -75,8 +75,8 @@ int LookBot::Choose(World& world, std::string& seen) {
     }
     const std::vector<uint32_t>& ids = pass_->Draw(world, width_, height_);
     if (ids.empty()) return 0;
-    const auto& meshes = pass_->Meshes();
-    // Pixels per prop: a mesh belongs to the nearest prop above it in the hierarchy.
+    const auto& meshes = pass_->Drawn();
+    // Pixels per prop: a mesh or model belongs to the nearest prop above it in the hierarchy.
     std::vector<const PropInstance*> propOf(meshes.size() + 1, nullptr);
     for (size_t i = 0; i < meshes.size(); ++i)
         for (const Transform* t = &meshes[i]->GetTransform(); t && !propOf[i + 1]; t = t->Parent())

@@ -10,6 +10,7 @@
 #include "engine/platform/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
 #include "engine/vcam/CameraBrain.h"
@@ -108,6 +109,14 @@ Seen SeenOf(const SceneObject& prop, const HideView& v, float aspect) {
     std::vector<MeshRenderer*> meshes;
     const_cast<SceneObject&>(prop).GetComponentsInChildren<MeshRenderer>(meshes);
     for (const MeshRenderer* m : meshes) {
+        Vec3 lo, hi;
+        m->WorldBounds(lo, hi);
+        for (int i = 0; i < 8; ++i) s.Add(v, aspect, {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
+    }
+    std::vector<ModelRenderer*> models;
+    const_cast<SceneObject&>(prop).GetComponentsInChildren<ModelRenderer>(models);
+    for (const ModelRenderer* m : models) {
+        if (!m->model) continue;
         Vec3 lo, hi;
         m->WorldBounds(lo, hi);
         for (int i = 0; i < 8; ++i) s.Add(v, aspect, {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/Model.h"
+
 namespace hs::levels {
 namespace {
 
@@ -35,9 +37,10 @@ P3 Project(const ShotPose& pose, const Basis& b, double tanV, double aspect, P3 
     return {0.5 + 0.5 * Dot(d, b.right) / (z * tanV * aspect), 0.5 + 0.5 * Dot(d, b.up) / (z * tanV), z};
 }
 
-// The extent of the primitive meshes a template is composed of (each unit sized and centred;
-// the cylinder and capsule are 2 high), children turned by their own rotation taken whole.
-void Extent(const nlohmann::json& o, P3 origin, P3 scale, P3& min, P3& max, bool& any) {
+// The extent of the primitive meshes and models a template is composed of (each primitive unit
+// sized and centred, the cylinder and capsule 2 high; a model by its vertices at rest), children
+// turned by their own rotation taken whole.
+void Extent(const std::string& dataDir, const nlohmann::json& o, P3 origin, P3 scale, P3& min, P3& max, bool& any) {
     P3 pos{}, s{1, 1, 1};
     if (o.contains("position") && o["position"].is_array() && o["position"].size() == 3)
         pos = {o["position"][0].get<double>(), o["position"][1].get<double>(), o["position"][2].get<double>()};
@@ -48,21 +51,34 @@ void Extent(const nlohmann::json& o, P3 origin, P3 scale, P3& min, P3& max, bool
     bool turned = o.contains("rotation");
     if (o.contains("components"))
         for (const auto& c : o["components"]) {
-            if (c.value("type", "") != "MeshRenderer") continue;
-            std::string mesh = c.value("mesh", "Box");
+            const std::string type = c.value("type", "");
             P3 half{0.5 * std::fabs(sc.x), 0.5 * std::fabs(sc.y), 0.5 * std::fabs(sc.z)};
-            if (mesh == "Cylinder" || mesh == "Capsule") half.y *= 2;
-            if (mesh == "Plane") half = {5 * std::fabs(sc.x), 0, 5 * std::fabs(sc.z)};
+            P3 mid = at;
+            if (type == "ModelRenderer") {
+                Model model;
+                std::string error;
+                const std::string file = c.value("model", "");
+                if (file.empty() || !model.LoadFile(dataDir + "/" + file, error)) continue;
+                const Vec3 lo = model.boundsMin, hi = model.boundsMax;
+                half = {0.5 * (hi.x - lo.x) * std::fabs(sc.x), 0.5 * (hi.y - lo.y) * std::fabs(sc.y), 0.5 * (hi.z - lo.z) * std::fabs(sc.z)};
+                mid = Add(at, {0.5 * (hi.x + lo.x) * sc.x, 0.5 * (hi.y + lo.y) * sc.y, 0.5 * (hi.z + lo.z) * sc.z});
+            } else if (type == "MeshRenderer") {
+                std::string mesh = c.value("mesh", "Box");
+                if (mesh == "Cylinder" || mesh == "Capsule") half.y *= 2;
+                if (mesh == "Plane") half = {5 * std::fabs(sc.x), 0, 5 * std::fabs(sc.z)};
+            } else {
+                continue;
+            }
             if (turned) {
                 double r = std::sqrt(Dot(half, half));
                 half = {r, r, r};
             }
-            min = any ? P3{std::min(min.x, at.x - half.x), std::min(min.y, at.y - half.y), std::min(min.z, at.z - half.z)} : Sub(at, half);
-            max = any ? P3{std::max(max.x, at.x + half.x), std::max(max.y, at.y + half.y), std::max(max.z, at.z + half.z)} : Add(at, half);
+            min = any ? P3{std::min(min.x, mid.x - half.x), std::min(min.y, mid.y - half.y), std::min(min.z, mid.z - half.z)} : Sub(mid, half);
+            max = any ? P3{std::max(max.x, mid.x + half.x), std::max(max.y, mid.y + half.y), std::max(max.z, mid.z + half.z)} : Add(mid, half);
             any = true;
         }
     if (o.contains("children"))
-        for (const auto& c : o["children"]) Extent(c, at, sc, min, max, any);
+        for (const auto& c : o["children"]) Extent(dataDir, c, at, sc, min, max, any);
 }
 
 } // namespace
@@ -90,10 +106,10 @@ bool TemplateExtent(const std::string& dataDir, const std::string& kind, P3& min
             nlohmann::json self = j;
             self.erase("children");
             self.erase("position");
-            Extent(self, {}, {1, 1, 1}, min, max, any);
+            Extent(dataDir, self, {}, {1, 1, 1}, min, max, any);
         }
         if (j.contains("children"))
-            for (const auto& c : j["children"]) Extent(c, {}, {1, 1, 1}, min, max, any);
+            for (const auto& c : j["children"]) Extent(dataDir, c, {}, {1, 1, 1}, min, max, any);
     } catch (const nlohmann::json::exception&) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "engine/render/IdPass.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -8,6 +9,8 @@
 #include "engine/platform/GL.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderLists.h"
 
 namespace hs {
@@ -60,6 +63,11 @@ IdPass::~IdPass() {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ebo);
     }
+    if (model_.vao) {
+        glDeleteVertexArrays(1, &model_.vao);
+        glDeleteBuffers(1, &model_.vbo);
+        glDeleteBuffers(1, &model_.ebo);
+    }
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (color_) glDeleteRenderbuffers(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
@@ -89,6 +97,43 @@ const IdPass::GpuMesh& IdPass::MeshFor(MeshKind kind) {
     return gpu_[kind] = g;
 }
 
+// Poses the model on the CPU as the skinning shader would: each vertex by its joints' palette
+// matrices, mixed by its weights. The pass runs when a look is taken, not every frame, so the
+// few thousand vertices of a character cost nothing worth a program of their own.
+void IdPass::DrawModel(const ModelRenderer& r) {
+    const Model& m = *r.model;
+    if (m.indices.empty() || m.joints.empty()) return;
+    palette_.resize(m.joints.size() * 12);
+    r.Pose(r.Driver(), palette_.data());
+    posed_.resize(m.vertices.size() * 3);
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const ModelVertex& v = m.vertices[i];
+        float out[3] = {0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            if (v.weights[k] == 0 || v.joints[k] >= m.joints.size()) continue;
+            const float* e = palette_.data() + static_cast<size_t>(v.joints[k]) * 12;
+            for (int row = 0; row < 3; ++row)
+                out[row] += v.weights[k] * (e[row * 4] * v.position.x + e[row * 4 + 1] * v.position.y + e[row * 4 + 2] * v.position.z + e[row * 4 + 3]);
+        }
+        std::copy(out, out + 3, posed_.begin() + static_cast<std::ptrdiff_t>(i * 3));
+    }
+    if (!model_.vao) {
+        glGenVertexArrays(1, &model_.vao);
+        glBindVertexArray(model_.vao);
+        glGenBuffers(1, &model_.vbo);
+        glGenBuffers(1, &model_.ebo);
+        glBindBuffer(GL_ARRAY_BUFFER, model_.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model_.ebo);
+    }
+    glBindVertexArray(model_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, model_.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posed_.size() * sizeof(float)), posed_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<int>(m.indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
 bool IdPass::Target(int width, int height) {
     if (fbo_ && width == width_ && height == height_) return true;
     if (!fbo_) {
@@ -110,7 +155,7 @@ bool IdPass::Target(int width, int height) {
 
 const std::vector<uint32_t>& IdPass::Draw(World& world, int width, int height) {
     ids_.clear();
-    meshes_.clear();
+    drawn_.clear();
     Camera* cam = Camera::Main(world);
     if (!program_ || !cam || width <= 0 || height <= 0 || !Target(width, height)) return ids_;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -124,17 +169,25 @@ const std::vector<uint32_t>& IdPass::Draw(World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glUseProgram(program_);
     Mat4 viewProj = cam->ProjectionMatrix(static_cast<float>(width) / height) * cam->ViewMatrix();
-    for (const MeshRenderer* r : RenderLists::Live<MeshRenderer>(world)) {
-        if (!r || !r->IsActiveAndEnabled()) continue;
-        meshes_.push_back(r);
-        uint32_t id = static_cast<uint32_t>(meshes_.size());
-        Mat4 mvp = viewProj * r->GetTransform().LocalToWorldMatrix();
+    auto idOf = [&](const Renderer& r) {
+        drawn_.push_back(&r);
+        uint32_t id = static_cast<uint32_t>(drawn_.size());
+        Mat4 mvp = viewProj * r.GetTransform().LocalToWorldMatrix();
         glUniformMatrix4fv(mvp_, 1, GL_FALSE, mvp.m);
         glUniform4f(id_, static_cast<float>(id & 0xff) / 255.0f, static_cast<float>((id >> 8) & 0xff) / 255.0f,
                     static_cast<float>((id >> 16) & 0xff) / 255.0f, 1.0f);
+    };
+    for (const MeshRenderer* r : RenderLists::Live<MeshRenderer>(world)) {
+        if (!r || !r->IsActiveAndEnabled()) continue;
+        idOf(*r);
         const GpuMesh& g = MeshFor(r->mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    for (const ModelRenderer* r : RenderLists::Live<ModelRenderer>(world)) {
+        if (!r || !r->IsActiveAndEnabled() || !r->model) continue;
+        idOf(*r);
+        DrawModel(*r);
     }
     glBindVertexArray(0);
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);

@@ -1,6 +1,6 @@
 #pragma once
-// Draws the main camera's view of a world's meshes as object ids instead of colours: each mesh
-// renderer flat in a colour of its own, nearest wins, into a framebuffer of its own, read back
+// Draws the main camera's view of a world's meshes and models as object ids instead of colours:
+// each mesh or model renderer flat in a colour of its own (a model in the pose it is drawn in), nearest wins, into a framebuffer of its own, read back
 // as one id per pixel. It is how a player that only looks can tell what the picture shows
 // (which mesh covers which pixel) without being told where anything stands. It owns its GL
 // objects and needs the context that was current when it was made for its whole life.
@@ -12,7 +12,8 @@
 
 namespace hs {
 
-class MeshRenderer;
+class ModelRenderer;
+class Renderer;
 class World;
 
 class IdPass {
@@ -23,22 +24,26 @@ public:
     IdPass& operator=(const IdPass&) = delete;
     bool Ready() const { return program_ != 0; }
 
-    // The ids of the main camera's view at width × height, bottom row first; 0 where no mesh
-    // is, else 1 + the index of the mesh in Meshes(). Empty when nothing could be drawn.
+    // The ids of the main camera's view at width × height, bottom row first; 0 where nothing
+    // is, else 1 + the index of the renderer in Drawn(). Empty when nothing could be drawn.
     const std::vector<uint32_t>& Draw(World& world, int width, int height);
-    const std::vector<const MeshRenderer*>& Meshes() const { return meshes_; }
+    const std::vector<const Renderer*>& Drawn() const { return drawn_; }
 
 private:
     struct GpuMesh { unsigned vao = 0, vbo = 0, ebo = 0; int count = 0; };
     const GpuMesh& MeshFor(MeshKind kind);
     bool Target(int width, int height);
+    void DrawModel(const ModelRenderer& r);
 
     unsigned program_ = 0;
     int mvp_ = -1, id_ = -1;
     unsigned fbo_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
     std::map<MeshKind, GpuMesh> gpu_;
-    std::vector<const MeshRenderer*> meshes_;
+    std::vector<const Renderer*> drawn_;
+    // A model's triangles are posed here and streamed, one model at a time.
+    GpuMesh model_;
+    std::vector<float> palette_, posed_;
     std::vector<uint32_t> ids_;
 };
 

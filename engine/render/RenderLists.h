@@ -47,6 +47,14 @@ public:
         k->liveSlot_ = kNone;
         ++gaps_;
     }
+    // Room for every component of the kind the world holds, live or not, so that showing the
+    // ones a scene keeps hidden (a disguise, a prop a card shows) costs no allocation in play.
+    void Fit(const World& world) {
+        size_t n = 0;
+        for (const auto& o : world.Objects())
+            for (const auto& comp : o->Components()) n += dynamic_cast<const T*>(comp.get()) != nullptr;
+        if (n > items_.capacity()) items_.reserve(n + std::max<size_t>(16, n / 2));
+    }
     const std::vector<T*>& Items() {
         if (gaps_) Close();
         return items_;
@@ -83,6 +91,9 @@ class RenderLists final : public WorldSystem {
 public:
     using WorldSystem::WorldSystem;
     FrameStage Stage() const override { return FrameStage::Render; }
+    // A scene is counted whole on the two frames after it loads (its objects' first Start
+    // instantiates templates), not while it loads, when the lists only know what came first.
+    void FrameUpdate(const Time&) override;
 
     template <class T> LiveList<T>& Of() {
         if constexpr (std::is_same_v<T, MeshRenderer>) return meshes_;
@@ -122,6 +133,8 @@ private:
     LiveList<Outline> outlines_;
     LiveList<PostVolume> postVolumes_;
     LiveList<Camera> cameras_;
+    uint64_t loads_ = 0;
+    int fitFrames_ = 0;
 };
 
 } // namespace hs
