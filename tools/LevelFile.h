@@ -24,7 +24,8 @@ struct StageSpec {
     std::vector<std::string> cards;  // templates in card order
     int right = 0;         // the right card, counted from 1
     std::vector<PlacedProp> props;
-    int line = 0;
+    int line = 0;  // the stage line; the lines of its keys follow
+    int cardsLine = 0, rightLine = 0, cluesLine = 0;
 };
 
 struct LevelSpec {
@@ -35,6 +36,7 @@ struct LevelSpec {
     double runnerSpeed = 4;
     double seekerRun = 5, seekerWalk = 2;
     double escape = 0;     // the last leg's length
+    int escapeLine = 0, seekerLine = 0;
     std::vector<StageSpec> stages;
 };
 
