@@ -16,8 +16,10 @@ struct LevelRun {
     int stage = 0;        // the stage the outcome came at
 };
 
-// Plays `level` (a scene name or data-relative path) once in a world of its own.
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan);
+// Plays `level` (a scene name or data-relative path) once in a world of its own, for at most
+// `seconds` of game time; 0 takes the level's own limit (twice its route, its seeker's patrol
+// and its hide phases, and a minute more).
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, float seconds = 0);
 
 // 0 when every level ends every run as it must; 2 for a broken or unknown level, or a run
 // that ends otherwise. The per-level lines go to `out`, the problems of broken files to `err`.

@@ -90,7 +90,8 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             if (w.size() != 2) fail("seeker: two speeds, running and walking, in m/s");
             else if (positive(key, w[0], out.seekerRun, 0.5, 20)) positive(key, w[1], out.seekerWalk, 0.5, 20);
         } else if (key == "escape") {
-            escapeSeen = positive(key, rest, out.escape, 10, 200);
+            escapeSeen = true;  // a bad value is its own fault, not a missing line
+            positive(key, rest, out.escape, 10, 200);
             out.escapeLine = line;
         } else if (key == "stage") {
             StageSpec s;
@@ -149,6 +150,7 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
         }
     }
     line = 0;
+    if (out.stages.size() > 8) line = out.stages[8].line;  // the first stage too many
     if (out.stages.empty() || out.stages.size() > 8) fail("a level has 1 to 8 stages, not " + std::to_string(out.stages.size()));
     if (!escapeSeen) fail("escape: the length of the last leg is missing");
     for (size_t k = 0; k < out.stages.size(); ++k) {
@@ -158,7 +160,8 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
         line = s.cardsLine ? s.cardsLine : s.line;
         if (s.cards.size() < 2 || s.cards.size() > 6) fail(name + ": 2 to 6 cards, not " + std::to_string(s.cards.size()));
         line = s.rightLine ? s.rightLine : s.line;
-        if (s.right < 1 || s.right > static_cast<int>(s.cards.size()))
+        if (!s.rightLine) fail(name + ": the right card is missing (a 'right' line)");
+        else if (s.right >= 1 && s.right > static_cast<int>(s.cards.size()))
             fail(name + ": the right card must be one of its " + std::to_string(s.cards.size()) + " cards");
         line = s.cardsLine ? s.cardsLine : s.line;
         // One row of cards serves every stage of a level.

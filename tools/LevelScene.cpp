@@ -673,6 +673,8 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
         for (V p : {st.wait, st.pass, st.stand})
             if (Flat(p, at) < 3) return false;
     if (!seeker_.empty() && Flat(turnBack_, at) < 3) return false;
+    for (V p : {V{} - Forward(0) * 6 - RightOf(0) * 3.5, V{} - Forward(0) * 1 - RightOf(0) * 3.5})  // its start and first point
+        if (Flat(p, at) < 4) return false;
     for (size_t k = 0; k < legs_.size(); ++k) {
         const StageSpec& s = level_.stages[k];
         V spot = legs_[k].stop + RightOf(legs_[k].heading) * 2.2;
