@@ -176,7 +176,7 @@ void Bot::AfterFrame() {
         GameUIManager* ui = GameUIManager::_instance.Get();
         float length = PhaseLength(ui, stage_);
         // A quick player still taps before the phase's exit begins, however short the phase.
-        phaseThink_ = ui ? std::min(thinkTime, 0.5f * (length - ui->exitLead)) : thinkTime;
+        phaseThink_ = ui ? std::clamp(0.5f * (length - ui->exitLead), 0.0f, thinkTime) : thinkTime;
         char buf[96];
         std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s", stage_, static_cast<double>(length));
         // Only what happens is said, never the plan: a replay's watching bot must tell the

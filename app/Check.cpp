@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/LanguageCheck.h"
 #include "app/LevelRules.h"
 #include "engine/data/DataLoader.h"
 
@@ -11,9 +12,14 @@ int RunCheck(const std::vector<std::string>& files, const std::string& dataDir, 
     DataLoader loader(dataDir);
     std::vector<std::string> problems, warnings;
     if (files.empty()) problems.push_back("--check: no file given");
-    for (const std::string& f : files)
+    for (const std::string& f : files) {
+        if (IsLanguageTable(f)) {
+            CheckLanguageTable(f, dataDir, problems);
+            continue;
+        }
         // A level is played only when its file loads, so its rules are checked only then.
         if (loader.CheckFile(f, problems, &warnings)) CheckLevelFile(f, dataDir, problems);
+    }
     for (const std::string& w : warnings) out << "warning: " << w << "\n";
     for (const std::string& p : problems) out << p << "\n";
     return problems.empty() ? 0 : 2;

@@ -42,7 +42,10 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
     std::string raw;
     int line = 0;
     bool escapeSeen = false;
-    auto fail = [&](const std::string& msg) { problems.push_back(file + ":" + std::to_string(line) + ": " + msg); };
+    int quiet = -1;  // a line already refused for a control character says nothing more
+    auto fail = [&](const std::string& msg) {
+        if (line != quiet) problems.push_back(file + ":" + std::to_string(line) + ": " + msg);
+    };
     auto positive = [&](const std::string& key, const std::string& v, double& into, double lo, double hi) {
         double d = 0;
         if (!Number(v, d) || d < lo || d > hi) {
@@ -63,7 +66,9 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             char m[80];
             std::snprintf(m, sizeof m, "a control character (byte 0x%02X) in the line", static_cast<unsigned>(static_cast<unsigned char>(*c)));
             fail(m);
-            continue;
+            quiet = line;
+            // Read on as if it were a letter, so that a stage line still starts its stage.
+            std::replace_if(l.begin(), l.end(), [](char ch) { return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7f; }, '_');
         }
         if (l.empty()) continue;
         size_t sp = l.find_first_of(" \t");

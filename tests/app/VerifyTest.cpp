@@ -31,7 +31,7 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
     auto dir = test::ScratchDataDir("verify");
     Json level = test::ShippedScene("Level1");
     test::WriteScene(dir, "Level1", level);
-    Component(level, "GameUI", "GameUIManager")["hideTime"] = 0.5;
+    Component(level, "GameUI", "GameUIManager")["hideTime"] = 0.01;
     test::WriteScene(dir, "TooQuick", level);
 
     auto good = test::RunApp({"--data-dir", dir.string(), "--verify", "Level1"});

@@ -210,6 +210,17 @@ TEST(LevelFuzz, FilesJustOutsideABound_AreRefusedWithOneLine) {
         EXPECT_EQ(lines[0].rfind(file.string() + ":" + std::to_string(c.line) + ": ", 0), 0u) << c.what << ": " << lines[0];
         EXPECT_FALSE(fs::exists(dir / "scenes" / "Edge.json")) << c.what;
     }
+    // A name with a NUL byte in it is refused the same way; a byte-order mark some editors put
+    // at the start of a file is no fault at all.
+    fs::path file = dir / "Edge.level";
+    std::ofstream(file, std::ios::trunc) << std::string("name Ed\0ge\nescape 20\n", 21) << stage;
+    auto nul = hs::test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json", file.string()});
+    EXPECT_EQ(nul.status, 2);
+    EXPECT_EQ(Lines(nul.err), std::vector<std::string>{file.string() + ":1: a control character (byte 0x00) in the line"});
+    std::ofstream(file, std::ios::trunc) << "\xEF\xBB\xBFname Bom\nescape 20\n" << stage;
+    auto bom = hs::test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json", file.string()});
+    EXPECT_EQ(bom.status, 0) << bom.err;
+    EXPECT_TRUE(fs::exists(dir / "scenes" / "Bom.json"));
 }
 
 } // namespace
