@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LevelBase.h"
+#include "engine/data/DataLimits.h"
 #include "LevelFile.h"
 #include "LevelScene.h"
 
@@ -30,6 +31,22 @@ bool ReadText(const fs::path& p, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+size_t CountObjects(const hs::levels::Json& list) {
+    size_t n = 0;
+    if (list.is_array())
+        for (const auto& o : list) n += 1 + (o.contains("children") ? CountObjects(o["children"]) : 0);
+    return n;
+}
+
+std::string BeyondTheLoader(const hs::levels::Json& scene, const std::string& text) {
+    if (text.size() > hs::limits::kJsonFileBytes)
+        return "the scene would be " + std::to_string(text.size()) + " bytes; the game reads at most " +
+               std::to_string(hs::limits::kJsonFileBytes);
+    if (size_t n = CountObjects(scene["objects"]); n > hs::limits::kObjectsPerFile)
+        return "the scene would hold " + std::to_string(n) + " objects; the game reads at most " + std::to_string(hs::limits::kObjectsPerFile);
+    return {};
 }
 
 } // namespace
@@ -128,6 +145,13 @@ int main(int argc, char** argv) {
         }
         fs::path target = out / (level.name + ".json");
         std::string made = hs::levels::SceneText(scene), existing;
+        // The loader reads no bigger file and no more objects; no level inside the bounds comes
+        // near either, but a scene it would refuse is never written.
+        if (std::string why = BeyondTheLoader(scene, made); !why.empty()) {
+            std::cerr << file.string() << ":0: " << why << "\n";
+            status = 2;
+            continue;
+        }
         if (check) {
             if (!ReadText(target, existing) || existing != made) {
                 std::cout << target.string() << ": out of date with " << file.string() << " (run level-gen " << file.string() << ")\n";

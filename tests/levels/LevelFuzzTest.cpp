@@ -163,6 +163,25 @@ TEST(LevelFuzz, RandomLevelsInsideTheBounds_AreMadeCheckedAndPlayToEachOutcome) 
     std::cout << "level fuzzer: " << played.size() - 3 << " verified, " << failed << " failed\n";
 }
 
+// The test levels of docs/levels.md's table of bounds, each at an end of one or more bounds:
+// made, checked and played to every outcome.
+TEST(LevelFuzz, TheTestLevelAtEachEndOfEveryBound_IsMadeCheckedAndPlays) {
+    fs::path dir = hs::test::ScratchDataDir("level-bound-ends");
+    auto made = hs::test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json",
+                                                        HS_TEST_FIXTURE_DIR "/levels/bounds"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<std::string> check = {"--data-dir", dir.string(), "--check"}, verify = {"--data-dir", dir.string(), "--verify"};
+    for (const auto& e : fs::directory_iterator(HS_TEST_FIXTURE_DIR "/levels/bounds")) {
+        check.push_back((dir / "scenes" / (e.path().stem().string() + ".json")).string());
+        verify.push_back(e.path().stem().string());
+    }
+    ASSERT_EQ(verify.size(), 3u + 7u) << "the table of bounds names seven test levels";
+    auto checked = hs::test::RunApp(check);
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    auto played = hs::test::RunApp(verify);
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+}
+
 // Just outside each bound, level-gen refuses the file with one line naming the file and the line.
 TEST(LevelFuzz, FilesJustOutsideABound_AreRefusedWithOneLine) {
     const std::string stage = "stage 20\n  cards Bush, Rock\n  right 1\n  clue Bush 3.4 -3\n";
