@@ -342,6 +342,9 @@ constexpr double kRunnerTriggerClearance = 2.5;
 constexpr double kRadarClearance = 4.5;
 // The seeker's body keeps this far from the turn-back trigger on its way past each spot.
 constexpr double kBodyClearance = 1.5;
+// The seeker's body touches a pass trigger within this of its middle: half the box's width and
+// the body's radius, with a margin.
+constexpr double kBodyReach = 2.0;
 // Metres the seeker runs on past its pass trigger before it stands.
 constexpr double kPassRunOn = 5.0;
 // The loader's bound of a scale factor: the ground is one box scaled to the level's extent.
@@ -422,27 +425,39 @@ bool Builder::PlanSeeker() {
             if (DistanceToSegment(p, z.a, z.b) < d) return false;
         return true;
     };
-    // Metres from a run's start within which it passes the radar's reach of a trigger.
-    auto nearLength = [&](Zone z) {
-        double len = Flat(z.a, z.b), near = 0;
+    // Metres from a run's start within which it passes within `reach` of one of `near`.
+    auto nearLength = [&](Zone z, const std::vector<V>& near, double reach) {
+        double len = Flat(z.a, z.b), last = 0;
         for (double t = 0; t <= len + 1e-9; t += 0.25) {
             V p = len > 0 ? z.a + (z.b - z.a) * (t / len) : z.a;
-            for (const V& tr : triggers)
-                if (Flat(p, tr) < kRadarClearance) near = t + 0.25;
+            for (const V& tr : near)
+                if (Flat(p, tr) < reach) last = t + 0.25;
         }
-        return near;
+        return last;
     };
     auto hideOf = [&](size_t k) { return level_.stages[k].hide > 0 ? level_.stages[k].hide : level_.hide; };
-    // Seconds from the runner's reappearing at a stage's point to the end of the next hide
-    // phase: the leg (less the stop trigger's face and the runner's radius) and the phase.
-    auto untilPhaseEnds = [&](size_t next) { return (level_.stages[next].run - 1) / level_.runnerSpeed + hideOf(next); };
+    // Seconds from the runner's reappearing at a stage's point to its reaching the next stop
+    // (the leg, less the stop trigger's face and the runner's radius), and to the end of the
+    // phase there.
+    auto untilStop = [&](size_t next) { return (level_.stages[next].run - 1) / level_.runnerSpeed; };
+    auto untilPhaseEnds = [&](size_t next) { return untilStop(next) + hideOf(next); };
+    // The seeker sets off from where it stood past the last stage when the runner takes the
+    // chase trigger 6 m into the leg, a moment after it starts to run. Its body must be past
+    // every pass trigger on its way by the time the runner stops (a pass trigger touched then
+    // sends the runner on), and its radar out of their reach by the end of the phase (a radar
+    // switched on within reach touches them).
+    auto transitOk = [&](Zone transit, size_t k, const std::vector<V>& near) {
+        double setOff = 6 / level_.runnerSpeed + 0.3;
+        return setOff + nearLength(transit, near, kBodyReach) / level_.seekerRun <= untilStop(k) - 0.2 &&
+               setOff + nearLength(transit, near, kRadarClearance) / level_.seekerRun <= untilPhaseEnds(k);
+    };
     // Every stage searches between its catch point, its spot and its stop, whatever was chosen.
     std::vector<Zone> fixed;
     for (size_t k = 0; k < n; ++k) {
         fixed.push_back({search(k), spot(k)});
         fixed.push_back({search(k), legs_[k].stop});
     }
-    static const double waits[][2] = {{-5.5, -3.5}, {-4, -3.5}, {-3, -3.5}, {-5.5, -6}, {-3, -6}, {-2, -3.5}};
+    static const double waits[][2] = {{-5.5, -3.5}, {-4, -3.5}, {-3, -3.5}, {-5.5, -6}, {-3, -6}, {-2, -3.5}, {-5.5, 5}, {-6, 7}};
     static const double passAt[][2] = {{3.5, -3.5}, {2, -3.5}, {3.5, -6}, {2, -6}, {1.5, -8}, {3, -8}, {5.5, -3.5}, {5.5, -6}, {1, -10}};
     V from = V{} - Forward(0) * 1 - RightOf(0) * 3.5;  // patrol point 0, where the seeker goes first
     std::vector<Zone> transits = {{V{} - Forward(0) * 6 - RightOf(0) * 3.5, from}};
@@ -460,7 +475,7 @@ bool Builder::PlanSeeker() {
             // A seeker still on its way when the phase ends switches its radar on there: it must
             // be out of the triggers' reach by then. It sets off when the runner takes the chase
             // trigger 6 m into the leg, a moment after it starts to run.
-            if (k > 0 && 6 / level_.runnerSpeed + 0.3 + nearLength(transit) / level_.seekerRun > untilPhaseEnds(k)) continue;
+            if (k > 0 && !transitOk(transit, k, triggers)) continue;
             for (const auto& p : passAt) {
                 V pass = local(k, p[0], p[1]);
                 V dir = pass - wait;
@@ -478,8 +493,13 @@ bool Builder::PlanSeeker() {
                 if (!tailClear) continue;
                 // The next stage must still find a place to wait and search out of its reach.
                 bool nextFits = k + 1 >= n;
-                for (const auto& w2 : waits)
-                    nextFits = nextFits || DistanceToSegment(pass, local(k + 1, w2[0], w2[1]), search(k + 1)) >= kRadarClearance;
+                std::vector<V> withThis = triggers;
+                withThis.push_back(pass);
+                for (const auto& w2 : waits) {
+                    V next = local(k + 1, w2[0], w2[1]);
+                    nextFits = nextFits || (DistanceToSegment(pass, next, search(k + 1)) >= kRadarClearance &&
+                                            transitOk({stand, next}, k + 1, withThis));
+                }
                 if (!nextFits) continue;
                 st.wait = wait;
                 st.pass = pass;

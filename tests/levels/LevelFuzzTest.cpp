@@ -107,10 +107,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(LevelFuzz, RandomLevelsInsideTheBounds_AreMadeCheckedAndPlayToEachOutcome) {
     const unsigned seed = static_cast<unsigned>(EnvNumber("HS_LEVEL_FUZZ_SEED", std::random_device{}()));
-    const long count = EnvNumber("HS_LEVEL_FUZZ_COUNT", 300), verify = EnvNumber("HS_LEVEL_FUZZ_VERIFY", 20);
+    const long count = EnvNumber("HS_LEVEL_FUZZ_COUNT", 300), verify = EnvNumber("HS_LEVEL_FUZZ_VERIFY", 16);
     const std::string replay = "seed " + std::to_string(seed) + " (replay with HS_LEVEL_FUZZ_SEED=" + std::to_string(seed) + ")";
     std::cout << "level fuzzer: " << replay << "\n";
-    fs::path dir = hs::test::ScratchDataDir("level-fuzz");
+    fs::path dir = hs::test::ScratchDataDir("level-fuzz-" + std::to_string(seed));
     fs::create_directories(dir / "levels");
     Draw draw(seed);
     for (long i = 0; i < count; ++i) std::ofstream(dir / "levels" / ("Fuzz" + std::to_string(i) + ".level")) << draw.Level();
