@@ -34,7 +34,7 @@ void Collect(const Json& objects, std::map<std::string, std::string>& phrases) {
                         for (const Json& s : *later)
                             if (s.is_object() && s.contains("names")) names(s["names"]);
                 }
-                if (type == "TextLabel" && c.value("localise", false)) {
+                if ((type == "TextLabel" || type == "WorldText") && c.value("localise", false)) {
                     auto t = c.find("text");
                     if (t != c.end() && t->is_string() && !t->get<std::string>().empty())
                         phrases.emplace(t->get<std::string>(), "a heading or label");

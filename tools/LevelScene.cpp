@@ -253,6 +253,10 @@ private:
     bool RouteKeepsClear();
     bool PlanSeeker();
     bool ExtentHolds();
+    struct Area {
+        double minX, maxX, minZ, maxZ;
+    };
+    Area GroundUnder(size_t points) const;
     bool CluesHold();
     Json Ground();
     Json Decor();
@@ -284,7 +288,7 @@ private:
         double passYaw = 0;
     };
     std::vector<SeekerStage> seeker_;
-    V turnBack_;
+    V turnBack_, lastPoint_, turnBackSize_;
     double groundX_ = 0, groundZ_ = 0;
 };
 
@@ -346,7 +350,7 @@ constexpr double kBodyClearance = 1.5;
 // the body's radius, with a margin.
 constexpr double kBodyReach = 2.0;
 // Metres the seeker runs on past its pass trigger before it stands.
-constexpr double kPassRunOn = 5.0;
+constexpr double kPassRunOn = 4.5;
 // The loader's bound of a scale factor: the ground is one box scaled to the level's extent.
 constexpr double kGroundBound = 1000.0;
 
@@ -458,7 +462,7 @@ bool Builder::PlanSeeker() {
         fixed.push_back({search(k), legs_[k].stop});
     }
     static const double waits[][2] = {{-5.5, -3.5}, {-4, -3.5}, {-3, -3.5}, {-5.5, -6}, {-3, -6}, {-2, -3.5}, {-5.5, 5}, {-6, 7}};
-    static const double passAt[][2] = {{3.5, -3.5}, {2, -3.5}, {3.5, -6}, {2, -6}, {1.5, -8}, {3, -8}, {5.5, -3.5}, {5.5, -6}, {1, -10}};
+    static const double passAt[][2] = {{4, -3.5}, {3.5, -3.5}, {2, -3.5}, {3.5, -6}, {2, -6}, {1.5, -8}, {3, -8}, {5.5, -3.5}, {5.5, -6}, {1, -10}};
     V from = V{} - Forward(0) * 1 - RightOf(0) * 3.5;  // patrol point 0, where the seeker goes first
     std::vector<Zone> transits = {{V{} - Forward(0) * 6 - RightOf(0) * 3.5, from}};
     seeker_.assign(n, {});
@@ -536,13 +540,27 @@ bool Builder::PlanSeeker() {
     std::vector<Zone> all = radar;
     all.insert(all.end(), fixed.begin(), fixed.end());
     all.insert(all.end(), transits.begin(), transits.end());
+    auto clear = [&](V at) {
+        bool ok = clearOf(at, all, kRadarClearance) && clearOf(at, passes, kBodyClearance);
+        for (const V& t : triggers) ok = ok && Flat(t, at) >= 3;
+        return ok;
+    };
+    // Where a long enough last leg has room: the seeker runs for a point 5 m before the end
+    // and turns back on the way, 8 m before it.
+    V end = final_ - ff * 5 - fr * 3.5, back = final_ - ff * 8 - fr * 3.5;
+    if (clear(end) && clear(back) && DistanceToSegment(back, seeker_.back().stand, end) < 0.3) {
+        lastPoint_ = end;
+        turnBack_ = back;
+        turnBackSize_ = {2.5, 2, 1};
+        return true;
+    }
+    // Else it turns back where it stops.
     for (double a : {5.0, 3.0, 1.0, 7.0, 9.0, -1.0})
         for (double r : {-3.5, -6.0, -8.5}) {
             V at = final_ - ff * a + fr * r;
-            bool ok = clearOf(at, all, kRadarClearance) && clearOf(at, passes, kBodyClearance);
-            for (const V& t : triggers) ok = ok && Flat(t, at) >= 3;
-            if (!ok) continue;
-            turnBack_ = at;
+            if (!clear(at)) continue;
+            lastPoint_ = turnBack_ = at;
+            turnBackSize_ = {1.2, 2, 1.2};
             return true;
         }
     Fail(level_.escapeLine, "escape: no room on the last leg for the seeker to turn back clear of the last stage (a longer escape gives room)");
@@ -555,12 +573,10 @@ bool Builder::ExtentHolds() {
     if (groundX_ <= kGroundBound && groundZ_ <= kGroundBound) return true;
     // Name the first line whose leg takes the ground past the bound.
     int line = level_.escapeLine;
-    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
-    for (size_t i = 0; i < polyline_.size(); ++i) {
-        minX = std::min(minX, polyline_[i].x), maxX = std::max(maxX, polyline_[i].x);
-        minZ = std::min(minZ, polyline_[i].z), maxZ = std::max(maxZ, polyline_[i].z);
-        if (maxX - minX + 80 > kGroundBound || maxZ - minZ + 160 > kGroundBound) {
-            line = i <= legs_.size() && i > 0 ? level_.stages[i - 1].line : level_.escapeLine;
+    for (size_t i = 2; i <= polyline_.size(); ++i) {
+        Area a = GroundUnder(i);
+        if (a.maxX - a.minX > kGroundBound || a.maxZ - a.minZ > kGroundBound) {
+            line = i - 1 <= legs_.size() ? level_.stages[i - 2].line : level_.escapeLine;
             break;
         }
     }
@@ -617,15 +633,12 @@ bool Builder::CluesHold() {
     return problems_.size() == before;
 }
 
-Json Builder::Ground() {
-    Json list = Json::array();
-    // The ground covers the route with room around it for the scenery and the end row.
-    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
-    auto cover = [&](V p) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
-    };
-    for (size_t i = 0; i < polyline_.size(); ++i) {
-        // Forty metres to either side of the legs that meet at each point.
+// The ground under the route's first `points` points, the last of them taken for its end: 40 m
+// to either side of the legs that meet at each point, 30 m behind the start, 50 m past the end.
+Builder::Area Builder::GroundUnder(size_t points) const {
+    Area a{1e9, -1e9, 1e9, -1e9};
+    auto cover = [&](V p) { a.minX = std::min(a.minX, p.x), a.maxX = std::max(a.maxX, p.x), a.minZ = std::min(a.minZ, p.z), a.maxZ = std::max(a.maxZ, p.z); };
+    for (size_t i = 0; i < points; ++i) {
         double before = i == 0 ? 0 : (i - 1 < legs_.size() ? legs_[i - 1].heading : finalHeading_);
         double after = i < legs_.size() ? legs_[i].heading : finalHeading_;
         for (double side : {-40.0, 40.0}) {
@@ -634,7 +647,16 @@ Json Builder::Ground() {
         }
     }
     cover(polyline_.front() - Forward(0) * 30);
-    cover(final_ + Forward(finalHeading_) * 50);
+    double endHeading = points - 1 < legs_.size() ? legs_[points - 1].heading : finalHeading_;
+    cover(polyline_[points - 1] + Forward(endHeading) * 50);
+    return a;
+}
+
+Json Builder::Ground() {
+    Json list = Json::array();
+    // The ground covers the route with room around it for the scenery and the end row.
+    Area a = GroundUnder(polyline_.size());
+    double minX = a.minX, maxX = a.maxX, minZ = a.minZ, maxZ = a.maxZ;
     groundX_ = maxX - minX;
     groundZ_ = maxZ - minZ;
     Json ground = Box("Ground", {(minX + maxX) / 2, -0.5, (minZ + maxZ) / 2}, {maxX - minX, 1, maxZ - minZ}, setting_->ground);
@@ -692,7 +714,7 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
     for (const SeekerStage& st : seeker_)
         for (V p : {st.wait, st.pass, st.stand})
             if (Flat(p, at) < 3) return false;
-    if (!seeker_.empty() && Flat(turnBack_, at) < 3) return false;
+    if (!seeker_.empty() && (Flat(turnBack_, at) < 3 || Flat(lastPoint_, at) < 3)) return false;
     for (V p : {V{} - Forward(0) * 6 - RightOf(0) * 3.5, V{} - Forward(0) * 1 - RightOf(0) * 3.5})  // its start and first point
         if (Flat(p, at) < 4) return false;
     for (size_t k = 0; k < legs_.size(); ++k) {
@@ -981,12 +1003,12 @@ Json Builder::Build(const Json& base) {
         const SeekerStage& st = seeker_[k];
         seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), st.wait));
         seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 2), "target" + std::to_string(2 * k + 2), st.stand));
-        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", st.pass + Up(1), {2.4, 2, 0.6}, st.passYaw));
+        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", st.pass + Up(1), {2.4, 2, 1}, st.passYaw));
     }
-    seekerRoute.push_back(Point("Target" + std::to_string(2 * n + 1), "target" + std::to_string(2 * n + 1), turnBack_));
+    seekerRoute.push_back(Point("Target" + std::to_string(2 * n + 1), "target" + std::to_string(2 * n + 1), lastPoint_));
     for (size_t k = 0; k < n; ++k)
         seekerRoute.push_back(Point("CatchPos" + std::to_string(k + 1), "catch" + std::to_string(k + 1), seeker_[k].search));
-    seekerTriggers.push_back(Trigger("TurnBack", "Back", turnBack_ + Up(1), {1.2, 2, 1.2}, finalHeading_));
+    seekerTriggers.push_back(Trigger("TurnBack", "Back", turnBack_ + Up(1), turnBackSize_, finalHeading_));
 
     // The vehicle waits on the cross road and drives off to the right of the route's end. A
     // route that ends heading north keeps the world-X drive of the Parts.
