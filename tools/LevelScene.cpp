@@ -451,9 +451,10 @@ bool Builder::PlanSeeker() {
     // sends the runner on), and its radar out of their reach by the end of the phase (a radar
     // switched on within reach touches them).
     auto transitOk = [&](Zone transit, size_t k, const std::vector<V>& near) {
-        double setOff = 6 / level_.runnerSpeed + 0.3;
-        return setOff + nearLength(transit, near, kBodyReach) / level_.seekerRun <= untilStop(k) - 0.2 &&
-               setOff + nearLength(transit, near, kRadarClearance) / level_.seekerRun <= untilPhaseEnds(k);
+        double setOff = 6 / level_.runnerSpeed + 0.3, body = nearLength(transit, near, kBodyReach),
+               radar = nearLength(transit, near, kRadarClearance);
+        return (body == 0 || setOff + body / level_.seekerRun <= untilStop(k) - 0.2) &&
+               (radar == 0 || setOff + radar / level_.seekerRun <= untilPhaseEnds(k));
     };
     // Every stage searches between its catch point, its spot and its stop, whatever was chosen.
     std::vector<Zone> fixed;
