@@ -84,13 +84,13 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             else out.name = rest;
         } else if (key == "setting") {
             out.setting = rest;
+            out.settingLine = line;
         } else if (key == "hide") {
             double d = 0;
             if (positive(key, rest, d, 1, 30)) (stage ? stage->hide : out.hide) = d;
         } else if (key == "runner") {
             positive(key, rest, out.runnerSpeed, 0.5, 20);
         } else if (key == "seeker") {
-            out.seekerLine = line;
             auto w = Words(rest);
             if (w.size() != 2) fail("seeker: two speeds, running and walking, in m/s");
             else if (positive(key, w[0], out.seekerRun, 0.5, 20)) positive(key, w[1], out.seekerWalk, 0.5, 20);

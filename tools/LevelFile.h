@@ -36,7 +36,7 @@ struct LevelSpec {
     double runnerSpeed = 4;
     double seekerRun = 5, seekerWalk = 2;
     double escape = 0;     // the last leg's length
-    int escapeLine = 0, seekerLine = 0;
+    int escapeLine = 0, settingLine = 0;
     std::vector<StageSpec> stages;
 };
 

@@ -935,7 +935,7 @@ Json Builder::Build(const Json& base) {
     if (s == Settings().end()) {
         std::string known;
         for (const auto& [name, _] : Settings()) known += (known.empty() ? "" : ", ") + name;
-        Fail(0, "setting: '" + level_.setting + "' is not one of " + known);
+        Fail(level_.settingLine, "setting: '" + level_.setting + "' is not one of " + known);
         return {};
     }
     setting_ = &s->second;

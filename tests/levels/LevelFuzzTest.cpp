@@ -72,6 +72,8 @@ public:
             const std::string& kind = pool[static_cast<size_t>(right - 1)];
             f << "  clue " << kind << " 3.4 -3\n";
             if (Chance(0.5)) f << "  clue " << kind << " " << std::round(Real(1, 5) * 10) / 10 << " " << -std::round(Real(2, 6) * 10) / 10 << "\n";
+            // Now and then a prop of a kind no card of the stage shows, further off.
+            if (Chance(0.2)) f << "  prop " << pool[static_cast<size_t>(cards)] << " " << std::round(Real(4, 12)) << " " << -std::round(Real(4, 12)) << "\n";
         }
         return f.str();
     }
@@ -117,11 +119,13 @@ TEST(LevelFuzz, RandomLevelsInsideTheBounds_AreMadeCheckedAndPlayToEachOutcome) 
 
     auto made = hs::test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json",
                                                         (dir / "levels").string()});
+    // Files refused, each counted once under the rule of its first line.
     std::map<std::string, int> refusals;
+    std::set<std::string> refused;
     for (const std::string& l : Lines(made.err)) {
         std::string rule = DocumentedRule(l);
         EXPECT_FALSE(rule.empty()) << replay << ": level-gen refused a level inside the bounds for no documented rule:\n" << l;
-        ++refusals[rule];
+        if (refused.insert(l.substr(0, l.find(".level:"))).second) ++refusals[rule];
     }
     std::vector<std::string> scenes, names;
     for (long i = 0; i < count; ++i) {
