@@ -21,6 +21,7 @@ namespace hs::app {
 namespace {
 
 constexpr float kFrameTime = 1.0f / 60.0f;
+
 std::string Describe(const LevelRun& r) {
     char buf[64];
     if (r.outcome == "escaped") std::snprintf(buf, sizeof buf, "escaped %.1f s", static_cast<double>(r.seconds));

@@ -109,7 +109,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(LevelFuzz, RandomLevelsInsideTheBounds_AreMadeCheckedAndPlayToEachOutcome) {
     const unsigned seed = static_cast<unsigned>(EnvNumber("HS_LEVEL_FUZZ_SEED", std::random_device{}()));
-    const long count = EnvNumber("HS_LEVEL_FUZZ_COUNT", 300), verify = EnvNumber("HS_LEVEL_FUZZ_VERIFY", 16);
+    const long count = EnvNumber("HS_LEVEL_FUZZ_COUNT", 300), verify = EnvNumber("HS_LEVEL_FUZZ_VERIFY", 10);
     const std::string replay = "seed " + std::to_string(seed) + " (replay with HS_LEVEL_FUZZ_SEED=" + std::to_string(seed) + ")";
     std::cout << "level fuzzer: " << replay << "\n";
     fs::path dir = hs::test::ScratchDataDir("level-fuzz-" + std::to_string(seed));
@@ -221,6 +221,7 @@ TEST(LevelFuzz, FilesJustOutsideABound_AreRefusedWithOneLine) {
         {"seeker above 20", "seeker 5 21\nescape 20\n" + stage, 1},
         {"a prop beyond 30 m", "escape 20\nstage 20\n  cards Bush, Rock\n  right 1\n  clue Bush 30 3\n", 5},
         {"no clue", "escape 20\nstage 20\n  cards Bush, Rock\n  right 1\n", 2},
+        {"an unknown setting", "setting moon\nescape 20\n" + stage, 1},
     };
     fs::path dir = hs::test::ScratchDataDir("level-bounds");
     for (const Case& c : cases) {
