@@ -456,6 +456,12 @@ bool Builder::PlanSeeker() {
         return (body == 0 || setOff + body / level_.seekerRun <= untilStop(k) - 0.2) &&
                (radar == 0 || setOff + radar / level_.seekerRun <= untilPhaseEnds(k));
     };
+    // Where the seeker is, on its way from a pass trigger to where it stands, when the runner
+    // takes the next chase trigger and sends it on: a fast runner gets there first.
+    auto departure = [&](V pass, V stand) {
+        double run = std::min(kPassRunOn, level_.seekerRun * 6 / level_.runnerSpeed);
+        return pass + (stand - pass) * (run / kPassRunOn);
+    };
     // Every stage searches between its catch point, its spot and its stop, whatever was chosen.
     std::vector<Zone> fixed;
     for (size_t k = 0; k < n; ++k) {
@@ -490,6 +496,8 @@ bool Builder::PlanSeeker() {
                 std::vector<Zone> all = radar;
                 all.insert(all.end(), fixed.begin(), fixed.end());
                 all.insert(all.end(), transits.begin(), transits.end());
+                // Where the seeker comes from and waits at this stage too.
+                all.push_back(transit);
                 all.push_back(walk);
                 if (!clearOf(pass, all, kRadarClearance)) continue;
                 bool tailClear = true;
@@ -503,7 +511,7 @@ bool Builder::PlanSeeker() {
                 for (const auto& w2 : waits) {
                     V next = local(k + 1, w2[0], w2[1]);
                     nextFits = nextFits || (DistanceToSegment(pass, next, search(k + 1)) >= kRadarClearance &&
-                                            transitOk({stand, next}, k + 1, withThis));
+                                            transitOk({departure(pass, stand), next}, k + 1, withThis));
                 }
                 if (!nextFits) continue;
                 st.wait = wait;
@@ -534,7 +542,7 @@ bool Builder::PlanSeeker() {
             Fail(level_.stages[k + 1].line, m);
             return false;
         }
-        from = st.stand;
+        from = departure(st.pass, st.stand);
     }
     // The turn-back: on the last leg, after the last stand, away from every search and pass.
     V ff = Forward(finalHeading_), fr = RightOf(finalHeading_);
