@@ -1,5 +1,7 @@
 #include "app/AudioOut.h"
 
+#include "app/FileWriter.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 
@@ -12,7 +14,8 @@ AudioOut::~AudioOut() {
 bool AudioOut::Start(World& world, const std::string& path, std::ostream& err) {
     if (path.empty()) return true;
     std::string error;
-    if (!capture_.Open(path, AudioSystem::kFrequency, error)) {
+    // Through a link, as every file the game writes.
+    if (!capture_.Open(ThroughLinks(path), AudioSystem::kFrequency, error)) {
         err << "hideseek: --audio-out " << path << ": " << error << "\n";
         return false;
     }

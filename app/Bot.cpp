@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/LookBot.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -98,6 +99,12 @@ void Bot::BeforeFrame() {
     int right = i < gm->correctShifter.size() ? gm->correctShifter[i] : 1;
     int card = right;
     if (choice == BotChoice::Wrong) card = right == 1 ? 2 : 1;
+    if (choice == BotChoice::Look) {
+        std::string seen;
+        card = eyes ? eyes->Choose(world_, seen) : 0;
+        Say("stage %d: looks at the picture: %s", stage, seen.empty() ? "no card's kind in it" : seen.c_str());
+        if (card == 0) return;
+    }
     if (choice == BotChoice::Random) {
         // Whatever the row holds: a level may show more or fewer cards than three.
         std::vector<int> shown = CardsOnScreen();
@@ -153,9 +160,12 @@ void Bot::AfterFrame() {
     GameManager* gm = GameManager::_instance.Get();
     if (!gm) return;
     if (level_ != Ref<GameManager>(gm)) {
-        // A new level (the first, or a reload): start it again and watch it from the start.
-        if (level_.IsSet()) Say("%s", "the level is loaded again");
+        // A new level (the first, the next one, or a reload): watch it from the start.
+        const std::string& scene = world_.ActiveSceneName();
+        if (level_.IsSet() && scene == levelScene_) Say("%s", "the level is loaded again");
+        else if (level_.IsSet()) Say("a new level is loaded: %s", scene.c_str());
         level_ = gm;
+        levelScene_ = scene;
         started_ = phaseOpen_ = tapped_ = caughtSaid_ = false;
         foundAt_ = 0;
         frame_ = 0;

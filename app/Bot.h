@@ -23,7 +23,10 @@ class World;
 
 namespace hs::app {
 
-enum class BotChoice { Right, Wrong, None, Random };
+class LookBot;
+
+// Look: the card whose kind the picture shows most, as the bot's eyes (a LookBot) see it.
+enum class BotChoice { Right, Wrong, None, Random, Look };
 
 class Bot {
 public:
@@ -46,6 +49,8 @@ public:
     // Seconds the bot waits at a stage stop before it taps; in a phase too short for that, half
     // the time before the phase's exit begins.
     float thinkTime = 1.0f;
+    // What a Look choice looks through; without it a Look stage taps nothing.
+    LookBot* eyes = nullptr;
     // After an escape, tap NEXT on the success page (a campaign goes on to its next level).
     bool pressNext = false;
     // Seconds from the level's load to its outcome, and the stage the outcome came at.
@@ -90,6 +95,7 @@ private:
     float levelStartTime_ = 0, outcomeTime_ = 0, nextTimer_ = 0;
     int outcomeStage_ = 0;
     Ref<GameManager> level_;
+    std::string levelScene_;  // the scene level_ came from: NEXT loads another, a restart the same
 };
 
 } // namespace hs::app

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace hs::app {
 
@@ -23,20 +24,33 @@ void FileWriter::Discard() {
     temp_.clear();
 }
 
+std::string ThroughLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    std::error_code ec;
+    // A bound on the hops, as the system has for a loop of links.
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.string();
+}
+
 bool FileWriter::Open(const std::string& path) {
     Discard();
-    path_ = path;
+    path_ = ThroughLinks(path);
     error_.clear();
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             Fail("cannot be written", EISDIR);
             return false;
         }
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     } else {
         // Beside the target, so that the rename stays on one file system.
-        temp_ = path + ".partial-XXXXXX";
+        temp_ = path_ + ".partial-XXXXXX";
         fd_ = ::mkstemp(temp_.data());
         if (fd_ < 0) temp_.clear();
         else ::fchmod(fd_, 0644);

@@ -2,7 +2,7 @@
 // Writes a file so that it only ever appears whole: into a temporary file beside it, renamed
 // over the path once every byte is written and flushed. A write that fails (a full disk, a
 // missing folder) leaves nothing behind. Paths that are not plain files (a device, a pipe) are
-// written in place, since there is nothing to rename over.
+// written in place, since there is nothing to rename over; a link is written through.
 #include <cstddef>
 #include <string>
 
@@ -34,6 +34,11 @@ private:
     int fd_ = -1;
     std::string error_;
 };
+
+// The path a write to `path` lands on: where its links lead, a link followed to the file it
+// names (which need not exist yet). A file written in place of a link would leave the link's
+// target as it was and the link gone.
+std::string ThroughLinks(const std::string& path);
 
 // The whole of `bytes` as the file at `path`, through a FileWriter.
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, std::string& error);

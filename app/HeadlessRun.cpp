@@ -1,13 +1,16 @@
 #include "app/HeadlessRun.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/CampaignStart.h"
+#include "app/LookBot.h"
 #include "app/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -15,6 +18,18 @@
 #include "game/core/GameManager.h"
 
 namespace hs::app {
+
+const char* AutoplayName(Autoplay a) {
+    switch (a) {
+        case Autoplay::Right: return "right";
+        case Autoplay::Wrong: return "wrong";
+        case Autoplay::None: return "none";
+        case Autoplay::Random: return "random";
+        case Autoplay::Look: return "look";
+        case Autoplay::Off: break;
+    }
+    return "off";
+}
 
 namespace {
 
@@ -24,17 +39,6 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr long kDefaultFrames = 60L * 120;
 // After the outcome: time for the vehicle to drive off and the result page to come in.
 constexpr long kFramesAfterOutcome = 180;
-
-const char* AutoplayName(Autoplay a) {
-    switch (a) {
-        case Autoplay::Right: return "right";
-        case Autoplay::Wrong: return "wrong";
-        case Autoplay::None: return "none";
-        case Autoplay::Random: return "random";
-        case Autoplay::Off: break;
-    }
-    return "off";
-}
 
 // The bot plays the campaign from its first level, pressing NEXT on every success page, with one
 // line per level; the player's progress is neither read nor written. Status 0 only when every
@@ -102,6 +106,7 @@ std::vector<BotChoice> BotPlanFor(Autoplay a) {
         case Autoplay::Wrong: return {BotChoice::Wrong};
         case Autoplay::None: return {BotChoice::None};
         case Autoplay::Random: return {BotChoice::Random};
+        case Autoplay::Look: return {BotChoice::Look};
         case Autoplay::Off: break;
     }
     return {};
@@ -175,6 +180,17 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
     if (!audioOut.Start(world, options.audioOut, err)) return 1;
     out << "level " << level << ", seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, BotPlanFor(options.autoplay), &out);
+    // The bot that looks sees the picture at the window size asked, a phone's by default.
+    std::unique_ptr<LookBot> eyes;
+    if (options.autoplay == Autoplay::Look) {
+        eyes = std::make_unique<LookBot>(options.size ? options.size->first : 540, options.size ? options.size->second : 960);
+        if (!eyes->Ready(error)) {
+            err << "hideseek: --autoplay look: no picture to look at: " << error << "\n";
+            return 1;
+        }
+        world.System<Display>().SetSize(eyes->Width(), eyes->Height());
+        bot.eyes = eyes.get();
+    }
     if (hooks.ready) hooks.ready(world);
     long frames = options.frames.value_or(kDefaultFrames);
     long afterOutcome = -1;

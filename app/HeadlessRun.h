@@ -25,6 +25,9 @@ struct HeadlessHooks {
     std::function<void(World&, long frame)> afterFrame;  // after each frame, counted from 1
 };
 
+// The --autoplay value of a mode, as the play-by-play's first line names it.
+const char* AutoplayName(Autoplay autoplay);
+
 // The bot's plan for an --autoplay mode: the same choice at every stage; none for Off.
 std::vector<BotChoice> BotPlanFor(Autoplay autoplay);
 

@@ -1,5 +1,7 @@
 #include "app/LevelRules.h"
 
+#include "app/PictureRule.h"
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -29,8 +31,9 @@ std::string PathOf(const SceneObject& o) {
 
 class Rules {
 public:
-    Rules(World& world, std::string file, const Json& objects, std::vector<std::string>& problems)
-        : world_(world), file_(std::move(file)), problems_(problems) {
+    Rules(World& world, std::string file, const Json& objects, std::vector<std::string>& problems,
+          std::vector<PictureProblem>* picture = nullptr)
+        : world_(world), file_(std::move(file)), problems_(problems), picture_(picture) {
         Index(objects, "", "/objects");
     }
 
@@ -72,6 +75,7 @@ private:
     World& world_;
     std::string file_;
     std::vector<std::string>& problems_;
+    std::vector<PictureProblem>* picture_;
     std::map<std::string, std::string> objects_, components_;
     GameManager* gm_ = nullptr;
     std::string shifter_;  // pointer of correctShifter
@@ -172,27 +176,11 @@ void Rules::CheckSpots(int stages, int cards) {
 }
 
 void Rules::CheckClues(const HidePosition& spot, int stage, int right) {
-    auto templateOf = [&](int card) { return spot.transforms[static_cast<size_t>(card - 1)]->GetComponent<PropInstance>()->prop.Path(); };
-    const std::string rightKind = templateOf(right);
-    std::map<std::string, int> wrongKinds;  // template → card
-    for (int c = 1; c <= static_cast<int>(spot.transforms.size()); ++c)
-        if (c != right && templateOf(c) != rightKind) wrongKinds.emplace(templateOf(c), c);
-    Vec3 here = spot.GetTransform().Position();
-    int clues = 0;
-    for (const PropInstance* p : world_.FindComponents<PropInstance>(true)) {
-        bool own = false;
-        for (const auto& d : spot.transforms)
-            own = own || &p->Owner() == d.Get() || p->GetTransform().IsChildOf(d->GetTransform());
-        if (own || Vec3::Distance(p->GetTransform().Position(), here) > kClueRadius) continue;
-        if (p->prop.Path() == rightKind) ++clues;
-        if (auto w = wrongKinds.find(p->prop.Path()); w != wrongKinds.end())
-            Fail(Pointer(*p, "PropInstance", "prop"), "a prop of wrong card " + std::to_string(w->second) + "'s kind (" + w->first +
-                                                          ") stands within " + std::to_string(int(kClueRadius)) + " m of " + Stage(stage) +
-                                                          "'s hiding spot");
+    for (PictureProblem& p : CheckPicture(world_, spot, stage, right)) {
+        const PropInstance* prop = p.prop ? p.prop->GetComponent<PropInstance>() : nullptr;
+        Fail(prop ? Pointer(*prop, "PropInstance", "prop") : Pointer(spot, "HidePosition"), p.message);
+        if (picture_) picture_->push_back(std::move(p));
     }
-    if (clues == 0)
-        Fail(Pointer(spot, "HidePosition"), "no prop of the right card's kind (" + rightKind + ") stands within " +
-                                                std::to_string(int(kClueRadius)) + " m of " + Stage(stage) + "'s hiding spot");
 }
 
 void Rules::CheckRouteAndPatrol(int stages) {
@@ -267,6 +255,20 @@ void CheckCampaign(const std::string& path, const Json& doc, const std::string& 
     }
 }
 
+// The scene in a world of its own, checked; false, with the loader's problems in `refused`,
+// when the text is no scene the loader takes.
+bool BuildAndCheck(const std::string& file, const std::string& text, const std::string& dataDir, std::vector<std::string>& problems,
+                   std::vector<std::string>& refused, std::vector<PictureProblem>* picture) {
+    World world;
+    Resources& resources = Resources::Of(world);
+    resources.SetDataDir(dataDir);
+    auto blueprint = resources.Loader().PrepareText(file, text, refused);
+    if (!blueprint || !refused.empty()) return false;
+    resources.Loader().Build(world, *blueprint);
+    Rules(world, file, blueprint->objects, problems, picture).Run();
+    return true;
+}
+
 } // namespace
 
 void CheckLevelRules(World& world, const std::string& file, const Json& objects, std::vector<std::string>& problems) {
@@ -283,14 +285,17 @@ void CheckLevelFile(const std::string& path, const std::string& dataDir, std::ve
         CheckCampaign(path, doc, dataDir, problems);
         return;
     }
-    World world;
-    Resources& resources = Resources::Of(world);
-    resources.SetDataDir(dataDir);
+    // What the loader refuses its own check reports.
     std::vector<std::string> refused;
-    auto blueprint = resources.Loader().PrepareText(path, text.str(), refused);
-    if (!blueprint || !refused.empty()) return;
-    resources.Loader().Build(world, *blueprint);
-    CheckLevelRules(world, path, blueprint->objects, problems);
+    BuildAndCheck(path, text.str(), dataDir, problems, refused, nullptr);
+}
+
+bool CheckLevelText(const std::string& file, const std::string& text, const std::string& dataDir, std::vector<std::string>& problems,
+                    std::vector<PictureProblem>* picture) {
+    std::vector<std::string> refused;
+    bool built = BuildAndCheck(file, text, dataDir, problems, refused, picture);
+    problems.insert(problems.end(), refused.begin(), refused.end());
+    return built;
 }
 
 } // namespace hs::app

@@ -1,8 +1,11 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <sstream>
+
+#include "engine/data/DataLimits.h"
 
 namespace hs::app {
 namespace {
@@ -19,6 +22,20 @@ bool HasWavExtension(const std::string& path) {
     return ext == ".wav" && path[path.size() - 5] != '/';
 }
 
+// The extension of the path's last name, lower case; empty when it has none.
+std::string Extension(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool HasControlCharacter(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 } // namespace
 
 std::string UsageText() {
@@ -29,7 +46,8 @@ std::string UsageText() {
            "  --data-dir DIR          read data from DIR\n"
            "  --headless              run without a window or sound device\n"
            "  --frames N              stop after N frames\n"
-           "  --autoplay MODE         a bot taps cards: right, wrong, none or random\n"
+           "  --autoplay MODE         a bot taps cards: right, wrong, none, random, or look (by\n"
+           "                          what the hide-phase picture shows, at --size, 540x960)\n"
            "  --seed N                seed the random generator\n"
            "  --screenshot FILE.png   write a screenshot (at --at-frame N; without it, half a second into the first hide phase)\n"
            "  --at-frame N            the frame the screenshot is taken at\n"
@@ -95,6 +113,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (hasInline) o.verify.push_back(inlineValue);
             while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.verify.push_back(args[++i]);
             if (o.verify.empty()) return fail("--verify needs at least one level");
+            if (std::find(o.verify.begin(), o.verify.end(), std::string()) != o.verify.end())
+                return fail("--verify: an empty level name");
         } else if (a == "--check") {
             o.checkMode = true;
             if (hasInline) o.check.push_back(inlineValue);
@@ -105,10 +125,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail(a + " needs a value");
             if (a == "--level") o.level = v;
             else if (a == "--data-dir") o.dataDir = v;
-            else if (a == "--screenshot") o.screenshot = v;
+            else if (a == "--screenshot") {
+                // Screenshots are PNG: another extension would name a file that is not what it says.
+                // A name without one (a device, a plain name) takes PNG bytes as it is.
+                if (std::string ext = Extension(v); !ext.empty() && ext != ".png")
+                    return fail("--screenshot: '" + EchoText(v, limits::kStringBytes) + "' is not a .png file name");
+                o.screenshot = v;
+            }
             else if (a == "--record") o.record = v;
             else if (a == "--replay") o.replay = v;
-            else if (a == "--lang") o.lang = v;
+            else if (a == "--lang") {
+                // The code reaches the log and the terminal: a newline in it would forge a line.
+                if (HasControlCharacter(v)) return fail("--lang: '" + EchoText(v) + "' is not a language code");
+                o.lang = v;
+            }
             else if (a == "--audio-out") {
                 if (!HasWavExtension(v)) return fail("--audio-out: '" + v + "' is not a .wav file name");
                 o.audioOut = v;
@@ -124,12 +154,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!ParseNumber(v, n)) return fail("--seed: '" + v + "' is not a non-negative whole number");
             o.seed = n;
         } else if (a == "--autoplay") {
-            if (!value(v)) return fail("--autoplay needs one of right, wrong, none, random");
+            if (!value(v)) return fail("--autoplay needs one of right, wrong, none, random, look");
             if (v == "right") o.autoplay = Autoplay::Right;
             else if (v == "wrong") o.autoplay = Autoplay::Wrong;
             else if (v == "none") o.autoplay = Autoplay::None;
             else if (v == "random") o.autoplay = Autoplay::Random;
-            else return fail("--autoplay: '" + v + "' is not one of right, wrong, none, random");
+            else if (v == "look") o.autoplay = Autoplay::Look;
+            else return fail("--autoplay: '" + v + "' is not one of right, wrong, none, random, look");
         } else if (a == "--expect") {
             if (!value(v)) return fail("--expect needs escaped or caught");
             if (v != "escaped" && v != "caught") return fail("--expect: '" + v + "' is not escaped or caught");

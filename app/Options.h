@@ -1,13 +1,14 @@
 #pragma once
 // The executable's command line. Parsing never exits: it reports the first problem as one line,
 // and main turns that into exit status 2.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hs::app {
 
-enum class Autoplay { Off, Right, Wrong, None, Random };
+enum class Autoplay { Off, Right, Wrong, None, Random, Look };
 
 // The exit status of a run whose level did not end as --expect said.
 constexpr int kUnexpectedOutcomeStatus = 3;

@@ -12,6 +12,7 @@
 #include "engine/platform/Display.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
+#include "game/core/CampaignPlay.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/Card.h"
 #include "game/ui/UIPage.h"
@@ -48,6 +49,8 @@ std::string Probe() {
     j["stage"] = gm->currentSceneIndex;
     j["time"] = w.GetTime().time;
     j["clicks"] = w.System<UIEventSystem>().LastClickCount();
+    j["sceneScale"] = w.System<Display>().SceneScale();
+    if (const CampaignPlay* play = CampaignPlay::Of(w)) j["level"] = play->LevelNumber();
     if (start && start->ActiveInHierarchy())
         if (UIRect* r = start->GetComponent<UIRect>()) j["start"] = Place(w, r);
     j["cards"] = nlohmann::json::array();

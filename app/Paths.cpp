@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/core/Log.h"
+#include "engine/data/DataLimits.h"
+
 namespace hs::app {
 namespace fs = std::filesystem;
 
@@ -56,20 +59,27 @@ fs::path FindDataDir(const std::string& option, std::string& error) {
 }
 
 fs::path StateDir(const std::string& option) {
-    fs::path dir;
-    if (!option.empty()) {
-        dir = option;
-    } else if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
-        dir = fs::path(xdg) / "hideseek";
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        dir = fs::path(home) / ".local" / "state" / "hideseek";
-    } else {
-        return {};
-    }
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return {};
-    return dir;
+    auto made = [&](const fs::path& dir) {
+        fs::create_directories(dir, ec);
+        if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+        return !ec;
+    };
+    if (!option.empty()) return made(option) ? fs::path(option) : fs::path();
+    fs::path home;
+    if (const char* h = std::getenv("HOME"); h && *h) home = fs::path(h) / ".local" / "state" / "hideseek";
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+        fs::path dir = fs::path(xdg) / "hideseek";
+        if (made(dir)) return dir;
+        // A variable that cannot be used is said, or the log would vanish without a word.
+        std::string reason = ec.message();
+        bool fallback = !home.empty() && made(home);
+        Log::Warning("XDG_STATE_HOME '", EchoText(xdg, limits::kStringBytes), "' cannot hold the state folder (", reason, "); ",
+                     fallback ? "using " + EchoText(home.string(), limits::kStringBytes) : std::string("nothing is kept"));
+        return fallback ? home : fs::path();
+    }
+    if (!home.empty() && made(home)) return home;
+    return {};
 }
 
 fs::path ProgressPath() {

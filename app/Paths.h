@@ -17,7 +17,8 @@ std::filesystem::path FindDataDir(const std::string& option, std::string& error)
 std::vector<std::filesystem::path> DataDirCandidates(const std::filesystem::path& exeDir);
 
 // $XDG_STATE_HOME/hideseek, else ~/.local/state/hideseek; the option overrides both.
-// Created on demand; empty when it cannot be created.
+// Created on demand; empty when it cannot be created. A state home where the folder cannot be
+// made (a file, a folder without write access) is warned of once, and the home's is used.
 std::filesystem::path StateDir(const std::string& option);
 
 // $XDG_DATA_HOME/hideseek/progress.json, else ~/.local/share/hideseek/progress.json: the

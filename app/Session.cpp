@@ -154,15 +154,17 @@ int RunGame(const Options& given) {
 
     bool windowed = !o.headless && WindowAvailable();
     bool fallback = !o.headless && !windowed;
+    bool hidePhaseShot = false;  // the fallback's own screenshot, named after the hide phase
     if (fallback) {
-        // The play command must show the game anywhere: with no display the bot plays it and a
-        // screenshot of the hide phase shows what it looked like.
+        // The play command must show the game anywhere: with no display the bot plays it through
+        // to the escape and a screenshot of the first hide phase shows what it looked like.
         o.headless = true;
-        if (o.autoplay == Autoplay::Off && !tape) o.autoplay = Autoplay::Random;
+        if (o.autoplay == Autoplay::Off && !tape) o.autoplay = Autoplay::Right;
         if (o.screenshot.empty() && !stateDir.empty()) {
             std::error_code ec;
             fs::create_directories(stateDir / "screenshots", ec);
             o.screenshot = (stateDir / "screenshots" / "hide-phase.png").string();
+            hidePhaseShot = true;
         }
     }
 
@@ -205,7 +207,9 @@ int RunGame(const Options& given) {
         return 2;
     }
     // Said once the level is known to be good, so a bad --level stays a one-line error.
-    if (fallback) std::cerr << "hideseek: no display; playing the level headless with a bot instead\n";
+    if (fallback)
+        std::cerr << "hideseek: no display; a bot plays the level headless instead"
+                  << (o.autoplay == Autoplay::Right ? ", tapping the right card at each stage" : "") << "\n";
     uint64_t seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
     Random::Seed(seed);
 
@@ -272,6 +276,10 @@ int RunGame(const Options& given) {
         // In a browser the bot keeps the headless run's fixed frames, so its play-by-play from
         // the page's address is the terminal's for the same seed.
         if (LoopOutlivesRun() && bot) wo.fixedStep = kHeadlessFrameTime;
+        // A phone's browser draws the world at the resolution that holds the display's refresh
+        // and plays slow frames as several steps; the desktop's window (and its screenshots)
+        // keep the full resolution and one step a frame.
+        wo.sceneScale = wo.keepRealTime = LoopOutlivesRun();
         ExposeToPage(world);
         status = RunWindow(world, wo, state);
         if (LoopOutlivesRun()) return status;
@@ -279,7 +287,9 @@ int RunGame(const Options& given) {
     } else {
         // Headless: fixed frame time; stop at --frames, at the end of a replay, or once the
         // bot's level has settled after its outcome.
-        std::cout << "level " << level << ", seed " << seed << "\n";
+        std::cout << "level " << level << ", seed " << seed;
+        if (bot && !tape) std::cout << ", autoplay " << AutoplayName(o.autoplay);
+        std::cout << "\n";
         int width = o.size ? o.size->first : Display::kDefaultWidth;
         int height = o.size ? o.size->second : Display::kDefaultHeight;
         world.System<Display>().SetSize(width, height);
@@ -289,6 +299,9 @@ int RunGame(const Options& given) {
         long afterOutcome = -1, hideFrames = 0;
         for (long f = 1; f <= limit; ++f) {
             world.Step(kHeadlessFrameTime);
+            // The bot reads the frame's results now, as the plain headless run's bot does, so a
+            // screenshot leaves the run's frames as they were.
+            if (botTap) botTap->Finish();
             // Without a frame given, the shot is of the first hide phase, half a second in.
             bool due = shotAt > 0 ? f == shotAt : (InHidePhase(world) && ++hideFrames == 30);
             if (!shot && due) {
@@ -309,6 +322,9 @@ int RunGame(const Options& given) {
             std::cerr << "hideseek: --at-frame " << shotAt << ": the run ended after " << world.GetTime().frameCount
                       << " frames; no screenshot written\n";
             status = 1;
+        } else if (!shot && hidePhaseShot) {
+            // The shot named after the hide phase is of one or of nothing.
+            std::cout << "screenshot: none, the run stopped before the first hide phase\n";
         } else if (!shot) {
             if (RenderScreenshot(world, width, height, o.screenshot, error)) std::cout << "screenshot: " << o.screenshot << "\n";
             else {

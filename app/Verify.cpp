@@ -7,8 +7,10 @@
 
 #include "app/HeadlessRun.h"
 #include "app/LevelRules.h"
+#include "app/LookBot.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/data/DataLoader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -56,14 +58,16 @@ float TimeLimit(World& world) {
 
 } // namespace
 
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, float seconds) {
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes, float seconds) {
     Random::Seed(1);
     World world;
     Resources::Of(world).SetDataDir(dataDir);
     SceneLoader::Install(world, dataDir);
+    if (eyes) world.System<Display>().SetSize(eyes->Width(), eyes->Height());
     LevelRun run;
     if (!world.LoadSceneNow(level)) return run;
     Bot bot(world, std::move(plan));
+    bot.eyes = eyes;
     if (seconds <= 0) seconds = TimeLimit(world);
     const long frames = static_cast<long>(std::ceil(seconds / kFrameTime));
     for (long f = 0; f < frames && bot.Outcome().empty(); ++f) {
@@ -79,13 +83,15 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
 
 int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir, std::ostream& out, std::ostream& err) {
     int status = 0;
+
     DataLoader loader(dataDir);
     for (const std::string& asked : levels) {
         std::string error;
         std::string level = LevelFromOption(asked, dataDir, error);
         if (level.empty()) {
-            err << "hideseek: " << error.replace(0, std::string("--level ").size(), "--verify ") << "\n";
-            out << asked << ": broken (no such level)\n";
+            // One line for the level, as every level gets: the reason without the option's prefix.
+            size_t reason = error.find(": ");
+            out << asked << ": broken: " << (reason == std::string::npos ? error : error.substr(reason + 2)) << "\n";
             status = 2;
             continue;
         }
@@ -110,19 +116,35 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             if (world.LoadSceneNow(level) && GameManager::_instance) stages = static_cast<int>(GameManager::_instance->correctShifter.size());
         }
         bool ok = true;
+        // A run that ends otherwise than it must says what it must.
+        auto judge = [&](const LevelRun& run, bool met, const std::string& must) {
+            ok = ok && met;
+            return Describe(run) + (met ? "" : " (must " + must + ")");
+        };
         LevelRun right = PlayLevel(dataDir, level, {BotChoice::Right});
-        std::string line = name + ": right → " + Describe(right);
-        ok = ok && right.outcome == "escaped";
+        std::string line = name + ": right → " + judge(right, right.outcome == "escaped", "escape");
         for (int k = 1; k <= stages; ++k) {
             std::vector<BotChoice> plan(static_cast<size_t>(k - 1), BotChoice::Right);
             plan.push_back(BotChoice::Wrong);
             LevelRun wrong = PlayLevel(dataDir, level, plan);
-            line += "; wrong@" + std::to_string(k) + " → " + Describe(wrong);
-            ok = ok && wrong.outcome == "caught" && wrong.stage == k;
+            line += "; wrong@" + std::to_string(k) + " → " +
+                    judge(wrong, wrong.outcome == "caught" && wrong.stage == k, "be caught at stage " + std::to_string(k));
         }
         LevelRun none = PlayLevel(dataDir, level, {BotChoice::None});
-        line += "; none → " + Describe(none);
-        ok = ok && none.outcome == "caught" && none.stage == 1;
+        line += "; none → " + judge(none, none.outcome == "caught" && none.stage == 1, "be caught at stage 1");
+        for (const auto& size : kLookSizes) {
+            // Eyes of their own per run: each holds the GL context it draws in.
+            LookBot eyes(size[0], size[1]);
+            std::string error;
+            std::string what = "; look " + std::to_string(size[0]) + "x" + std::to_string(size[1]) + " → ";
+            if (!eyes.Ready(error)) {
+                line += what + "no picture (" + error + ")";
+                ok = false;
+                continue;
+            }
+            LevelRun look = PlayLevel(dataDir, level, {BotChoice::Look}, &eyes);
+            line += what + judge(look, look.outcome == "escaped", "escape");
+        }
         out << line << (ok ? "" : "  [FAILED]") << "\n";
         if (!ok) status = 2;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // `--verify LEVEL...`: proves each level winnable and losable by playing it headless with the
 // bot: the right card at every stage must escape, a wrong card at stage k (right before it)
-// must be caught at stage k, and no card must be caught at stage 1. One line per level.
+// must be caught at stage k, and no card must be caught at stage 1; and the bot that chooses
+// only by what the hide-phase picture shows must escape at a phone's size and a wide window's.
+// One line per level.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,9 +19,14 @@ struct LevelRun {
 };
 
 // Plays `level` (a scene name or data-relative path) once in a world of its own, for at most
-// `seconds` of game time; 0 takes the level's own limit (twice its route, its seeker's patrol
-// and its hide phases, and a minute more).
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, float seconds = 0);
+// `seconds` of game time (0: the level's own limit, twice its route, its seeker's patrol and its
+// hide phases, and a minute more); a plan that looks sees through `eyes`, at its size.
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes = nullptr,
+                   float seconds = 0);
+
+// The window sizes the looking bot must escape every level at: a phone held upright, a wide
+// window.
+inline constexpr int kLookSizes[][2] = {{540, 960}, {1280, 720}};
 
 // 0 when every level ends every run as it must; 2 for a broken or unknown level, or a run
 // that ends otherwise. The per-level lines go to `out`, the problems of broken files to `err`.

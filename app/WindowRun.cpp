@@ -18,6 +18,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/platform/FrameClock.h"
+#include "engine/platform/SceneScale.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderTarget.h"
@@ -57,7 +58,9 @@ public:
         window_->PixelSize(realW, realH);
         if (realW != pw_ || realH != ph_) UpdateSizes();
         if (events_.TakeResumed()) clock_.Resume();
-        Advance(clock_.Tick());
+        const float dt = clock_.Tick();
+        Advance(dt);
+        if (options_.sceneScale) world_.System<Display>().SetSceneScale(sceneScale_.Frame(dt, refresh_));
         if (contextLost_) return true;
         if (!renderer_) {
             // The GL context came back empty: every buffer, texture and program is rebuilt.
@@ -110,7 +113,11 @@ private:
 
     void Advance(float dt) {
         if (options_.fixedStep <= 0) {
-            world_.Step(dt);
+            if (!options_.keepRealTime) {
+                world_.Step(std::min(dt, FrameClock::kMaxDelta));
+                return;
+            }
+            for (int i = 0; float step = FrameClock::Step(dt, i); ++i) world_.Step(step);
             return;
         }
         owed_ = std::min(owed_ + dt, options_.fixedStep * kMaxStepsPerFrame);
@@ -131,6 +138,7 @@ private:
     std::unique_ptr<GLRenderer> renderer_;
     EventTranslator events_;
     FrameClock clock_;
+    SceneScale sceneScale_;
     long frame_ = 0;
     long shotAt_ = -1;
     bool shot_ = false;

@@ -24,6 +24,13 @@ struct WindowRunOptions {
     // in steps of this many seconds, as many as the real time asks for (a few at most per
     // frame), so that a bot plays frame for frame as it does headless.
     float fixedStep = 0;
+    // The 3D scene drawn at fewer pixels while frames come slower than the display's refresh
+    // (see SceneScale); the UI keeps the full resolution.
+    bool sceneScale = false;
+    // With fixedStep 0: a slow frame is played as several steps (FrameClock::Step), so game
+    // time keeps to real time down to a few frames per second; otherwise a frame is one step of
+    // at most FrameClock::kMaxDelta.
+    bool keepRealTime = false;
 };
 
 // True when a real display is there to open a window on.

@@ -1,6 +1,8 @@
 // Broadcast cost of the event bus against a plain loop over the same delegates and against two
-// common signal libraries, at 1, 8 and 64 listeners, measured side by side in one run. Prints
-// the ratios and the heap allocations per broadcast (global operator new is counted here).
+// common signal libraries, measured side by side in one run: at 1, 8 and 64 listeners that
+// share one method (the cards of a row), and at 8 and 64 listeners each with a handler of its
+// own (the components of a level, each listening its own way). Prints the ratios and the heap
+// allocations per broadcast (global operator new is counted here).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/EventCenter.h"
@@ -49,11 +52,24 @@ using hs::CallBack;
 using hs::EventCenter;
 using hs::EventDefine;
 
-// A listener with a little work that the optimiser cannot drop.
+// A listener with a little work that the optimiser cannot drop. OnOwn<I> are as many different
+// handlers, each its own function (the constants keep the compiler from folding them into one).
 struct Sink {
     uint64_t sum = 0;
     void On(int v) { sum += static_cast<uint64_t>(v); }
+    template <int I> void OnOwn(int v) { sum += static_cast<uint64_t>(v) * (I + 1) + I; }
 };
+
+constexpr int kMostHandlers = 64;
+
+// Calls f(std::integral_constant<int, I>) for I = 0 .. n-1, n at most kMostHandlers: each
+// listener of the different-handler cases gets handler I.
+template <class F, int... I> void ForHandlers(int64_t n, F&& f, std::integer_sequence<int, I...>) {
+    ((I < n ? f(std::integral_constant<int, I>{}) : void()), ...);
+}
+template <class F> void ForHandlers(int64_t n, F&& f) {
+    ForHandlers(n, f, std::make_integer_sequence<int, kMostHandlers>{});
+}
 
 struct Sinks {
     explicit Sinks(int64_t n) : all(static_cast<size_t>(n)) {}
@@ -70,10 +86,22 @@ void SetAllocationCounter(benchmark::State& state, size_t before) {
         static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-void DelegateLoop(benchmark::State& state) {
-    Sinks sinks(state.range(0));
+// One delegate per sink: all of Sink::On, or each sink's own handler.
+template <bool Different> std::vector<CallBack<int>> Delegates(Sinks& sinks) {
     std::vector<CallBack<int>> delegates;
-    for (Sink& s : sinks.all) delegates.push_back(CallBack<int>::Connect<&Sink::On>(&s));
+    if constexpr (Different) {
+        ForHandlers(static_cast<int64_t>(sinks.all.size()), [&](auto i) {
+            delegates.push_back(CallBack<int>::Connect<&Sink::OnOwn<decltype(i)::value>>(&sinks.all[i]));
+        });
+    } else {
+        for (Sink& s : sinks.all) delegates.push_back(CallBack<int>::Connect<&Sink::On>(&s));
+    }
+    return delegates;
+}
+
+template <bool Different> void DelegateLoop(benchmark::State& state) {
+    Sinks sinks(state.range(0));
+    std::vector<CallBack<int>> delegates = Delegates<Different>(sinks);
     int arg = 1;
     size_t before = g_allocations.load();
     for (auto _ : state) {
@@ -85,9 +113,10 @@ void DelegateLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(sinks.Total());
 }
 
-void Bus(benchmark::State& state) {
+template <bool Different> void Bus(benchmark::State& state) {
     Sinks sinks(state.range(0));
-    for (Sink& s : sinks.all) EventCenter::AddListener(EventDefine::ShowMask, CallBack<int>::Connect<&Sink::On>(&s));
+    std::vector<CallBack<int>> listeners = Delegates<Different>(sinks);
+    for (const auto& l : listeners) EventCenter::AddListener(EventDefine::ShowMask, l);
     int arg = 1;
     size_t before = g_allocations.load();
     for (auto _ : state) {
@@ -96,15 +125,22 @@ void Bus(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     SetAllocationCounter(state, before);
-    for (Sink& s : sinks.all) EventCenter::RemoveListener(EventDefine::ShowMask, CallBack<int>::Connect<&Sink::On>(&s));
+    for (const auto& l : listeners) EventCenter::RemoveListener(EventDefine::ShowMask, l);
     benchmark::DoNotOptimize(sinks.Total());
 }
 
 #if HS_BENCH_SIGNALS2
-void Signals2(benchmark::State& state) {
+template <bool Different> void Signals2(benchmark::State& state) {
     Sinks sinks(state.range(0));
     boost::signals2::signal<void(int)> signal;
-    for (Sink& s : sinks.all) signal.connect([&s](int v) { s.On(v); });
+    if constexpr (Different) {
+        ForHandlers(state.range(0), [&](auto i) {
+            Sink& s = sinks.all[i];
+            signal.connect([&s](int v) { s.OnOwn<decltype(i)::value>(v); });
+        });
+    } else {
+        for (Sink& s : sinks.all) signal.connect([&s](int v) { s.On(v); });
+    }
     int arg = 1;
     size_t before = g_allocations.load();
     for (auto _ : state) {
@@ -118,10 +154,16 @@ void Signals2(benchmark::State& state) {
 #endif
 
 #if HS_BENCH_SIGCXX
-void SigCxx(benchmark::State& state) {
+template <bool Different> void SigCxx(benchmark::State& state) {
     Sinks sinks(state.range(0));
     sigc::signal<void(int)> signal;
-    for (Sink& s : sinks.all) signal.connect(sigc::mem_fun(s, &Sink::On));
+    if constexpr (Different) {
+        ForHandlers(state.range(0), [&](auto i) {
+            signal.connect(sigc::mem_fun(sinks.all[i], &Sink::OnOwn<decltype(i)::value>));
+        });
+    } else {
+        for (Sink& s : sinks.all) signal.connect(sigc::mem_fun(s, &Sink::On));
+    }
     int arg = 1;
     size_t before = g_allocations.load();
     for (auto _ : state) {
@@ -156,13 +198,17 @@ public:
 
 constexpr int kRepetitions = 7;
 
-BENCHMARK(DelegateLoop)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
-BENCHMARK(Bus)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
+// "Same": every listener has the same method; "Different": each has a handler of its own.
+#define HS_BUS_CASES(fn)                                                                                       \
+    BENCHMARK_TEMPLATE(fn, false)->Name(#fn "/Same")->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions);      \
+    BENCHMARK_TEMPLATE(fn, true)->Name(#fn "/Different")->Arg(8)->Arg(64)->Repetitions(kRepetitions)
+HS_BUS_CASES(DelegateLoop);
+HS_BUS_CASES(Bus);
 #if HS_BENCH_SIGNALS2
-BENCHMARK(Signals2)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
+HS_BUS_CASES(Signals2);
 #endif
 #if HS_BENCH_SIGCXX
-BENCHMARK(SigCxx)->Arg(1)->Arg(8)->Arg(64)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
+HS_BUS_CASES(SigCxx);
 #endif
 
 int main(int argc, char** argv) {
@@ -182,22 +228,34 @@ int main(int argc, char** argv) {
         allMet = allMet && met;
     };
     std::printf("\nratios (time of the bus / time of the other; lower is faster):\n");
-    for (int n : {1, 8, 64}) {
-        std::string a = "/" + std::to_string(n);
+    struct Row {
+        const char* kind;
+        int n;
+        double loopTarget;   // bus / delegate loop at most this; 0: no target
+        bool libraryTargets;  // at least 10x Signals2 and 3x libsigc++
+    };
+    const Row rows[] = {{"Same", 1, 0, false},      {"Same", 8, 1.5, true},       {"Same", 64, 1.1, false},
+                        {"Different", 8, 0, true}, {"Different", 64, 1.1, true}};
+    for (const Row& row : rows) {
+        std::string a = std::string("/") + row.kind + "/" + std::to_string(row.n);
         double bus = t("Bus" + a), loop = t("DelegateLoop" + a);
         if (bus <= 0 || loop <= 0) continue;
-        std::printf(" %d listener%s: bus %.2f ns, delegate loop %.2f ns\n", n, n == 1 ? "" : "s", bus, loop);
+        std::printf(" %d listener%s, %s: bus %.2f ns, delegate loop %.2f ns\n", row.n, row.n == 1 ? "" : "s",
+                    std::string(row.kind) == "Same" ? "one method" : "a handler each", bus, loop);
+        char what[64];
         double vsLoop = bus / loop;
-        if (n == 8) check("bus / delegate loop (target <= 1.5)", vsLoop, vsLoop <= 1.5);
-        else if (n == 64) check("bus / delegate loop (target <= 1.1)", vsLoop, vsLoop <= 1.1);
-        else check("bus / delegate loop", vsLoop, true);
+        if (row.loopTarget > 0) std::snprintf(what, sizeof what, "bus / delegate loop (target <= %.1f)", row.loopTarget);
+        else std::snprintf(what, sizeof what, "bus / delegate loop");
+        check(what, vsLoop, row.loopTarget <= 0 || vsLoop <= row.loopTarget);
         if (double s2 = t("Signals2" + a); s2 > 0) {
             double speedup = s2 / bus;
-            check(n == 8 ? "Signals2 / bus (target >= 10)" : "Signals2 / bus", speedup, n != 8 || speedup >= 10);
+            check(row.libraryTargets ? "Signals2 / bus (target >= 10)" : "Signals2 / bus", speedup,
+                  !row.libraryTargets || speedup >= 10);
         }
         if (double sc = t("SigCxx" + a); sc > 0) {
             double speedup = sc / bus;
-            check(n == 8 ? "libsigc++ / bus (target >= 3)" : "libsigc++ / bus", speedup, n != 8 || speedup >= 3);
+            check(row.libraryTargets ? "libsigc++ / bus (target >= 3)" : "libsigc++ / bus", speedup,
+                  !row.libraryTargets || speedup >= 3);
         }
         double allocs = reporter.allocs["Bus" + a];
         check("heap allocations per bus broadcast (target 0)", allocs, allocs == 0);

@@ -1,8 +1,8 @@
-// Plays whole levels with the bot and prints, side by side from one run: CPU per frame and per
-// pass of the frame (physics, navigation, UI, sound, hooks, tweens, render), heap allocations
-// per frame by phase of play, draw calls, start to first frame, the engine's physics against
-// a raw Bullet world holding the same bodies and triggers, and its navigation against raw
-// Detour steering the same agents.
+// Plays whole levels with the bot and prints, side by side from one run: CPU per frame (the
+// thread's own clock, beside wall time) and per pass of the frame (physics, navigation, UI,
+// sound, hooks, tweens, render), heap allocations per frame by phase of play, draw calls, start
+// to first frame, the engine's physics against a raw Bullet world holding the same bodies and
+// triggers, and its navigation against raw Detour steering the same agents.
 //
 //   bench_frame [--levels Level1,Props10,...] [--runs N] [--render]
 //
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,34 @@ constexpr long kSettleFrames = 30;
 double NowNs() {
     return static_cast<double>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+// The CPU time this thread has used: unlike the wall clock it does not count the time the
+// thread waited while other processes ran, or while the GL driver's own threads worked.
+double ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+volatile double g_keptWallInterval = 0;
+
+// What a frame's CPU interval holds besides the frame: the thread clock's own reads (a system
+// call, not a cheap one in a virtual machine) and the wall clock's two between them. The least
+// of many empty intervals, subtracted from every measured one.
+double CpuIntervalOverheadNs() {
+    static const double overhead = [] {
+        double least = 1e9;
+        for (int i = 0; i < 2000; ++i) {
+            double c0 = ThreadCpuNs();
+            double s0 = NowNs();
+            double s1 = NowNs();
+            double c1 = ThreadCpuNs();
+            g_keptWallInterval = s1 - s0;  // the wall reads stay in, as in a frame's interval
+            least = std::min(least, c1 - c0);
+        }
+        return least;
+    }();
+    return overhead;
 }
 
 double Median(std::vector<double> v) {
@@ -455,8 +484,10 @@ private:
 struct PlayFigures {
     double startNs = 0;           // world made, level loaded, first frame stepped
     long frames = 0;
-    double frameNs = 0;           // CPU per frame, world.Step only
-    double renderNs = 0;          // the renderer's CPU per frame, when rendered
+    double frameNs = 0;           // wall time per frame, world.Step only
+    double frameCpuNs = 0;        // the thread's CPU time per frame, world.Step only
+    double renderNs = 0;          // the renderer's wall time per frame, when rendered
+    double renderCpuNs = 0;       // the thread's CPU time per render
     double drawCalls = 0;         // per rendered frame
     std::map<std::string, double> passNs;  // per frame
     double physicsNs = 0, rawPhysicsNs = 0;  // per physics step
@@ -600,7 +631,7 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         world->SetFrameProbe(&probe);
     }
 
-    double stepNs = 0, renderNs = 0;
+    double stepNs = 0, renderNs = 0, stepCpuNs = 0, renderCpuNs = 0;
     long frames = 0, afterOutcome = -1, sincePhase = 0, draws = 0;
     Phase phase = Phase::Running;
     for (long i = 1; i < kMaxFrames; ++i) {
@@ -611,9 +642,13 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         // HS_BENCH_TRACE_FRAME=-1 traces every frame that is steady so far, without stopping.
         g_traceAll = traceFrame == -1;
         g_trace = !probed && (i + 1 == traceFrame || (g_traceAll && sincePhase >= kSettleFrames && phase != Phase::Over));
+        // The thread clock is read outside the wall clock's interval, so that its own cost (a
+        // system call) stays out of the wall figure.
+        double c0 = ThreadCpuNs();
         double s0 = NowNs();
         world->Step(kFrame);
         stepNs += NowNs() - s0;
+        stepCpuNs += ThreadCpuNs() - c0 - CpuIntervalOverheadNs();
         if (g_trace && traceFrame != -1) std::exit(0);
         g_trace = false;
         // HS_BENCH_TRACE_FRAME=0 lists the frames that allocate instead.
@@ -623,11 +658,13 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         long renderAllocs = 0;
         if (screen) {
             long ra0 = g_allocations.load(std::memory_order_relaxed);
+            double rc0 = ThreadCpuNs();
             double r0 = NowNs();
             g_trace = g_traceAll && sincePhase >= kSettleFrames && phase != Phase::Over;
             screen->renderer->Render(*world, 540, 960, screen->target->Framebuffer());
             g_trace = false;
             renderNs += NowNs() - r0;
+            renderCpuNs += ThreadCpuNs() - rc0 - CpuIntervalOverheadNs();
             renderAllocs = g_allocations.load(std::memory_order_relaxed) - ra0;
             draws += screen->renderer->DrawCalls();
         }
@@ -657,7 +694,9 @@ PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed,
         if (btRigidBody* n = PhysicsWorld::NativeBody(*rb)) (n->isActive() ? f.awakeBodies : f.sleepingBodies)++;
     f.frames = frames;
     f.frameNs = stepNs / frames;
+    f.frameCpuNs = stepCpuNs / frames;
     f.renderNs = renderNs / frames;
+    f.renderCpuNs = renderCpuNs / frames;
     f.drawCalls = static_cast<double>(draws) / frames;
     f.outcome = bot.Outcome();
     if (probed) {
@@ -788,11 +827,17 @@ int main(int argc, char** argv) {
         std::printf(";  %.2f ms without a navigation cache\n", coldStart / 1e6);
         std::printf("  process start to exit, one headless frame: %9.2f ms median, %9.2f ms min\n", Median(processStarts) / 1e6,
                     Min(processStarts) / 1e6);
-        std::printf("  CPU per headless frame      %9.2f us median, %9.2f us min   (%.0f frames/s)\n", frameMed / 1e3,
+        auto [cpuMed, cpuMin] = stat(timed, [](const PlayFigures& f) { return f.frameCpuNs; });
+        std::printf("  CPU per headless frame      %9.2f us median, %9.2f us min   (the thread's own clock)\n", cpuMed / 1e3,
+                    cpuMin / 1e3);
+        std::printf("  wall time per headless frame %8.2f us median, %9.2f us min   (%.0f frames/s)\n", frameMed / 1e3,
                     frameMin / 1e3, 1e9 / frameMed);
         if (screen) {
             auto [rMed, rMin] = stat(timed, [](const PlayFigures& f) { return f.renderNs; });
-            std::printf("  CPU per render, 540x960     %9.2f us median, %9.2f us min;  %.1f draw calls per frame\n",
+            auto [rcMed, rcMin] = stat(timed, [](const PlayFigures& f) { return f.renderCpuNs; });
+            std::printf("  CPU per render, 540x960     %9.2f us median, %9.2f us min   (the thread's own clock)\n", rcMed / 1e3,
+                        rcMin / 1e3);
+            std::printf("  wall time per render        %9.2f us median, %9.2f us min;  %.1f draw calls per frame\n",
                         rMed / 1e3, rMin / 1e3, first.drawCalls);
         }
         std::printf("  per pass (us per frame, median of the probed runs):\n");

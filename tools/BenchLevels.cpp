@@ -1,7 +1,7 @@
 // Makes the larger levels the frame benchmark plays, from the shipped Level1: the decor props
 // repeated N times, extra hiding spots, resting boxes, and extra seekers walking lanes of their
 // own. The output is a data folder whose scenes/ holds the generated levels and whose other
-// folders link to the source's, so the levels load exactly as the shipped one does.
+// folders are the source's (hard-linked), so the levels load exactly as the shipped one does.
 //
 //   bench-levels SOURCE_DATA_DIR OUT_DATA_DIR
 #include <nlohmann/json.hpp>
@@ -153,12 +153,17 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::create_directories(out / "scenes", ec);
+    // Hard links where the file system has them: the game refuses a link out of its data folder.
     for (const char* dir : {"assets", "resources", "localisation"}) {
-        fs::path link = out / dir;
-        fs::remove_all(link, ec);
-        fs::create_directory_symlink(fs::absolute(src / dir), link, ec);
+        fs::path copy = out / dir;
+        fs::remove_all(copy, ec);
+        fs::copy(src / dir, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
         if (ec) {
-            std::fprintf(stderr, "bench-levels: %s: %s\n", link.c_str(), ec.message().c_str());
+            fs::remove_all(copy, ec);
+            fs::copy(src / dir, copy, fs::copy_options::recursive, ec);
+        }
+        if (ec) {
+            std::fprintf(stderr, "bench-levels: %s: %s\n", copy.c_str(), ec.message().c_str());
             return 1;
         }
     }

@@ -12,7 +12,7 @@ bool Matches(const std::string& s, const char* pattern) { return std::regex_matc
 Json NumberedProto(const Json& o) {
     std::string t = o.dump();
     t = std::regex_replace(t, std::regex("\"stage\":1([,}])"), "\"stage\":\"{n}\"$1");
-    t = std::regex_replace(t, std::regex("\"(#?)(Search|Find|NoHide|search|find|noHide|spotBurst|spot|HideSpot|cardPic|cardName|cardMask|cardRipple|card|Card)1(/|\")"),
+    t = std::regex_replace(t, std::regex("\"(#?)(Search|Find|NoHide|Hide|search|find|noHide|hide|spotBurst|spot|HideSpot|cardPic|cardName|cardMask|cardRipple|card|Card)1(/|\")"),
                            "\"$1$2{n}$3");
     return Json::parse(t);
 }
@@ -73,7 +73,7 @@ Json BaseFromScene(const Json& scene, std::vector<std::string>& problems) {
     for (const Json& original : objects) {
         std::string n = original.value("name", "");
         std::string s;
-        if (Matches(n, "Ground|Road|CrossRoad|CrossStripe[0-9]+|Stripe[0-9]+|Sidewalk")) s = "ground";
+        if (Matches(n, "Ground|DriveOnGround|Road|CrossRoad|CrossStripe[0-9]+|Stripe[0-9]+|Sidewalk")) s = "ground";
         for (const auto& [name, slotName] : groups)
             if (n == name) s = slotName;
         if (Matches(n, "(HideSpot|Caught)[0-9]+")) s = "spots";
@@ -106,8 +106,8 @@ Json BaseFromScene(const Json& scene, std::vector<std::string>& problems) {
             protos["endShots"] = Json::array();
             for (const Json& c : o["children"]) {
                 std::string cn = c.value("name", "");
-                if (Matches(cn, "(Search|Find|NoHide)1")) protos["stageShots"].push_back(Relative(NumberedProto(c), stop));
-                else if (!Matches(cn, "(Search|Find|NoHide)[0-9]+")) protos["endShots"].push_back(Relative(c, end));
+                if (Matches(cn, "(Search|Find|NoHide|Hide)1")) protos["stageShots"].push_back(Relative(NumberedProto(c), stop));
+                else if (!Matches(cn, "(Search|Find|NoHide|Hide)[0-9]+")) protos["endShots"].push_back(Relative(c, end));
             }
             o["children"] = Json::array({Json{{"slot", "stageShots"}}, Json{{"slot", "endShots"}}});
         }
@@ -125,8 +125,8 @@ Json BaseFromScene(const Json& scene, std::vector<std::string>& problems) {
             protos["stageVcams"] = Json::array();
             for (const Json& v : (*cm)["vcams"]) {
                 std::string vn = v.value("name", "");
-                if (Matches(vn, "(Search|Find|NoHide)1")) protos["stageVcams"].push_back(NumberedProto(v));
-                if (Matches(vn, "(Search|Find|NoHide)[0-9]+")) {
+                if (Matches(vn, "(Search|Find|NoHide|Hide)1")) protos["stageVcams"].push_back(NumberedProto(v));
+                if (Matches(vn, "(Search|Find|NoHide|Hide)[0-9]+")) {
                     if (rest.size() == 1) rest.push_back(Json{{"slot", "stageVcams"}});
                     continue;
                 }

@@ -1,5 +1,5 @@
 #pragma once
-// Takes a finished level scene of the Parts' shape (three stages on a straight road north, as
+// Takes a finished level scene of the original shape (three stages on a straight road north, as
 // the first level is) apart into the shared base every level is made from: the level's own
 // part becomes slots, the first stage's spot, shots, shot directions and cameras become
 // prototypes with "{n}" for the stage number, its first card the card prototype. Used when the

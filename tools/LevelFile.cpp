@@ -124,6 +124,12 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             double d = 0;
             if (positive(key, rest, d, 1, 6)) stage->right = static_cast<int>(d);
             if (d != std::floor(d)) fail("right: the number of a card, counted from 1");
+        } else if (key == "hint") {
+            if (!needStage()) continue;
+            if (rest.empty()) fail("hint: the text to show over the stage's hide phase");
+            for (const StageSpec& s : out.stages)
+                if (&s != stage && !s.hint.empty()) fail("hint: a level gives one stage a hint");
+            stage->hint = rest;
         } else if (key == "clue" || key == "prop") {
             if (!needStage()) continue;
             // The kind may be several words; the last two to four words are numbers.

@@ -24,6 +24,7 @@ struct StageSpec {
     std::vector<std::string> cards;  // templates in card order
     int right = 0;         // the right card, counted from 1
     std::vector<PlacedProp> props;
+    std::string hint;      // shown over this stage's hide phase; a term of the language tables
     int line = 0;  // the stage line; the lines of its keys follow
     int cardsLine = 0, rightLine = 0, cluesLine = 0;
 };

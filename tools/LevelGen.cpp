@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelRules.h"
+#include "app/PictureRule.h"
+#include "engine/core/SceneObject.h"
+
 #include "LevelBase.h"
 #include "engine/data/DataLimits.h"
 #include "LevelFile.h"
@@ -47,6 +51,42 @@ std::string BeyondTheLoader(const hs::levels::Json& scene, const std::string& te
     if (size_t n = CountObjects(scene["objects"]); n > hs::limits::kObjectsPerFile)
         return "the scene would hold " + std::to_string(n) + " objects; the game reads at most " + std::to_string(hs::limits::kObjectsPerFile);
     return {};
+}
+
+// The line of the level file a prop of the scene comes from: its own clue or prop line, or for
+// scenery the line of the stage whose picture it is in.
+int LineOf(const hs::levels::LevelSpec& level, const hs::app::PictureProblem& p) {
+    size_t k = static_cast<size_t>(p.stage - 1);
+    if (k >= level.stages.size()) return 0;
+    const auto& stage = level.stages[k];
+    if (p.prop) {
+        const std::string& n = p.prop->Name();
+        for (const char* tag : {" Clue", " Prop"}) {
+            size_t at = n.rfind(tag);
+            size_t bar = n.rfind('_');
+            if (at == std::string::npos || bar == std::string::npos || bar < at) continue;
+            size_t owner = std::strtoul(n.c_str() + at + 5, nullptr, 10), j = std::strtoul(n.c_str() + bar + 1, nullptr, 10);
+            if (owner >= 1 && owner <= level.stages.size() && j < level.stages[owner - 1].props.size())
+                return level.stages[owner - 1].props[j].line;
+        }
+    }
+    return stage.line;
+}
+
+// The level's rules, the picture's among them, checked on the scene just made; the picture's
+// problems are told by the level file's lines.
+bool CheckMade(const hs::levels::LevelSpec& level, const fs::path& target, const std::string& text, const fs::path& data,
+               std::vector<std::string>& problems) {
+    std::vector<std::string> rules;
+    std::vector<hs::app::PictureProblem> picture;
+    hs::app::CheckLevelText(target.string(), text, data.string(), rules, &picture);
+    for (const std::string& r : rules) {
+        bool told = false;
+        for (const auto& p : picture) told = told || (r.size() >= p.message.size() && r.compare(r.size() - p.message.size(), std::string::npos, p.message) == 0);
+        if (!told) problems.push_back(r);
+    }
+    for (const auto& p : picture) problems.push_back(level.file + ":" + std::to_string(LineOf(level, p)) + ": " + p.message);
+    return problems.empty();
 }
 
 } // namespace
@@ -147,8 +187,9 @@ int main(int argc, char** argv) {
         std::string made = hs::levels::SceneText(scene), existing;
         // The loader reads no bigger file and no more objects; no level inside the bounds comes
         // near either, but a scene it would refuse is never written.
-        if (std::string why = BeyondTheLoader(scene, made); !why.empty()) {
-            std::cerr << file.string() << ":0: " << why << "\n";
+        if (std::string why = BeyondTheLoader(scene, made); !why.empty()) problems.push_back(file.string() + ":0: " + why);
+        if (!problems.empty() || !CheckMade(level, target, made, data, problems)) {
+            for (const std::string& p : problems) std::cerr << p << "\n";
             status = 2;
             continue;
         }

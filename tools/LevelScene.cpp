@@ -1,5 +1,7 @@
 #include "LevelScene.h"
 
+#include "HideShot.h"
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -209,14 +211,18 @@ Json* ComponentOf(Json& o, const std::string& type) {
 }
 
 // A prototype object placed in a frame: its "at" is metres to the right, up and ahead of
-// `origin` along `heading`, and its yaw turns with the heading.
+// `origin` along `heading`, and so is a shot's offset from what it follows; its yaw turns with
+// the heading.
 Json Placed(Json proto, V origin, double heading) {
+    auto along = [&](const Json& at) {
+        return RightOf(heading) * at[0].get<double>() + Up(at[1].get<double>()) + Forward(heading) * at[2].get<double>();
+    };
     if (proto.contains("at")) {
-        const Json& at = proto["at"];
-        V p = origin + RightOf(heading) * at[0].get<double>() + Up(at[1].get<double>()) + Forward(heading) * at[2].get<double>();
+        proto["position"] = Vec(origin + along(proto["at"]));
         proto.erase("at");
-        proto["position"] = Vec(p);
     }
+    if (Json* shot = ComponentOf(proto, "VirtualCamera"); shot && shot->contains("followOffset"))
+        (*shot)["followOffset"] = Vec(along((*shot)["followOffset"]));
     if (heading != 0 && proto.contains("rotation")) {
         double yaw = std::fmod(proto["rotation"][1].get<double>() + heading + 720, 360);
         proto["rotation"][1] = Num(yaw);
@@ -230,6 +236,9 @@ struct Leg {
     V start, stop, point;
     double heading = 0;
 };
+
+// Where the seeker waits on its lane, 3.5 m left of the route, while a stage's hide phase runs.
+V SeekerWait(const Leg& leg) { return leg.stop - Forward(leg.heading) * 5.5 - RightOf(leg.heading) * 3.5; }
 
 struct Segment {
     V start, end;
@@ -257,7 +266,6 @@ private:
         double minX, maxX, minZ, maxZ;
     };
     Area GroundUnder(size_t points) const;
-    bool CluesHold();
     Json Ground();
     Json Decor();
     bool Free(V at, const std::string& kind, double clearance);
@@ -275,11 +283,21 @@ private:
     std::vector<V> polyline_;
     V final_;
     double finalHeading_ = 0;
+    // The hide-phase shot of each stage, when the base has one to place (a stage shot with the
+    // id "hide{n}"): it frames the stage's spot and clues, and keeps wrong kinds out of view.
+    void FrameHideShots(const Json& base);
+    bool InHideShot(V at, const std::string& kind, double yaw) const;
+    // With hide shots, the no-hide shot of a stage is placed too: from the runner's left it holds
+    // the runner and the seeker waiting behind, so the seeker's walk up is seen from its start.
+    ShotPose FrameNoHideShot(size_t stage, const Json& proto) const;
+    std::vector<ShotPose> hideShots_;
+    Lens lens_;
+    std::vector<Opening> openings_;
+    std::vector<Opening> catchOpenings_;  // what the failure page leaves open over a catch
+    double pageTop_ = 0, pageBottom_ = 0;  // canvas units its banner and button take
+    std::map<std::string, std::pair<P3, P3>> extents_;
     std::vector<V> placed_;  // scenery already placed, to keep it apart
     std::vector<V> props_;   // the level's own props by its spots
-    std::vector<int> propLines_;
-    std::vector<std::pair<std::string, V>> decor_;
-    std::vector<std::string> propKinds_;
     // The seeker's plan per stage: where it waits before the spot, the trigger it crosses once
     // it has passed (the runner then runs on), where it stands after passing, and where it
     // searches; then where it turns back at the end.
@@ -597,51 +615,6 @@ bool Builder::ExtentHolds() {
     return false;
 }
 
-// The clue rule, on the level's own props and the other stages' disguise objects (scenery
-// keeps to it as it is placed): around each spot stand props of the right card's kind only.
-bool Builder::CluesHold() {
-    const size_t before = problems_.size();
-    struct Placed {
-        std::string kind;
-        V at;
-        int line;
-        std::string what;
-    };
-    std::vector<Placed> all;
-    for (size_t i = 0; i < props_.size(); ++i) all.push_back({propKinds_[i], props_[i], propLines_[i], ""});
-    for (size_t j = 0; j < legs_.size(); ++j)
-        for (const std::string& c : level_.stages[j].cards)
-            all.push_back({c, legs_[j].stop + RightOf(legs_[j].heading) * 2.2, level_.stages[j].cardsLine ? level_.stages[j].cardsLine : level_.stages[j].line,
-                           StageName(j) + "'s disguise object"});
-    for (size_t k = 0; k < legs_.size(); ++k) {
-        const StageSpec& s = level_.stages[k];
-        if (s.right < 1 || s.right > static_cast<int>(s.cards.size())) continue;
-        const std::string& right = s.cards[static_cast<size_t>(s.right - 1)];
-        V spot = legs_[k].stop + RightOf(legs_[k].heading) * 2.2;
-        int clues = 0;
-        for (const Placed& p : all) {
-            if (p.what == StageName(k) + "'s disguise object") continue;  // its own
-            double d = std::hypot(Flat(p.at, spot), p.at.y - spot.y);
-            if (d > kClueRadius) continue;
-            if (p.kind == right) ++clues;
-            for (size_t c = 0; c < s.cards.size(); ++c)
-                if (static_cast<int>(c) + 1 != s.right && s.cards[c] == p.kind && p.kind != right) {
-                    char m[300];
-                    std::snprintf(m, sizeof m, "%s%s '%s' stands %.1f m from %s's hiding spot, where it is wrong card %zu; no prop of a wrong "
-                                  "card's kind stands within %.0f m", p.what.empty() ? "a prop" : p.what.c_str(), p.what.empty() ? "" : " of kind",
-                                  p.kind.c_str(), d, StageName(k).c_str(), c + 1, kClueRadius);
-                    Fail(p.line, m);
-                }
-        }
-        for (const auto& [kind, at] : decor_)
-            if (kind == right && std::hypot(Flat(at, spot), at.y) <= kClueRadius) ++clues;
-        if (clues == 0)
-            Fail(s.cluesLine ? s.cluesLine : s.line, StageName(k) + ": no clue of the right card's kind (" + right + ") stands within 8 m of "
-                                                     "its hiding spot; add a 'clue " + right + " RIGHT AHEAD' line");
-    }
-    return problems_.size() == before;
-}
-
 // The ground under the route's first `points` points, the last of them taken for its end: 40 m
 // to either side of the legs that meet at each point, 30 m behind the start, 50 m past the end.
 Builder::Area Builder::GroundUnder(size_t points) const {
@@ -695,12 +668,17 @@ Json Builder::Ground() {
             water.push_back(Box("Water" + suffix, along((from + to) / 2, 24, 0.008), {32, 0.02, to - from}, setting_->water, g.heading));
     }
     for (auto& o : roads) list.push_back(o);
-    // The cross road the vehicle waits on, at the end of the route.
+    // The cross road the vehicle waits on, at the end of the route. The vehicle drives on along
+    // it under the result page with its shot travelling beside it, so the road and the ground go
+    // on that way for half a minute of driving: seen only, never walked.
+    constexpr double kDriveOn = 160;
     V f = Forward(finalHeading_), r = RightOf(finalHeading_);
+    list.push_back(Box("DriveOnGround", final_ + r * (40 + kDriveOn / 2) + Up(-0.5), {kDriveOn, 1, 80}, setting_->ground, finalHeading_));
     if (!setting_->road.empty()) {
-        list.push_back(Box("CrossRoad", final_ + f * 3 + Up(0.015), {80, 0.02, 6}, setting_->road, finalHeading_));
+        list.push_back(Box("CrossRoad", final_ + f * 3 + r * (kDriveOn / 2) + Up(0.015), {80 + kDriveOn, 0.02, 6},
+                           setting_->road, finalHeading_));
         if (setting_->stripes)
-            for (int j = 0; j < 9; ++j)
+            for (int j = 0; j < 9 + kDriveOn / 9; ++j)
                 list.push_back(Box("CrossStripe" + std::to_string(j), final_ + f * 3 + r * (-36 + 9 * j) + Up(0.035), {3, 0.02, 0.25},
                                    "stripe", finalHeading_));
     }
@@ -726,6 +704,7 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
     if (!seeker_.empty() && (Flat(turnBack_, at) < 3 || Flat(lastPoint_, at) < 3)) return false;
     for (V p : {V{} - Forward(0) * 6 - RightOf(0) * 3.5, V{} - Forward(0) * 1 - RightOf(0) * 3.5})  // its start and first point
         if (Flat(p, at) < 4) return false;
+    if (InHideShot(at, kind, 0)) return false;
     for (size_t k = 0; k < legs_.size(); ++k) {
         const StageSpec& s = level_.stages[k];
         V spot = legs_[k].stop + RightOf(legs_[k].heading) * 2.2;
@@ -736,12 +715,161 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
     return true;
 }
 
+// Screen shapes from a tall phone to a wide window: every hide shot must hold at each.
+constexpr double kAspects[] = {9 / 19.5, 9.0 / 16, 3.0 / 4, 16.0 / 9};
+
+// The hide shot's lens and the rows of the picture the hide phase's UI leaves open come from
+// the base: the camera brain's limits, the shot's field of view, the card row and the title.
+void Builder::FrameHideShots(const Json& base) {
+    const Json& protos = base["prototypes"];
+    const Json* shot = nullptr;
+    if (protos.contains("stageShots"))
+        for (const Json& p : protos["stageShots"])
+            if (p.value("id", "") == "hide{n}") shot = &p;
+    if (!shot) return;
+    lens_.fov = 55;
+    if (shot->contains("components"))
+        for (const Json& c : (*shot)["components"])
+            if (c.value("type", "") == "VirtualCamera") lens_.fov = c.value("fieldOfView", 60.0);
+    double refShort = 1080, cardTop = 325, titleBottom = 200;
+    std::function<void(const Json&)> walk = [&](const Json& list) {
+        for (const Json& o : list) {
+            if (!o.is_object()) continue;
+            if (o.contains("components"))
+                for (const Json& c : o["components"]) {
+                    if (c.value("type", "") == "CameraBrain") {
+                        lens_.minHorizontal = c.value("minHorizontalFieldOfView", 0.0);
+                        lens_.maxHorizontal = c.value("maxHorizontalFieldOfView", 0.0);
+                    }
+                    if (c.value("type", "") == "Canvas" && o.value("id", "") == "gameUI" && c.contains("referenceResolution"))
+                        refShort = std::min(c["referenceResolution"][0].get<double>(), c["referenceResolution"][1].get<double>());
+                }
+            // The failure page comes in over a catch: its banner and button keep off the pair.
+            if (o.value("id", "") == "pageFailed" && o.contains("children"))
+                for (const Json& ch : o["children"])
+                    if (const Json* r = ComponentOf(const_cast<Json&>(ch), "UIRect")) {
+                        double y = (*r)["anchoredPosition"][1].get<double>(), h = (*r)["sizeDelta"][1].get<double>() / 2;
+                        if ((*r)["anchorMin"][1].get<double>() == 1) pageTop_ = std::max(pageTop_, -y + h);
+                        else pageBottom_ = std::max(pageBottom_, y + h);
+                    }
+            if (o.value("id", "") == "gameUI" && o.contains("children")) {
+                titleBottom = 0;
+                // The title and its bar; a stage's hint shows over its own phase only.
+                for (const Json& ch : o["children"])
+                    if (const Json* r = ch.value("id", "") == "stageHint" ? nullptr : ComponentOf(const_cast<Json&>(ch), "UIRect"))
+                        if ((*r)["anchorMin"][1].get<double>() == 1)
+                            titleBottom = std::max(titleBottom, -(*r)["anchoredPosition"][1].get<double>() + (*r)["sizeDelta"][1].get<double>() / 2);
+            }
+            if (o.contains("children")) walk(o["children"]);
+        }
+    };
+    walk(base["objects"]);
+    if (protos.contains("card"))
+        if (const Json* r = ComponentOf(const_cast<Json&>(protos["card"]), "UIRect")) {
+            size_t n = level_.stages.front().cards.size();
+            double spacing = protos.value("cardSpacing", 330.0), width = protos.value("rowWidth", 1040.0);
+            double scale = std::min(1.0, width / (spacing * static_cast<double>(n)));
+            cardTop = (*r)["anchoredPosition"][1].get<double>() + (*r)["sizeDelta"][1].get<double>() / 2 * scale;
+        }
+    for (double a : kAspects) {
+        // The UI keeps its size on the screen's shorter side.
+        double unitsHigh = a < 1 ? refShort / a : refShort;
+        openings_.push_back({a, cardTop / unitsHigh + 0.03, 1 - titleBottom / unitsHigh - 0.02});
+        catchOpenings_.push_back({a, pageBottom_ / unitsHigh + 0.03, 1 - pageTop_ / unitsHigh - 0.03});
+    }
+    auto extent = [&](const std::string& kind) {
+        auto it = extents_.find(kind);
+        if (it != extents_.end()) return it->second;
+        P3 lo, hi;
+        if (!TemplateExtent(dataDir_, kind, lo, hi)) lo = {-0.5, 0, -0.5}, hi = {0.5, 1, 0.5};
+        return extents_[kind] = {lo, hi};
+    };
+    for (const StageSpec& st : level_.stages)
+        for (const std::string& c : st.cards) extent(c);
+    extent("Seeker Body");
+    for (size_t k = 0; k < legs_.size(); ++k) {
+        const Leg& leg = legs_[k];
+        V spot = leg.stop + RightOf(leg.heading) * 2.2;
+        std::vector<Corners> boxes;
+        auto [rlo, rhi] = extent("Runner Body");
+        boxes.push_back(BoxAt({leg.stop.x, 0, leg.stop.z}, leg.heading, rlo, rhi));
+        boxes.push_back(BoxAt({spot.x, 0, spot.z}, leg.heading, {-0.9, 0, -0.9}, {0.9, 0.1, 0.9}));
+        // Clues are made out when they stand tall enough (a margin over the rule's 3%, the box
+        // being the template's whole extent).
+        std::vector<double> tall(boxes.size(), 0.0);
+        for (const PlacedProp& p : level_.stages[k].props) {
+            if (!p.clue) continue;
+            V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead + Up(p.up);
+            auto [lo, hi] = extent(p.kind);
+            boxes.push_back(BoxAt({at.x, at.y, at.z}, leg.heading + p.yaw, lo, hi, 0.1));
+            tall.push_back(0.045);
+        }
+        // What the level itself places of a wrong card's kind must stay out of the picture.
+        std::vector<Corners> avoid;
+        const StageSpec& st = level_.stages[k];
+        for (size_t j = 0; j < legs_.size(); ++j) {
+            V other = legs_[j].stop + RightOf(legs_[j].heading) * 2.2;
+            for (const PlacedProp& p : level_.stages[j].props) {
+                bool wrong = false;
+                for (size_t c = 0; c < st.cards.size(); ++c) wrong = wrong || (static_cast<int>(c) + 1 != st.right && st.cards[c] == p.kind);
+                if (!wrong) continue;
+                V at = other + RightOf(legs_[j].heading) * p.right + Forward(legs_[j].heading) * p.ahead + Up(p.up);
+                auto [lo, hi] = extent(p.kind);
+                avoid.push_back(BoxAt({at.x, at.y, at.z}, legs_[j].heading + p.yaw, lo, hi, 0.3));
+            }
+        }
+        ShotPose pose = FrameBoxes(boxes, tall, avoid, leg.heading, lens_, openings_);
+        if (!pose.found) Fail(level_.stages[k].line, "stage " + std::to_string(k + 1) + ": no hide shot frames its spot and clues at every screen shape; bring the clues nearer the spot");
+        hideShots_.push_back(pose);
+    }
+}
+
+ShotPose Builder::FrameNoHideShot(size_t k, const Json& proto) const {
+    if (hideShots_.empty()) return {};
+    Lens lens = lens_;
+    if (proto.contains("components"))
+        for (const Json& c : proto["components"])
+            if (c.value("type", "") == "VirtualCamera") lens.fov = c.value("fieldOfView", 60.0);
+    const std::vector<Opening>& open = catchOpenings_;
+    const Leg& leg = legs_[k];
+    auto box = [&](const std::string& kind, V at) {
+        auto it = extents_.find(kind);
+        P3 lo{-0.5, 0, -0.5}, hi{0.5, 1.9, 0.5};
+        if (it != extents_.end()) lo = it->second.first, hi = it->second.second;
+        return BoxAt({at.x, 0, at.z}, leg.heading, lo, hi, 0.3);
+    };
+    std::vector<Corners> boxes = {box("Runner Body", leg.stop), box("Seeker Body", k < seeker_.size() ? seeker_[k].wait : SeekerWait(leg))};
+    return FrameBoxes(boxes, {}, {}, leg.heading + 90, lens, open);
+}
+
+// Whether scenery of `kind` at `at` would show in the hide shot of a stage where it is a wrong
+// card. Its box is taken round, so that it holds whichever way the scenery is turned.
+bool Builder::InHideShot(V at, const std::string& kind, double) const {
+    if (hideShots_.empty()) return false;
+    for (size_t k = 0; k < hideShots_.size(); ++k) {
+        const StageSpec& s = level_.stages[k];
+        bool wrong = false;
+        for (size_t c = 0; c < s.cards.size(); ++c) wrong = wrong || (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind);
+        if (!wrong) continue;
+        auto it = extents_.find(kind);
+        P3 lo{-1, 0, -1}, hi{1, 4, 1};
+        if (it != extents_.end()) {
+            double r = 0;
+            for (double v : {it->second.first.x, it->second.first.z, it->second.second.x, it->second.second.z}) r = std::max(r, std::fabs(v));
+            lo = {-r, it->second.first.y, -r}, hi = {r, it->second.second.y, r};
+        }
+        Corners box = BoxAt({at.x, at.y, at.z}, 0, lo, hi, 0.4);
+        for (const Opening& o : openings_)
+            if (Seen(hideShots_[k], lens_, o.aspect, box)) return true;
+    }
+    return false;
+}
+
 Json Builder::Decor() {
     Json decor = Json::array();
     auto place = [&](Json o, V at, const std::string& kind, double clearance = 6.5) {
         if (!Free(at, kind, clearance)) return;
         placed_.push_back(at);
-        decor_.emplace_back(kind, at);
         decor.push_back(std::move(o));
     };
     auto pick = [](const std::vector<std::string>& cycle, size_t i) { return cycle[i % cycle.size()]; };
@@ -873,7 +1001,7 @@ void Builder::Patch(Json& objects) {
     patch("runner", "PlayerController", [&](Json& c) {
         c["speed"] = Num(level_.runnerSpeed);
         c["scenePoints"] = points;
-        // The Parts' fixed caught angles suit a route that runs north through three stages;
+        // The fixed caught angles of the original level suit a route north through three stages;
         // any other level faces each caught pose the same way from its own leg.
         bool fixed = n <= 3;
         for (const Leg& l : legs_) fixed = fixed && l.heading == 0;
@@ -924,6 +1052,36 @@ void Builder::Patch(Json& objects) {
         if (!later.empty()) c["laterStages"] = later;
         if (ownHides) c["stageHideTimes"] = hides;
     });
+    // The base's hint over a hide phase shows at the stage that gives one; without, it goes.
+    const StageSpec* hinted = nullptr;
+    int hintedStage = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (!level_.stages[k].hint.empty()) hinted = &level_.stages[k], hintedStage = static_cast<int>(k) + 1;
+    std::function<bool(Json&)> hint = [&](Json& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            Json& o = list[i];
+            if (o.value("id", "") == "stageHint") {
+                if (!hinted) {
+                    list.erase(i);
+                    return true;
+                }
+                if (Json* label = ComponentOf(o, "TextLabel")) (*label)["text"] = hinted->hint;
+                if (Json* when = ComponentOf(o, "FXOnHidePhase")) (*when)["stage"] = hintedStage;
+                return true;
+            }
+            if (o.contains("children") && hint(o["children"])) return true;
+        }
+        return false;
+    };
+    hint(objects);
+    if (!hinted)
+        if (Json* ui = ComponentOf(*FindId(objects, "gameUI"), "GameUIManager"))
+            if (ui->contains("onPhaseEnding")) {
+                Json calls = Json::array();
+                for (const Json& c : (*ui)["onPhaseEnding"])
+                    if (c.value("target", "").rfind("#stageHint/", 0) != 0) calls.push_back(c);
+                (*ui)["onPhaseEnding"] = calls;
+            }
     if (setting_->light) {
         for (Json& o : objects) {
             if (o.value("tag", "") == "MainCamera")
@@ -963,6 +1121,7 @@ Json Builder::Build(const Json& base) {
     if (problems_.size() > problemsBefore_) return {};
     Route();
     if (!RouteKeepsClear() || !PlanSeeker()) return {};
+    FrameHideShots(base);
     Json groundSlot = Ground();
     if (!ExtentHolds()) return {};
 
@@ -977,8 +1136,6 @@ Json Builder::Build(const Json& base) {
             std::string name = p.kind + (p.clue ? " Clue" : " Prop") + std::to_string(k + 1) + "_" + std::to_string(j++);
             clues.push_back(Prop(name, p.kind, at, leg.heading + p.yaw));
             props_.push_back(at);
-            propKinds_.push_back(p.kind);
-            propLines_.push_back(p.line);
         }
     }
 
@@ -1020,7 +1177,7 @@ Json Builder::Build(const Json& base) {
     seekerTriggers.push_back(Trigger("TurnBack", "Back", turnBack_ + Up(1), turnBackSize_, finalHeading_));
 
     // The vehicle waits on the cross road and drives off to the right of the route's end. A
-    // route that ends heading north keeps the world-X drive of the Parts.
+    // route that ends heading north keeps the vehicle's own drive along world X.
     const Json& protos = base["prototypes"];
     Json vehicle = protos.contains("vehicle") ? protos["vehicle"] : Json{{"name", "Vehicle"}, {"components", Json::array({Json{{"type", "VehicleManager"}, {"speed", 6}}})}};
     vehicle["position"] = Vec(final_ + ff * 2 - fr * 4);
@@ -1040,12 +1197,21 @@ Json Builder::Build(const Json& base) {
         for (const Json& b : protos["fireworks"]) bursts.push_back(Placed(b, final_, finalHeading_));
     fireworks["children"] = bursts;
 
-    // The shots of each stage stand where the Parts' first stage has them, turned with the leg.
+    // The shots of each stage stand where the original first stage has them, turned with the leg.
     Json stageShots = Json::array(), stageDirections = Json::array(), stageVcams = Json::array(), endShots = Json::array();
     for (size_t k = 0; k < n; ++k) {
         int number = static_cast<int>(k) + 1;
         if (protos.contains("stageShots"))
-            for (const Json& p : protos["stageShots"]) stageShots.push_back(Placed(Numbered(p, number), legs_[k].stop, legs_[k].heading));
+            for (const Json& p : protos["stageShots"]) {
+                stageShots.push_back(Placed(Numbered(p, number), legs_[k].stop, legs_[k].heading));
+                ShotPose framed = p.value("id", "") == "noHide{n}" ? FrameNoHideShot(k, p) : ShotPose{};
+                if (p.value("id", "") == "hide{n}" && k < hideShots_.size()) framed = hideShots_[k];
+                if (framed.found) {
+                    const ShotPose& pose = framed;
+                    stageShots.back()["position"] = Vec({pose.position.x, pose.position.y, pose.position.z});
+                    stageShots.back()["rotation"] = Json::array({Num(pose.pitch), Num(std::fmod(pose.yaw + 720, 360)), 0});
+                }
+            }
         if (protos.contains("stageDirections"))
             for (const Json& p : protos["stageDirections"]) stageDirections.push_back(Numbered(p, number));
         if (protos.contains("stageVcams"))
@@ -1070,7 +1236,6 @@ Json Builder::Build(const Json& base) {
     slots["fireworks"] = Json::array({fireworks});
     slots["clues"] = clues.empty() ? Json::array() : Json::array({Group("Clues", clues)});
     slots["cards"] = Cards(base["prototypes"]["card"], base["prototypes"]);
-    if (!CluesHold()) return {};
 
     std::set<std::string> used;
     // Any array of the base may hold slots: objects, children, components, lists of a field.

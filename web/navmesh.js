@@ -7,6 +7,10 @@
   const WALK_FLAG = 1;
   const MAX_PATH_POLYS = 512;
   const TESS_WALL_EDGES = 1;
+  // A ray that reaches its end reports t as the largest float.
+  const FLT_MAX = 3.4028234663852886e38;
+  // Bytes into a ray's hit record of its polygon list: t, the hit normal, the edge index.
+  const RAYCAST_HIT_PATH = 4 + 12 + 4;
 
   function HsNavigation(R) {
     const recast = new R.Recast();
@@ -126,6 +130,32 @@
       return r ? r.slice(1) : null;
     }
 
+    // The polygons a ray from `start` crosses on its way to `end`, written into `polys`; their
+    // count when it reaches the end's polygon unobstructed, else 0. The ray's hit record points
+    // at a list of its own: it is pointed at `polys`' storage (its field after the hit normal
+    // and edge index), and a record that does not read back what was put there is not used.
+    function straightCorridor(m, startRef, start, end, endRef, polys) {
+      const hit = new R.dtRaycastHit();
+      try {
+        polys.resize(MAX_PATH_POLYS);
+        view(polys, 'HEAPU32', 1)[0] = 0x5eed;
+        R.HEAPU32[(hit.ptr + RAYCAST_HIT_PATH) >> 2] = polys.getDataPointer();
+        hit.set_maxPath(MAX_PATH_POLYS);
+        if (hit.get_path(0) !== 0x5eed) return 0;
+        const st = m.query.raycast(startRef, start, end, m.filter, 0, hit, 0);
+        const n = hit.get_pathCount();
+        if (detour.statusFailed(st) || hit.get_t() < FLT_MAX || n === 0 || hit.get_path(n - 1) !== endRef) return 0;
+        // The list's storage is given anew on a resize: the corridor is copied back into it.
+        const corridor = view(polys, 'HEAPU32', n).slice();
+        polys.resize(n);
+        view(polys, 'HEAPU32', n).set(corridor);
+        return n;
+      } finally {
+        R.HEAPU32[(hit.ptr + RAYCAST_HIT_PATH) >> 2] = 0;
+        R.destroy(hit);
+      }
+    }
+
     function path(id, from, to, reachY, maxCorners) {
       const m = meshes.get(id);
       if (!m) return null;
@@ -147,9 +177,16 @@
       const corners = new R.FloatArray(), flags = new R.UnsignedCharArray(), refs = new R.UnsignedIntArray();
       const count = new R.IntRef();
       try {
-        const st = m.query.findPath(s[0], e[0], start, end, m.filter, polys, MAX_PATH_POLYS);
-        const n = polys.get_size();
-        if (detour.statusFailed(st) || n === 0) return null;
+        // Between two points in sight of each other the segment is the shortest way, and the
+        // search, which prices steps between polygons from their shared edges' midpoints, can
+        // come out with a detour round a house beside a straight lane: the ray goes first.
+        let n = straightCorridor(m, s[0], start, end, e[0], polys);
+        if (!n) {
+          polys.resize(MAX_PATH_POLYS);
+          const st = m.query.findPath(s[0], e[0], start, end, m.filter, polys, MAX_PATH_POLYS);
+          n = polys.get_size();
+          if (detour.statusFailed(st) || n === 0) return null;
+        }
         const last = polys.get_data(n - 1);
         let partial = false;
         if (last !== e[0]) {

@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml',
 };
 
 export function serve(dir, host, port) {
@@ -19,16 +20,29 @@ export function serve(dir, host, port) {
     let file = path.join(root, name);
     if (file !== root && !file.startsWith(root + path.sep)) return res.writeHead(403).end();
     if (name.endsWith('/')) file = path.join(file, 'index.html');
-    fs.readFile(file, (err, body) => {
-      if (err) return res.writeHead(404, { 'content-type': 'text/plain' }).end('not found\n');
-      const headers = { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache' };
-      // A phone on a home network fetches a third of the bytes this way.
-      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-        body = zlib.gzipSync(body, { level: 6 });
-        headers['content-encoding'] = 'gzip';
-      }
-      res.writeHead(200, headers);
-      res.end(body);
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) return res.writeHead(404, { 'content-type': 'text/plain' }).end('not found\n');
+      // Revalidated on every use: a new build is seen at once, and an unchanged file costs a
+      // round trip but no bytes.
+      const etag = `"${st.size.toString(36)}-${Math.floor(st.mtimeMs).toString(36)}"`;
+      const headers = { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache', etag, vary: 'accept-encoding' };
+      if (req.headers['if-none-match'] === etag) return res.writeHead(304, headers).end();
+      // The build keeps a Brotli copy of each file beside it (a fifth smaller than gzip's for
+      // the game's code); anything else is gzipped on the way.
+      const accepts = req.headers['accept-encoding'] || '';
+      const br = file + '.br';
+      const send = (body, encoding) => {
+        if (encoding) headers['content-encoding'] = encoding;
+        res.writeHead(200, headers);
+        res.end(req.method === 'HEAD' ? undefined : body);
+      };
+      if (/\bbr\b/.test(accepts) && fs.existsSync(br) && fs.statSync(br).mtimeMs >= st.mtimeMs)
+        return fs.readFile(br, (e, body) => (e ? res.writeHead(500).end() : send(body, 'br')));
+      fs.readFile(file, (e, body) => {
+        if (e) return res.writeHead(500).end();
+        if (/\bgzip\b/.test(accepts)) send(zlib.gzipSync(body, { level: 6 }), 'gzip');
+        else send(body, null);
+      });
     });
   });
   return new Promise((resolve) => server.listen(Number(port), host, () => resolve(server)));

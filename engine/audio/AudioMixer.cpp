@@ -9,6 +9,8 @@ std::vector<std::string> AudioMixer::Build() {
     std::vector<std::string> problems;
     built_.clear();
     exposed_.clear();
+    // For each entry of `groups`, its built group, or null for an entry refused by its name.
+    std::vector<AudioMixerGroup*> builtFor(groups.size(), nullptr);
     for (size_t i = 0; i < groups.size(); ++i) {
         bool dup = false;
         for (const auto& g : built_) dup = dup || g->Name() == groups[i].name;
@@ -19,22 +21,24 @@ std::vector<std::string> AudioMixer::Build() {
         }
         auto g = std::make_unique<AudioMixerGroup>(*this, groups[i].name, static_cast<int>(built_.size()));
         g->volumeDb_ = groups[i].volume;
+        builtFor[i] = g.get();
         built_.push_back(std::move(g));
     }
-    // Parents may only name groups listed earlier, which also rules out cycles.
-    for (size_t i = 0, b = 0; i < groups.size() && b < built_.size(); ++i) {
-        if (built_[b]->Name() != groups[i].name) continue;
-        AudioMixerGroup& g = *built_[b];
+    // Parents may only name groups listed earlier, which also rules out cycles. An entry refused
+    // for its name has its parent checked too, so that the file's every problem is listed.
+    for (size_t i = 0; i < groups.size(); ++i) {
+        AudioMixerGroup* g = builtFor[i];
+        AudioMixerGroup* parent = nullptr;
         if (!groups[i].parent.empty()) {
-            for (size_t k = 0; k < b; ++k)
-                if (built_[k]->Name() == groups[i].parent) g.parent_ = built_[k].get();
-            if (!g.parent_)
+            for (size_t k = 0; k < i; ++k)
+                if (builtFor[k] && builtFor[k]->Name() == groups[i].parent) parent = builtFor[k];
+            if (!parent)
                 problems.push_back("/groups/" + std::to_string(i) + "/parent: no group \"" + groups[i].parent +
                                    "\" listed before this one");
-        } else if (b > 0) {
-            g.parent_ = built_[0].get();
+        } else if (g && g != built_[0].get()) {
+            parent = built_[0].get();
         }
-        ++b;
+        if (g) g->parent_ = parent;
     }
     for (size_t i = 0; i < exposedParameters.size(); ++i) {
         const auto& p = exposedParameters[i];

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -33,6 +34,27 @@ AudioOutput gOutput = AudioOutput::Loopback;
 // OpenAL Soft reads its settings and starts its backends once, at the first call into it.
 bool gLibraryStarted = false;
 
+// A process outside a login session (no XDG_RUNTIME_DIR: a root shell, a container, CI) that
+// opens the sound card would have the sound server's client make a runtime folder of its own in
+// the temporary directory and leave it there; it is given one of the game's, removed at exit.
+#if !defined(__EMSCRIPTEN__)
+std::string gSoundRuntimeDir;
+void RemoveSoundRuntimeDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(gSoundRuntimeDir, ec);
+}
+void GiveSoundServerClientARuntimeDir() {
+    for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH"})
+        if (const char* value = std::getenv(name); value && *value) return;
+    std::error_code ec;
+    std::string dir = (std::filesystem::temp_directory_path(ec) / "hideseek-sound-XXXXXX").string();
+    if (ec || !mkdtemp(dir.data())) return;
+    gSoundRuntimeDir = dir;
+    setenv("PULSE_RUNTIME_PATH", dir.c_str(), 1);
+    std::atexit(RemoveSoundRuntimeDir);
+}
+#endif
+
 // The first call into OpenAL in this process goes through here. A process that only ever mixes
 // on the loopback device starts no playback backend at all: the sound server's client would
 // otherwise connect, or spawn a server, and leave its runtime folders behind.
@@ -40,6 +62,9 @@ void StartLibrary() {
     if (gLibraryStarted) return;
     gLibraryStarted = true;
     if (gOutput == AudioOutput::Loopback) setenv("ALSOFT_DRIVERS", "null", 1);
+#if !defined(__EMSCRIPTEN__)
+    else GiveSoundServerClientARuntimeDir();
+#endif
 }
 
 // While a device is opened, the sound libraries below (OpenAL's backends, the ALSA library,
@@ -194,8 +219,11 @@ const char* AudioSystem::OpenLoopback() {
 AudioSystem::~AudioSystem() {
     if (!context_) return;
     MakeCurrent();
-    for (auto& [s, v] : voices_) Release(v);
-    for (Buffer& b : buffers_) alDeleteBuffers(1, &b.buffer);
+    for (auto& [s, v] : voices_) GiveBack(v);
+    for (Buffer& b : buffers_) {
+        for (ALuint source : b.idle) alDeleteSources(1, &source);
+        alDeleteBuffers(1, &b.buffer);
+    }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(Ctx(context_));
     alcCloseDevice(Dev(device_));
@@ -212,34 +240,24 @@ void AudioSystem::Register(SoundSource& s) {
         // The frame's copy grows with the list here, never while a frame copies it.
         if (advancing_.capacity() < sources_.capacity()) advancing_.reserve(sources_.capacity());
     }
-    // The voice, and its OpenAL source, are made once for the source's life: a pooled voice
-    // enabled again mid-game finds them waiting.
-    Voice& v = voices_[&s];
-    if (context_ && !v.source) {
-        MakeCurrent();
-        alGenSources(1, &v.source);
-        if (v.source) alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-    }
+    // The voice is made once for the source's life: a pooled voice enabled again mid-game
+    // finds it waiting.
+    voices_[&s];
 }
 
 void AudioSystem::Unregister(SoundSource& s) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
     auto it = voices_.find(&s);
     if (it == voices_.end() || !it->second.playing) return;
-    if (context_) {
-        MakeCurrent();
-        alSourceStop(it->second.source);
-    }
-    it->second.playing = false;
+    if (context_) MakeCurrent();
+    GiveBack(it->second);
 }
 
 void AudioSystem::Forget(SoundSource& s) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
     if (auto it = voices_.find(&s); it != voices_.end()) {
-        if (context_) {
-            MakeCurrent();
-            Release(it->second);
-        }
+        if (context_) MakeCurrent();
+        GiveBack(it->second);
         voices_.erase(it);
     }
 }
@@ -257,27 +275,52 @@ void AudioSystem::ComponentDestroyed(Component& c) {
     else if (auto* l = dynamic_cast<AudioListener*>(&c)) Unregister(*l);
 }
 
-void AudioSystem::Release(Voice& v) {
+void AudioSystem::GiveBack(Voice& v) {
     if (v.source) {
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);
-        alDeleteSources(1, &v.source);
+        if (context_) alSourceStop(v.source);
+        buffers_[v.buffer].idle.push_back(v.source);
     }
     v = Voice{};
+}
+
+void AudioSystem::MakeSource(Buffer& b) {
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (!source) return;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(b.buffer));
+    // Room for every source of the clip to come back idle, made with the source.
+    if (b.idle.capacity() < ++b.made) b.idle.reserve(2 * b.made);
+    b.idle.push_back(source);
+}
+
+unsigned int AudioSystem::TakeSource(Buffer& b) {
+    if (b.idle.empty()) MakeSource(b);
+    if (b.idle.empty()) return 0;
+    ALuint source = b.idle.back();
+    b.idle.pop_back();
+    return source;
 }
 
 void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
     if (!clip || !context_) return;
     MakeCurrent();
-    BufferFor(clip);
+    long i = BufferFor(clip);
+    if (i < 0) return;
+    Buffer& b = buffers_[static_cast<size_t>(i)];
+    while (b.made < kPreparedSourcesPerClip) {
+        size_t before = b.made;
+        MakeSource(b);
+        if (b.made == before) break;  // no more sources to be had
+    }
 }
 
-unsigned int AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
+long AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
     // A scene has a few dozen clips at most: a short list, searched only when a voice changes
     // its clip, keeps a first playback from allocating a node.
-    for (const Buffer& b : buffers_)
-        if (b.clip == clip) return b.buffer;
-    if (!clip->LoadAudioData() || clip->Data().empty()) return 0;
+    for (size_t i = 0; i < buffers_.size(); ++i)
+        if (buffers_[i].clip == clip) return buffers_[i].buffer ? static_cast<long>(i) : -1;
+    if (!clip->LoadAudioData() || clip->Data().empty()) return -1;
     // An error left by an earlier call (a source refused when too many exist) is not this one.
     alGetError();
     ALuint b = 0;
@@ -291,29 +334,25 @@ unsigned int AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
         Log::Error(clip->Path().empty() ? clip->Name() : clip->Path(), ": OpenAL refused the sound's samples");
         b = 0;
     }
-    buffers_.push_back(Buffer{clip, b});
-    return b;
+    buffers_.push_back(Buffer{clip, b, {}, 0});
+    return b ? static_cast<long>(buffers_.size() - 1) : -1;
 }
 
 void AudioSystem::Sync(SoundSource& s, Voice& v, double start) {
     if (start < 0) {
-        if (v.playing) alSourceStop(v.source);
-        v.playing = false;
+        GiveBack(v);
         return;
-    }
-    if (!v.source) {
-        // Registered before the context existed: made now, once.
-        alGenSources(1, &v.source);
-        if (!v.source) return;
-        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
     }
     const std::shared_ptr<AudioClip>& clip = s.clip.Shared();
     bool restart = s.StartedThisFrame() || !v.playing;
-    if (v.clip != clip.get()) {
-        ALuint b = BufferFor(clip);
-        if (!b) return;
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(b));
+    if (v.clip != clip.get() || !v.source) {
+        GiveBack(v);
+        if (!clip) return;
+        long i = BufferFor(clip);
+        if (i < 0) return;
+        v.source = TakeSource(buffers_[static_cast<size_t>(i)]);
+        if (!v.source) return;
+        v.buffer = static_cast<size_t>(i);
         v.clip = clip.get();
         restart = true;
     }

@@ -52,9 +52,12 @@ public:
     void Register(SoundSource& s);
     void Unregister(SoundSource& s);
     void Forget(SoundSource& s);
-    // Makes the clip's OpenAL buffer now (reading its samples if need be), so that its first
-    // playback makes nothing. A clip that cannot be read was logged and stays silent.
+    // Makes the clip's OpenAL buffer and a few sources holding it now (reading its samples if
+    // need be), so that its playbacks make nothing. A clip that cannot be read was logged and
+    // stays silent.
     void Prepare(const std::shared_ptr<AudioClip>& clip);
+    // Sources made for a clip when it is prepared: as many voices as play one clip at once.
+    static constexpr size_t kPreparedSourcesPerClip = 4;
     void Register(AudioListener& l);
     void Unregister(AudioListener& l);
 
@@ -72,23 +75,34 @@ public:
     void SetCapture(MixCapture* capture) { capture_ = capture; }
 
 private:
+    // A voice borrows one of its clip's sources while it sounds. A source keeps the buffer it
+    // was given when it was made: giving a source another buffer rebuilds its queue, which
+    // allocates in OpenAL (1.24), where handing a voice another source costs nothing.
     struct Voice {
         unsigned int source = 0;
         const AudioClip* clip = nullptr;
+        size_t buffer = 0;  // buffers_ index of clip, while source is set
         bool playing = false;
     };
     struct Buffer {
         std::shared_ptr<AudioClip> clip;
         unsigned int buffer = 0;
+        std::vector<unsigned int> idle;  // sources holding this buffer, lent to no voice
+        size_t made = 0;                 // sources made for it, idle or lent
     };
     // The system's default output device, as the window plays through it.
     bool OpenDevice();
     // Null once the loopback device is open; otherwise the one line saying why it is not.
     const char* OpenLoopback();
     void MakeCurrent() const;
-    unsigned int BufferFor(const std::shared_ptr<AudioClip>& clip);
+    // buffers_ index of the clip's buffer, made if need be; -1 when it cannot be played.
+    long BufferFor(const std::shared_ptr<AudioClip>& clip);
+    // A source holding the buffer's samples: an idle one, or one made now.
+    unsigned int TakeSource(Buffer& b);
+    void MakeSource(Buffer& b);
     void Sync(SoundSource& s, Voice& v, double start);
-    void Release(Voice& v);
+    // Stops the voice and gives its source back to its clip.
+    void GiveBack(Voice& v);
 
     void* device_ = nullptr;
     void* context_ = nullptr;

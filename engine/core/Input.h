@@ -56,6 +56,12 @@ public:
     }
     Vec2 PointerPosition() const { return pointerPos_; }
     bool PointerHeld() const { return pointerHeld_; }
+    // A platform a player first meets by touch (a phone's browser) says so once at start-up, so
+    // that the first prompts ask for a tap before any input came.
+    void SetTouchFirst(bool touchFirst) { touchFirst_ = touchFirst; }
+    bool TouchFirst() const { return touchFirst_; }
+    // Pointer ids above 0 are fingers on a touch screen; 0 is the mouse.
+    static bool IsTouch(const PointerEvent& e) { return e.pointerId > 0; }
 
 private:
     static size_t Index(Key k) { return static_cast<size_t>(k) < kCount ? static_cast<size_t>(k) : 0; }
@@ -67,6 +73,7 @@ private:
     bool wentUp_[kCount] = {};
     Vec2 pointerPos_;
     bool pointerHeld_ = false;
+    bool touchFirst_ = false;
 };
 
 } // namespace hs

@@ -23,6 +23,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, uint32_t hooks) {
     ref.owner_ = this;
     ref.hooks_ = hooks;
     components_.push_back(std::move(c));
+    if (hooks & kHookTriggerContact) contactListeners_.push_back(&ref);
     world_->ComponentAttached(ref);
     return ref;
 }

@@ -88,6 +88,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Those of them that take trigger contacts, in the same order: a contact reaches them
+    // without a look at the rest, however many colliders the object carries.
+    const std::vector<Component*>& ContactListeners() const { return contactListeners_; }
     // "Parent/Child/Grandchild" from the root.
     std::string Path() const;
 
@@ -109,6 +112,7 @@ private:
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> contactListeners_;
 };
 
 template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }

@@ -107,6 +107,29 @@ void World::MakeDead(Component& c) {
 void World::RunCreation(SceneObject& root) { RunActivation(root); }
 
 void World::RunActivation(SceneObject& o) {
+    ++activationDepth_;
+    ActivateTree(o);
+    if (--activationDepth_ == 0) RunAfterActivation();
+}
+
+void World::RunAfterActivation() {
+    // In order; a call may show more objects, whose own calls join the end of the list.
+    while (!afterActivation_.empty()) {
+        AfterActivationCall call = afterActivation_.front();
+        afterActivation_.erase(afterActivation_.begin());
+        if (Component* c = call.component.Get(); c && !c->deleted_) InvokeHook(*c, "after activation", [&] { call.then(*c); });
+    }
+}
+
+void World::AfterActivation(Component& c, void (*then)(Component&)) {
+    if (activationDepth_ == 0) {
+        then(c);
+        return;
+    }
+    afterActivation_.push_back({Ref<Component>(&c), then});
+}
+
+void World::ActivateTree(SceneObject& o) {
     if (!o.activeInHierarchy_ || o.destroyRequested_) return;
     Ref<SceneObject> self(o);
     // Index loops: a hook may add components or children.
@@ -123,7 +146,7 @@ void World::RunActivation(SceneObject& o) {
     }
     auto& children = o.transform_->children_;
     for (size_t i = 0; i < children.size(); ++i) {
-        RunActivation(children[i]->Owner());
+        ActivateTree(children[i]->Owner());
         if (!self) return;
     }
 }
@@ -162,8 +185,11 @@ void World::Construction::Finish() {
     finished_ = true;
     --world_.constructionDepth_;
     if (world_.constructionDepth_ > 0) return;
+    // One activation for the whole pass: what runs after it sees every root made live.
+    ++world_.activationDepth_;
     for (auto& r : roots_)
         if (r) world_.RunCreation(*r);
+    if (--world_.activationDepth_ == 0) world_.RunAfterActivation();
     world_.SettleOutsideFrame();
 }
 
@@ -300,6 +326,7 @@ void World::CollectGarbage() {
     std::erase_if(physicsList_, dead);
     for (auto& o : objects_) {
         if (o->destroyRequested_) continue;
+        std::erase_if(o->contactListeners_, [](const Component* c) { return c->deleted_; });
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->deleted_; });
     }
     // Children are detached before their parents are freed, so no freed transform is reached.

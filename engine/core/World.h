@@ -179,6 +179,11 @@ public:
     }
     // Inside a frame or a hook destruction waits for a safe point.
     bool MustDefer() const { return inFrame_ || hookDepth_ > 0; }
+    // Calls `then(c)` once the activation now running (an object shown, a scene or template
+    // built) has run the creation and enable hooks of everything it brings to life, so that a
+    // component can reach siblings and children made live by the same activation; at once when
+    // no activation runs. Skipped when `c` is gone by then.
+    void AfterActivation(Component& c, void (*then)(Component&));
 
     // Internal to SceneObject and Component.
     void ComponentAttached(Component& c);
@@ -190,6 +195,8 @@ public:
 
 private:
     void AddSystem(int slot, std::unique_ptr<WorldSystem> s);
+    void ActivateTree(SceneObject& o);
+    void RunAfterActivation();
     // Runs f between the probe's Enter and Leave when there is a probe.
     template <class F> void Probed(FramePass pass, const WorldSystem* system, F&& f) {
         if (!probe_) return f();
@@ -247,6 +254,12 @@ private:
     uint64_t sceneLoads_ = 0;
     int constructionDepth_ = 0;
     int hookDepth_ = 0;
+    int activationDepth_ = 0;
+    struct AfterActivationCall {
+        Ref<Component> component;
+        void (*then)(Component&);
+    };
+    std::vector<AfterActivationCall> afterActivation_;
     bool inFrame_ = false;
     bool garbage_ = false;
     bool tearingDown_ = false;

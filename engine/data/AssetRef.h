@@ -32,8 +32,10 @@ private:
 
 template <class T> struct FieldCodec<AssetRef<T>> {
     static bool Read(const Json& j, AssetRef<T>& out, ReadContext& ctx) {
-        if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) { out.Reset(); return true; }
+        if (j.is_null()) { out.Reset(); return true; }
         if (!j.is_string()) { ctx.Fail("expected an asset path or resource name"); return false; }
+        // An empty name reads as a slip, not as "none": the run would go on without the asset.
+        if (j.get_ref<const std::string&>().empty()) { ctx.Fail("an empty asset name (no asset is written null)"); return false; }
         auto a = ctx.LoadAsset(j.get<std::string>(), typeid(T),
                                [](const Asset* p) { return dynamic_cast<const T*>(p) != nullptr; });
         if (!a) return false;

@@ -8,9 +8,14 @@
 
 #include "engine/data/DataLimits.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 namespace hs {
 
@@ -67,7 +72,11 @@ public:
     bool start_object(std::size_t n) { return Open(false) && dom_.start_object(n); }
     bool key(Json::string_t& k) {
         if (!FitsString(k, "key")) return false;
-        stack_.back().key = k;
+        Top().key = k;
+        if (!FirstTime(Top(), k)) {
+            Problem(Pointer(), "the key \"" + EchoText(k) + "\" is given twice in one object");
+            return false;
+        }
         return dom_.key(k);
     }
     bool end_object() { return Close() && dom_.end_object(); }
@@ -90,26 +99,51 @@ public:
 
 private:
     struct Frame {
-        bool array;
+        bool array = false;
         size_t next = 0;  // in a list: the index of the value being read
         std::string key;  // in an object: the key of the value being read
+        // The object's keys so far: a short list, and a hash set once it is long, so that an
+        // object of a million keys is read in linear time.
+        std::vector<std::string> keys;
+        std::unordered_set<std::string> manyKeys;
     };
+
+    // A second value for one key would silently replace the first: the later one is refused.
+    static bool FirstTime(Frame& f, const std::string& k) {
+        constexpr size_t kShortList = 16;
+        if (f.keys.size() < kShortList) {
+            if (std::find(f.keys.begin(), f.keys.end(), k) != f.keys.end()) return false;
+            f.keys.push_back(k);
+            return true;
+        }
+        if (f.manyKeys.empty()) f.manyKeys.insert(f.keys.begin(), f.keys.end());
+        return f.manyKeys.insert(k).second;
+    }
+
+    Frame& Top() { return stack_[depth_ - 1]; }
 
     // A scalar value was read: the list it is in moves on.
     bool Value() {
-        if (!stack_.empty() && stack_.back().array) ++stack_.back().next;
+        if (depth_ > 0 && Top().array) ++Top().next;
         return true;
     }
     bool Open(bool array) {
-        if (stack_.size() >= static_cast<size_t>(limits::kNestingDepth)) {
+        if (depth_ >= static_cast<size_t>(limits::kNestingDepth)) {
             Problem(Pointer(), "lists and objects nested more than " + std::to_string(limits::kNestingDepth) + " deep");
             return false;
         }
-        stack_.push_back({array, 0, {}});
+        // Frames are kept for the next list or object at their depth, with their room.
+        if (depth_ == stack_.size()) stack_.emplace_back();
+        Frame& f = stack_[depth_++];
+        f.array = array;
+        f.next = 0;
+        f.key.clear();
+        f.keys.clear();
+        if (!f.manyKeys.empty()) f.manyKeys = {};  // clearing would cost its buckets each time
         return true;
     }
     bool Close() {
-        stack_.pop_back();
+        --depth_;
         return Value();
     }
     bool FitsString(const std::string& s, const char* what) {
@@ -120,7 +154,8 @@ private:
     }
     std::string Pointer() const {
         std::string r;
-        for (const Frame& f : stack_) {
+        for (size_t i = 0; i < depth_; ++i) {
+            const Frame& f = stack_[i];
             r += '/';
             r += f.array ? std::to_string(f.next) : PointerSegment(f.key);
         }
@@ -133,6 +168,7 @@ private:
     std::string file_;
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
     std::vector<Frame> stack_;
+    size_t depth_ = 0;  // frames of stack_ in use
     std::string error_;
 };
 
@@ -187,6 +223,21 @@ bool ReadDataFile(const std::string& path, size_t maxBytes, std::string& text, s
     // A file that grew since is read only up to the size it had.
     text.resize(static_cast<size_t>(in.gcount()));
     return true;
+}
+
+bool LeadsOutOf(const std::string& folder, const std::string& path) {
+    auto real = [](const std::string& p) {
+        std::string r;
+        if (char* resolved = ::realpath(p.c_str(), nullptr)) {
+            r = resolved;
+            std::free(resolved);
+        }
+        return r;
+    };
+    std::string file = real(path), root = real(folder);
+    if (file.empty() || root.empty()) return false;
+    if (root.back() != '/') root += '/';
+    return file.compare(0, root.size(), root) != 0;
 }
 
 bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& problems) {

@@ -50,6 +50,13 @@ std::string ProblemLine(std::string_view line);
 // a regular file", "is larger than ... bytes") otherwise.
 bool ReadDataFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error);
 
+// Whether `path`, with every link in it followed, lies outside `folder` (whose own links are
+// followed too): a data folder's file or subfolder that is a link to elsewhere would let a name
+// reach any file. False for a path that does not exist; the read that follows says so.
+bool LeadsOutOf(const std::string& folder, const std::string& path);
+// What is said of such a file, after its name; it is never read.
+inline constexpr const char* kLeadsOutMessage = "leads out of the data folder through a link";
+
 // Parses JSON text within the limits above. On a problem appends one line and returns false:
 // "file: /: line L, column C: ..." for a syntax error or a NUL byte, "file: /json/pointer: ..."
 // for a number beyond double range, nesting, a string or a file past its bound.

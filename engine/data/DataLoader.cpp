@@ -347,6 +347,10 @@ bool DocumentReader::ResolveTemplate(const std::string& nameOrPath, std::string&
         Fail("missing template \"" + nameOrPath + "\" (no file " + canonical + ")");
         return false;
     }
+    if (loader_.Outside(canonical)) {
+        Fail("template \"" + EchoText(nameOrPath) + "\" (" + canonical + ") " + kLeadsOutMessage);
+        return false;
+    }
     // A template that holds itself, directly or through others, would be built without end.
     if (loader_.Loading(canonical)) {
         std::string chain;
@@ -418,6 +422,8 @@ void DataLoader::ClearCaches() {
 std::string DataLoader::FullPath(const std::string& relativePath) const {
     return (fs::path(dataDir_) / relativePath).string();
 }
+
+bool DataLoader::Outside(const std::string& relativePath) const { return LeadsOutOf(dataDir_, FullPath(relativePath)); }
 
 bool DataLoader::Resolve(const std::string& nameOrPath, Kind kind, std::string& relativePath, std::string& error) const {
     if (nameOrPath.empty()) {
@@ -528,6 +534,10 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareScene(const std::string&
         problems.push_back(nameOrPath + ": /: " + error);
         return nullptr;
     }
+    if (Outside(rel)) {
+        problems.push_back(rel + ": /: " + kLeadsOutMessage);
+        return nullptr;
+    }
     if (!ReadDataFile(FullPath(rel), limits::kJsonFileBytes, text, error)) {
         problems.push_back(rel + ": /: " + (error == "no such file" ? "no such scene file in " + dataDir_ : error));
         return nullptr;
@@ -544,6 +554,10 @@ std::shared_ptr<const DataBlueprint> DataLoader::PrepareTemplate(const std::stri
         return nullptr;
     }
     if (auto it = templates_.find(rel); it != templates_.end()) return it->second;
+    if (Outside(rel)) {
+        problems.push_back(rel + ": /: " + kLeadsOutMessage);
+        return nullptr;
+    }
     if (!ReadDataFile(FullPath(rel), limits::kJsonFileBytes, text, error)) {
         problems.push_back(rel + ": /: " + (error == "no such file" ? "no such template file in " + dataDir_ : error));
         return nullptr;
@@ -576,6 +590,12 @@ std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, cons
             bool byName = rel != pathOrName;
             problems.push_back("\x01" + std::string(byName ? "missing resource \"" : "missing asset \"") + pathOrName +
                                "\" (no file " + rel + ")");
+            return nullptr;
+        }
+        if (Outside(rel)) {
+            bool byName = rel != pathOrName;
+            problems.push_back("\x01" + (byName ? "resource \"" + pathOrName + "\" (" + rel + ")" : "asset \"" + rel + "\"") + " " +
+                               kLeadsOutMessage);
             return nullptr;
         }
         bool isJson = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;

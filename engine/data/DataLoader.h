@@ -40,6 +40,9 @@ public:
     // that are absolute or contain ".." are refused.
     bool Resolve(const std::string& nameOrPath, Kind kind, std::string& relativePath, std::string& error) const;
     std::string FullPath(const std::string& relativePath) const;
+    // Whether the file a relative path names lies outside the data folder once its links are
+    // followed (LeadsOutOf); such a file is never read.
+    bool Outside(const std::string& relativePath) const;
 
     // Null, with every problem appended, when the file cannot be loaded.
     std::shared_ptr<const DataBlueprint> PrepareScene(const std::string& nameOrPath, std::vector<std::string>& problems);

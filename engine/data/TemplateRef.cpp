@@ -14,12 +14,16 @@ SceneObject* TemplateRef::Instantiate(World& world, Transform* parent) const {
 }
 
 bool FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& out, ReadContext& ctx) {
-    if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
+    if (j.is_null()) {
         out = TemplateRef();
         return true;
     }
     if (!j.is_string()) {
         ctx.Fail("expected a template name or path");
+        return false;
+    }
+    if (j.get_ref<const std::string&>().empty()) {
+        ctx.Fail("an empty template name (no template is written null)");
         return false;
     }
     std::string canonical;

@@ -348,6 +348,12 @@ struct PhysicsWorld::Impl {
     // still right since neither moved, so a pass costs what moved, not what exists.
     std::vector<ColliderEntry*> awake;
     uint64_t nextId = 1;
+    struct BodyOfSlot {
+        const SceneObject* object = nullptr;
+        RigidBody* body = nullptr;
+    };
+    std::vector<BodyOfSlot> bodyOf;  // see BodyOf
+    size_t bodyOfUsed = 0;
 
     // --- colliders ---------------------------------------------------------------------------
 
@@ -491,15 +497,45 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // The rigid body on `o` or its nearest parent carrying one, as Collider::AttachedRigidBody
+    // finds it, but looked up once per object in a pass: one object may carry thousands of
+    // colliders, and searching its components once per collider would make the pass grow with
+    // their square. The table is kept between passes (open addressing, keyed by the object) and
+    // grows only with the colliders, so a pass in play allocates nothing.
+    RigidBody* BodyOf(const SceneObject& o) {
+        BodyOfSlot* slot = FindSlot(o);
+        if (slot->object) return slot->body;
+        RigidBody* found = o.GetComponent<RigidBody>();
+        if (!found)
+            if (const Transform* p = o.GetTransform().Parent()) found = BodyOf(p->Owner());
+        // Past half full the table stops taking objects, and lookups go on unremembered.
+        if (bodyOfUsed * 2 < bodyOf.size()) {
+            *FindSlot(o) = {&o, found};  // the parents' lookups may have taken the slot found above
+            ++bodyOfUsed;
+        }
+        return found;
+    }
+    BodyOfSlot* FindSlot(const SceneObject& o) {
+        const size_t mask = bodyOf.size() - 1;
+        size_t i = (reinterpret_cast<uintptr_t>(&o) >> 4) * 0x9E3779B97F4A7C15ull & mask;
+        while (bodyOf[i].object && bodyOf[i].object != &o) i = (i + 1) & mask;
+        return &bodyOf[i];
+    }
+
     // Puts solid colliders on their bodies or in the simulation as static volumes, and notes
     // which body carries each collider.
     void RefreshMembership() {
         if (!membershipDirty) return;
         membershipDirty = false;
         for (auto& b : bodies) b->riders.clear();
+        size_t want = 64;
+        while (want < 4 * colliders.size()) want *= 2;
+        if (bodyOf.size() < want) bodyOf.resize(want);
+        std::fill(bodyOf.begin(), bodyOf.end(), BodyOfSlot{});
+        bodyOfUsed = 0;
         for (auto& up : colliders) {
             ColliderEntry& e = *up;
-            e.rigid = e.collider->AttachedRigidBody();
+            e.rigid = BodyOf(e.collider->Owner());
             BodyEntry* carrier = e.rigid ? e.rigid->entry_ : nullptr;
             if (carrier) carrier->riders.push_back(&e);
             BodyEntry* want = e.trigger ? nullptr : carrier;
@@ -867,16 +903,20 @@ struct PhysicsWorld::Impl {
         std::sort(startedIds.begin(), startedIds.end());
     }
 
-    static void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
+    // The listeners of the collider's object and of its body's. The body is the one the last
+    // membership pass noted, unless something changed what rides what since (a hook of this
+    // step, a body made or destroyed): every such change marks the membership for a new pass.
+    void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) const {
         auto add = [&](SceneObject& o) {
-            for (const auto& c : o.Components())
-                if ((c->Hooks() & kHookTriggerContact) && c->IsActiveAndEnabled()) out.emplace_back(c.get());
+            for (Component* c : o.ContactListeners())
+                if (c->IsActiveAndEnabled()) out.emplace_back(c);
         };
         add(self.Owner());
-        if (RigidBody* rb = self.AttachedRigidBody(); rb && &rb->Owner() != &self.Owner()) add(rb->Owner());
+        RigidBody* rb = self.entry_ && !membershipDirty ? self.entry_->rigid : self.AttachedRigidBody();
+        if (rb && &rb->Owner() != &self.Owner()) add(rb->Owner());
     }
 
-    // Runs only for pairs that started, so its lookups cost nothing on a quiet step.
+    // Runs only for pairs that started, and costs each what its two objects listen with.
     void Deliver(Ref<Collider> self, Ref<Collider> other) {
         if (!self || !other) return;
         receivers.clear();
@@ -955,6 +995,8 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
 // A collider moved under another parent may belong to another body now.
 void PhysicsWorld::HierarchyChanged(SceneObject&) { impl_->membershipDirty = true; }
+
+void PhysicsWorld::BodiesChanged() { impl_->membershipDirty = true; }
 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c.entry_) return;

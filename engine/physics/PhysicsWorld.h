@@ -65,6 +65,8 @@ public:
     void RemoveBody(RigidBody& b);
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
+    // Called by rigid bodies as they are made and destroyed, enabled or not.
+    void BodiesChanged();
 
     // Constraints in the simulation now.
     int LinkCount() const;

@@ -37,6 +37,14 @@ HS_COMPONENT(RigidBody) {
 RigidBody::RigidBody() = default;
 RigidBody::~RigidBody() = default;
 
+// A body belongs to the colliders below it whether it is enabled or not: as one comes or goes
+// the physics world looks again at which collider rides which body.
+void RigidBody::OnCreate() { GetWorld().System<PhysicsWorld>().BodiesChanged(); }
+
+void RigidBody::OnDestroy() {
+    if (auto* p = GetWorld().FindSystem<PhysicsWorld>()) p->BodiesChanged();
+}
+
 void RigidBody::OnEnable() { GetWorld().System<PhysicsWorld>().AddBody(*this); }
 
 void RigidBody::OnDisable() {

@@ -47,8 +47,10 @@ public:
     void AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier = 0.0f,
                            ForceMode mode = ForceMode::Force);
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend class PhysicsWorld;

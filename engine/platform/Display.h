@@ -26,6 +26,11 @@ public:
     float PixelScale() const { return windowWidth_ > 0 ? static_cast<float>(pixelWidth_) / windowWidth_ : 1.0f; }
     float Aspect() const { return pixelHeight_ > 0 ? static_cast<float>(pixelWidth_) / pixelHeight_ : 1.0f; }
     bool Visible() const { return visible_; }
+    // The share of the drawable's resolution the 3D scene is drawn at, in (0, 1]; the UI is
+    // always drawn at the full resolution, so text and buttons stay sharp while a slow device
+    // draws the world at fewer pixels.
+    float SceneScale() const { return sceneScale_; }
+    void SetSceneScale(float s) { sceneScale_ = s > 1.0f || !(s > 0.0f) ? 1.0f : s; }
 
     void SetSize(int pixelWidth, int pixelHeight, int windowWidth, int windowHeight) {
         pixelWidth_ = pixelWidth > 0 ? pixelWidth : 1;
@@ -47,6 +52,7 @@ private:
     int pixelWidth_ = kDefaultWidth, pixelHeight_ = kDefaultHeight;
     int windowWidth_ = kDefaultWidth, windowHeight_ = kDefaultHeight;
     bool visible_ = true;
+    float sceneScale_ = 1.0f;
     std::vector<std::function<void(bool)>> visibilityListeners_;
 };
 

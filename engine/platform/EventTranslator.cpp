@@ -7,7 +7,12 @@ namespace hs {
 
 EventTranslator::EventTranslator(World& world)
     : world_(world), display_(world.System<Display>()), windowWidth_(display_.WindowWidth()),
-      windowHeight_(display_.WindowHeight()), pixelWidth_(display_.PixelWidth()), pixelHeight_(display_.PixelHeight()) {}
+      windowHeight_(display_.WindowHeight()), pixelWidth_(display_.PixelWidth()), pixelHeight_(display_.PixelHeight()) {
+#if defined(__EMSCRIPTEN__)
+    // In a browser the game is played on phones first.
+    world.GetInput().SetTouchFirst(true);
+#endif
+}
 
 void EventTranslator::SetSizes(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight) {
     display_.SetSize(pixelWidth, pixelHeight, windowWidth, windowHeight);

@@ -8,8 +8,15 @@ FrameClock::FrameClock() : last_(SDL_GetPerformanceCounter()), lastPaced_(last_)
 
 float FrameClock::Clamp(float dt, bool resumed) {
     if (!(dt > 0)) return 0;
-    float limit = resumed ? kResumeDelta : kMaxDelta;
+    float limit = resumed ? kResumeDelta : kMaxFrameTime;
     return dt > limit ? limit : dt;
+}
+
+float FrameClock::Step(float dt, int i) {
+    float left = dt - kMaxDelta * static_cast<float>(i);
+    // What rounding leaves of a frame that was a whole number of steps is no step.
+    if (i >= kMaxStepsPerFrame || left <= 1e-6f) return 0;
+    return left > kMaxDelta ? kMaxDelta : left;
 }
 
 float FrameClock::Tick() {

@@ -1,7 +1,9 @@
 #pragma once
-// Real frame time from SDL's performance counter for the window loop. A frame never hands the
-// world more than kMaxDelta, and the first frame after the window comes back from being
-// hidden hands it at most one nominal frame, so a pause never turns into a jump. Where the
+// Real frame time from SDL's performance counter for the window loop. A frame hands the world
+// one step of at most kMaxDelta, or (where frames may be slow) its time in steps of at most
+// kMaxDelta, up to kMaxStepsPerFrame of them, so game time keeps up with real time down to a
+// few frames per second; either way a stall never turns into a jump, and the first frame after
+// the window comes back from being hidden hands it at most one nominal frame. Where the
 // buffer swap does not wait for the display (vsync not honoured, as under software GL), the
 // clock holds each frame to the display's refresh so the loop does not spin.
 #include <cstdint>
@@ -11,11 +13,16 @@ namespace hs {
 class FrameClock {
 public:
     static constexpr float kMaxDelta = 0.1f;
+    static constexpr int kMaxStepsPerFrame = 5;
+    static constexpr float kMaxFrameTime = kMaxDelta * kMaxStepsPerFrame;
     static constexpr float kResumeDelta = 1.0f / 60.0f;
 
     FrameClock();
-    // Seconds since the previous call (or construction), clamped.
+    // Seconds since the previous call (or construction), clamped to kMaxFrameTime.
     float Tick();
+    // The length of step `i` of a frame of `dt` seconds (as Tick gives them): whole steps of
+    // kMaxDelta first, then what is left; 0 once the frame's time is used up.
+    static float Step(float dt, int i);
     // The next Tick returns at most kResumeDelta.
     void Resume() { resumed_ = true; }
     // The clamping alone, for code that measures time itself.

@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "engine/platform/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterPose.h"
 #include "engine/render/Light.h"
@@ -483,8 +484,9 @@ Mat4 GLRenderer::ModelOf(const Transform& t) const {
     return m;
 }
 
-void GLRenderer::EnsureSceneTarget(int width, int height) {
-    if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return;
+void GLRenderer::EnsureSceneTarget(int width, int height, bool stretched) {
+    if (sceneFbo_ && sceneW_ == width && sceneH_ == height && sceneStretched_ == stretched) return;
+    sceneStretched_ = stretched;
     if (!sceneFbo_) {
         glGenFramebuffers(1, &sceneFbo_);
         glGenTextures(1, &sceneColor_);
@@ -503,8 +505,10 @@ void GLRenderer::EnsureSceneTarget(int width, int height) {
     sceneH_ = height;
     glBindTexture(GL_TEXTURE_2D, sceneColor_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Stretched over a larger target the scene is filtered; at its own size it is copied as is.
+    const GLint filter = stretched ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (samples_ > 0) {
@@ -541,7 +545,15 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
     alphaTex_ = -1;
     PrepareScene(world);
     Camera* cam = Camera::Main(world);
-    EnsureSceneTarget(width, height);
+    // The world may be drawn at fewer pixels than the target (a slow device holding its frame
+    // rate); the grading pass stretches it over the whole target and the UI is drawn at full size.
+    const float scale = world.System<Display>().SceneScale();
+    const int outW = width, outH = height;
+    if (scale < 1.0f) {
+        width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+        height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    }
+    EnsureSceneTarget(width, height, width != outW || height != outH);
 
     SceneLights lights;
     for (Light* l : RenderLists::Live<Light>(world)) {
@@ -580,7 +592,8 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         glUseProgram(program_);
         SetLights(lights);
         glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, viewProj.m);
-        glUniform2f(u_->viewport, static_cast<float>(width), static_cast<float>(height));
+        // Outlines are as wide in the target's pixels whatever the scene's scale.
+        glUniform2f(u_->viewport, static_cast<float>(outW), static_cast<float>(outH));
         glBindTexture(GL_TEXTURE_2D, whiteTex_);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -611,8 +624,8 @@ void GLRenderer::Render(World& world, int width, int height, unsigned target) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    Grade(world, target, width, height);
-    DrawUI(world, width, height);
+    Grade(world, target, outW, outH);
+    DrawUI(world, outW, outH);
     glBindVertexArray(0);
     glUseProgram(0);
 }

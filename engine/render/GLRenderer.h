@@ -99,7 +99,8 @@ private:
     // makes room in the frame's lists, so that what is first shown in play is drawn without
     // reading a file or growing a list.
     void PrepareScene(World& world);
-    void EnsureSceneTarget(int width, int height);
+    // `stretched`: the scene is drawn smaller than the target it is graded into.
+    void EnsureSceneTarget(int width, int height, bool stretched);
     void PlaceShadowBox(const Camera& cam, const SceneLights& lights);
     void ShadowPass();
     void SetLights(const SceneLights& lights);
@@ -130,6 +131,7 @@ private:
     unsigned msFbo_ = 0, msColor_ = 0;
     int samples_ = 0;  // 0: the scene is drawn straight into sceneFbo_
     int sceneW_ = 0, sceneH_ = 0;
+    bool sceneStretched_ = false;
     unsigned whiteTex_ = 0, fontTex_ = 0, particleTex_ = 0;
     std::map<MeshKind, GpuMesh> meshes_;
     std::map<std::string, unsigned> textures_;

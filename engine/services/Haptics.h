@@ -1,6 +1,7 @@
 #pragma once
 // Haptics stand-in. The desktop has nothing to vibrate, so a played pattern is recorded (and
 // printed as a verbose log line); pattern None is recorded as a request but makes no vibration.
+// In a phone's browser each recorded pattern also vibrates the phone (navigator.vibrate).
 // Process-wide, like the package it stands in for; tests read and reset the record, which holds
 // the last kKept calls (older ones are dropped, so it never grows while a game goes on).
 #include <cstddef>

@@ -54,6 +54,11 @@ const Table* Load(const std::string& code) {
     if (code.empty() || code.find_first_of("/\\.") != std::string::npos) return nullptr;
     std::string path = s.dataDir + "/localisation/" + code + ".json";
     std::string text, error;
+    if (LeadsOutOf(s.dataDir, path)) {
+        Log::Warning(path, ": /: ", kLeadsOutMessage);
+        s.broken[code] = true;
+        return nullptr;
+    }
     if (!ReadDataFile(path, limits::kJsonFileBytes, text, error)) {
         // A missing table falls back quietly; one that is there but unusable is said.
         if (error != "no such file") {

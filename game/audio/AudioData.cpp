@@ -24,10 +24,10 @@ void AudioData::OnLoaded(std::vector<std::string>&) {
         if (clip) clip->LoadAudioData();
 }
 
-AudioUnit* AudioData::Play(World& world) const { return AudioManager::Instance(world).Play(Shared(), Vec3(), 1.0f); }
+AudioUnit* AudioData::Play(World& world) const { return AudioManager::Instance(world).Play(Held(), Vec3(), 1.0f); }
 
 AudioUnit* AudioData::Play(World& world, Vec3 position) const {
-    return AudioManager::Instance(world).Play(Shared(), position, 1.0f);
+    return AudioManager::Instance(world).Play(Held(), position, 1.0f);
 }
 
 using MixerGroup = AudioData::MixerGroup;

@@ -41,10 +41,16 @@ public:
     float Pitch() const;
     float Delay() const;
 
-    // A shared reference to this descriptor; empty for one that no shared pointer owns (which
-    // then cannot be played).
+    // A shared reference to this descriptor; empty for one that no shared pointer owns.
     std::shared_ptr<const AudioData> Shared() const {
         return std::static_pointer_cast<const AudioData>(weak_from_this().lock());
+    }
+    // This descriptor as a voice holds it: shared, so that a voice keeps a descriptor its maker
+    // dropped, or, for one no shared pointer owns (a member, a local), a reference that owns
+    // nothing and allocates nothing; its owner then keeps it alive while its sounds play.
+    std::shared_ptr<const AudioData> Held() const {
+        if (auto shared = Shared()) return shared;
+        return std::shared_ptr<const AudioData>(std::shared_ptr<const AudioData>(), this);
     }
 
     // Reads the samples of its clips: a descriptor loaded with a scene is ready to be heard

@@ -82,7 +82,7 @@ AudioUnit* AudioManager::Play(std::shared_ptr<const AudioData> audioData, Vec3 p
 
 AudioUnit* AudioManager::Play(const std::string& name) {
     const AudioData* data = category ? (*category)[name] : nullptr;
-    return data ? Play(data->Shared(), Vec3(), 1.0f) : nullptr;
+    return data ? Play(data->Held(), Vec3(), 1.0f) : nullptr;
 }
 
 AudioUnit* AudioManager::GetIdleAudioUnit() {

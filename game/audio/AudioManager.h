@@ -5,9 +5,11 @@
 // on the first Instance read from the resource "SYS Audio Manager" and kept across scene
 // loads; the last manager created is the instance. The world owns the manager's object and
 // every voice; the manager holds handles to them.
-// The first Instance read also makes reservedAudioUnits spare voices from the template and the
-// buffers of the catalogue's clips, so that sounds started mid-game make nothing: a voice is
-// made then only when more sounds play at once than ever before and the spares are used up.
+// The first Instance read also makes the buffers of the catalogue's clips and, when the data
+// asks for them with reservedAudioUnits, spare voices from the template, so that sounds started
+// mid-game make nothing: a voice is made then only when more sounds play at once than ever
+// before and the spares are used up. Without spares every voice is made by the play that
+// first needs it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,7 +51,8 @@ public:
     std::shared_ptr<AudioMixerGroup> overlayBgmMixerGroup;
     std::shared_ptr<AudioMixerGroup> envMixerGroup;
     TemplateRef audioUnitPrefab;
-    int32_t reservedAudioUnits = 12;
+    // Voices made ahead at the first Instance read; none unless the data asks.
+    int32_t reservedAudioUnits = 0;
     // Every voice handed out so far, in the order they were first used.
     std::vector<Ref<AudioUnit>> audioUnits;
     // Finished voices waiting to be reused, oldest first. Short lists, so taking the front

@@ -67,8 +67,9 @@ void AudioUnit::SetIsPlaying(bool playing) {
     if (playing) {
         if (!audioData) return;
         playingTimer = 0;
-        // A fade-in starts at its ramp's first value: a first frame at full volume would
-        // defeat the fade.
+        // A sound that fades in starts quiet, at its ramp's first value, and not at full volume
+        // until the voice's first frame step takes the ramp over: that one loud frame is heard
+        // as a click before the fade.
         fadeVolumeMultiplier = audioData->fade.x > 0 ? 0 : 1;
         // A fade-out left over from the voice's last sound would cut this one short.
         isFadingOut = false;
@@ -109,6 +110,9 @@ void AudioUnit::OnAudioFinishPlaying() {
     // The caller's factor belongs to the sound that ends here; the voice's next sound would
     // otherwise play at a pitch its descriptor never asked for.
     pitch = 1;
+    // A descriptor held without ownership is only sure to live while its sound plays; the
+    // frame step of an idle voice must not read it after that.
+    if (audioData.use_count() == 0) audioData.reset();
     AudioManager& manager = AudioManager::Instance(GetWorld());
     if (!manager.enableRecycle) {
         GetWorld().Destroy(Owner());
@@ -129,10 +133,16 @@ void AudioUnit::OnUpdate() {
     const float dt = GetTime().deltaTime;
     const float fadeIn = audioData->fade.x, fadeOut = audioData->fade.y;
     if (source.IsPlaying()) {
+        const bool firstStep = playingTimer == 0;
         playingTimer += dt;
         if (Transform* t = target.Get()) SetPosition(t->Position());
         if (fadeIn > 0 && playingTimer < fadeIn) {
             fadeVolumeMultiplier = playingTimer / fadeIn;
+            ApplyVolume();
+        } else if (fadeIn > 0 && firstStep) {
+            // A fade-in no longer than the first frame is over by its end; left at the quiet
+            // start, the whole sound would be silent.
+            fadeVolumeMultiplier = 1;
             ApplyVolume();
         }
     }

@@ -99,11 +99,19 @@ EventCenter::List* EventCenter::Remove(List* value, const CallBackEntry& callBac
 void EventCenter::MakeRuns(List& list) {
     list.targets.clear();
     list.runs.clear();
-    for (const CallBackEntry& e : list.entries) {
-        auto at = static_cast<uint32_t>(list.targets.size());
-        list.targets.push_back(e.target);
-        if (!list.runs.empty() && list.runs.back().handler == e.handler) ++list.runs.back().count;
-        else list.runs.push_back({e.handler, FindCallBackLoop(e.handler), at, 1});
+    const auto& e = list.entries;
+    for (const CallBackEntry& entry : e) list.targets.push_back(entry.target);
+    for (size_t i = 0; i < e.size();) {
+        size_t j = i + 1;
+        while (j < e.size() && e[j].handler == e[i].handler) ++j;
+        auto first = static_cast<uint32_t>(i), count = static_cast<uint32_t>(j - i);
+        // A loop pays for itself only over two targets or more: one listener alone is called
+        // straight, as part of the plain run around it.
+        CallBackLoop loop = count >= 2 ? FindCallBackLoop(e[i].handler) : nullptr;
+        if (loop) list.runs.push_back({loop, first, count});
+        else if (!list.runs.empty() && !list.runs.back().loop) list.runs.back().count += count;
+        else list.runs.push_back({nullptr, first, count});
+        i = j;
     }
 }
 

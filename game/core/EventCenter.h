@@ -46,12 +46,13 @@ public:
         // The list stays alive for this call even if a listener replaces it in the table.
         Hold hold(list);
         void* const* targets = list->targets.data();
+        const CallBackEntry* entries = list->entries.data();
         for (const Run& r : list->runs) {
             if (r.loop) {
                 reinterpret_cast<typename CallBack<A...>::Loop>(r.loop)(targets + r.first, r.count, args...);
             } else {
-                for (uint32_t i = r.first; i < r.first + r.count; ++i)
-                    CallBack<A...>::Invoke(CallBackEntry{targets[i], r.handler}, args...);
+                const CallBackEntry* end = entries + r.first + r.count;
+                for (const CallBackEntry* e = entries + r.first; e != end; ++e) CallBack<A...>::Invoke(*e, args...);
             }
         }
     }
@@ -65,11 +66,11 @@ public:
 
 private:
     // An immutable listener list; the table holds one reference, each running broadcast one.
-    // Broadcast walks runs of consecutive listeners sharing a handler: one call of the handler's
-    // loop per run, over the run's targets.
+    // Broadcast walks runs of listeners: consecutive listeners sharing a handler that has a loop
+    // are one call of that loop over their targets; the listeners between such runs, each with
+    // a handler of its own, are one plain run called entry by entry, as a delegate loop does.
     struct Run {
-        void (*handler)();
-        CallBackLoop loop;  // null: the handler is called per target
+        CallBackLoop loop;  // null: a plain run, each entry's handler called with its target
         uint32_t first, count;
     };
     struct List {

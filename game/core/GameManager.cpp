@@ -104,6 +104,9 @@ void GameManager::BtnRestart() { ReloadLevel(); }
 void GameManager::BtnNext() {
     // A level played alone has no next one: it is played again.
     World& world = GetWorld();
+    // Presses landing in one frame (two fingers, a tape) are one press: the level they leave
+    // is already on its way out, and a second move on would skip a level and save that.
+    if (world.HasPendingSceneLoad()) return;
     if (CampaignPlay* campaign = CampaignPlay::Of(world)) world.LoadScene(campaign->Advance());
     else ReloadLevel();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -83,7 +84,7 @@ void PlayerController::OnTriggerContact(Collider& other) {
     GameManager* gm = GameManager::_instance.Get();
     const SceneObject& o = other.Owner();
     if (gm) {
-        if (IsStopOf(o, gm->currentSceneIndex)) {
+        if (IsStopHere(other.Owner(), gm->currentSceneIndex)) {
             if (anim) anim->SetBool("IsRun", false);
             if (gm->gameUI) gm->gameUI->SetActive(true);
             isGoNextScene = false;
@@ -95,6 +96,14 @@ void PlayerController::OnTriggerContact(Collider& other) {
         if ((gm = GameManager::_instance.Get())) gm->isGameSucceeded = true;
         Owner().SetActive(false);
     }
+}
+
+bool PlayerController::IsStopHere(SceneObject& trigger, int stage) {
+    StopMemo& m = stopMemo_;
+    const uint64_t frame = GetWorld().GetTime().frameCount;
+    if (m.object.Get() != &trigger || m.stage != stage || m.components != trigger.Components().size() || m.frame != frame)
+        m = {Ref<SceneObject>(trigger), stage, trigger.Components().size(), frame, IsStopOf(trigger, stage)};
+    return m.stop;
 }
 
 bool PlayerController::IsStopOf(const SceneObject& trigger, int stage) {

@@ -4,6 +4,8 @@
 // runs on, and wins at the escape trigger; when caught it shows the caught pose at the stage's
 // caught place. It reads no input: every change comes from the event bus or its own trigger
 // contacts. The scene owns the route points; the runner drives its own rigid body and animator.
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -32,8 +34,8 @@ public:
     void OnTriggerContact(Collider& other) override;
     void OnDestroy() override;
 
-    // Whether touching `trigger` stops the runner at `stage`: the Parts' names for stages 1 to
-    // 3, or a StageStop carrying the stage's number.
+    // Whether touching `trigger` stops the runner at `stage`: the fixed names "First", "Second"
+    // and "Third" for stages 1 to 3, or a StageStop carrying the stage's number.
     static bool IsStopOf(const SceneObject& trigger, int stage);
 
     bool IsCatched() const { return isCatched; }
@@ -48,6 +50,16 @@ private:
     void NotHide();
     // scenePoints entry `currentSceneIndex` − 1, when there is one.
     Ref<Transform> PointOfStage(int stage) const;
+    // IsStopOf, remembered for the last object within one frame: an object of many colliders
+    // makes a contact with each, and its components are searched once, not once per contact.
+    bool IsStopHere(SceneObject& trigger, int stage);
+    struct StopMemo {
+        Ref<SceneObject> object;
+        int stage = 0;
+        size_t components = 0;
+        uint64_t frame = 0;
+        bool stop = false;
+    } stopMemo_;
 
     bool isGoNextScene = true;
     bool isCatched = false;

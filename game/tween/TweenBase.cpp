@@ -7,18 +7,11 @@
 namespace hs {
 
 void TweenBase::OnCreate() {
-    created_ = true;
     FindTargets();
-    if (playedBeforeCreation_) {
-        // The value written before the targets were found goes onto them now.
-        WriteCurrent();
-        return;
-    }
     if (rules_.start == StartRule::OnCreation) ApplyStartState();
 }
 
 void TweenBase::OnStart() {
-    if (playedBeforeCreation_) return;
     if (rules_.start == StartRule::FirstFrame ||
         (rules_.start == StartRule::FirstFrameUnlessAssigned && !ignoreStartState))
         ApplyStartState();
@@ -38,7 +31,6 @@ void TweenBase::ApplyStartState() {
 void TweenBase::SetState(bool value) {
     ignoreStartState = true;
     if (value == state) return;
-    NotePlay();
     if (rules_.activation == Activation::EveryChangeBefore) Activate();
     state = value;
     if (rules_.activation == Activation::EveryChangeAfter) Activate();
@@ -74,17 +66,8 @@ void TweenBase::ForceOut() {
 }
 
 void TweenBase::ForceSetState(bool value) {
-    NotePlay();
     state = value;
     WriteEnd(value);
-}
-
-void TweenBase::NotePlay() {
-    // An object that has never been active has not created its components yet; activating it
-    // (by this very change with activeWhenIn, or by whoever shows it next) runs the creation
-    // hook. A start state applied then, or before the first frame, would undo this play and
-    // leave `state` saying the opposite of what is on screen.
-    if (!created_) playedBeforeCreation_ = true;
 }
 
 void TweenBase::Activate() {

@@ -91,8 +91,6 @@ protected:
     virtual void FindTargets() {}
     // Writes valueIn (in) or valueOut at once through the member's value write.
     virtual void WriteEnd(bool in) = 0;
-    // Writes the value written last again, onto the targets as they are now.
-    virtual void WriteCurrent() = 0;
     // Starts a tween of the member's value from the value written last to the end value.
     virtual TweenHandle StartTween(bool in, float duration) = 0;
     // The activation of the activation rule.
@@ -107,16 +105,11 @@ protected:
 
 private:
     float Duration(bool in) const;
-    // Records a state change or forced state made before the creation hook: the component's
-    // first state is then the caller's, and the start-state rule no longer applies.
-    void NotePlay();
     void OnInComplete();
     void OnOutComplete();
     void RunSteps(const Step* steps, size_t count, bool in);
 
     const Rules& rules_;
-    bool created_ = false;
-    bool playedBeforeCreation_ = false;
 };
 
 } // namespace hs

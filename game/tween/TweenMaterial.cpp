@@ -5,17 +5,7 @@
 
 namespace hs {
 
-void TweenMaterial::OnCreate() { created_ = true; }
-
-void TweenMaterial::OnStart() {
-    // A swap made before the object was ever active is its first state, as with the other
-    // tween components.
-    if (!playedBeforeCreation_) ForceSetState(startState);
-}
-
-void TweenMaterial::NotePlay() {
-    if (!created_) playedBeforeCreation_ = true;
-}
+void TweenMaterial::OnStart() { ForceSetState(startState); }
 
 MeshRenderer* TweenMaterial::Renderer() {
     if (MeshRenderer* r = renderer.Get()) return r;
@@ -30,7 +20,6 @@ void TweenMaterial::Apply(bool in) {
 
 void TweenMaterial::SetState(bool value) {
     if (value == state) return;
-    NotePlay();
     state = value;
     Apply(value);
 }
@@ -54,7 +43,6 @@ void TweenMaterial::ForceOut() {
 }
 
 void TweenMaterial::ForceSetState(bool value) {
-    NotePlay();
     state = value;
     Apply(value);
 }

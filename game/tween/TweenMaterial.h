@@ -27,18 +27,14 @@ public:
     void ForceSetState(bool value);
     void Switch() { SetState(!state); }
 
-    void OnCreate() override;
     void OnStart() override;
 
 private:
     // Looked up at first use and again while the object has none.
     MeshRenderer* Renderer();
     void Apply(bool in);
-    void NotePlay();
 
     Ref<MeshRenderer> renderer;
-    bool created_ = false;
-    bool playedBeforeCreation_ = false;
 };
 
 } // namespace hs

@@ -26,7 +26,6 @@ protected:
     virtual void Write(T value) = 0;
 
     void WriteEnd(bool in) override { SetValue(in ? valueIn : valueOut); }
-    void WriteCurrent() override { Write(curValue); }
     TweenHandle StartTween(bool in, float duration) override {
         return Tween::To(
             static_cast<Component&>(*this), [this] { return curValue; }, [this](T v) { SetValue(v); },

@@ -32,11 +32,12 @@ size_t UIHudArea::IdleCount() const {
 }
 
 void UIHudArea::OnCreate() {
-    kept_.reserve(static_cast<size_t>(kPrebuilt) * prefabInfos.size() + 4);
+    if (prebuiltFloaters <= 0) return;
+    kept_.reserve(static_cast<size_t>(prebuiltFloaters) * prefabInfos.size() + 4);
     for (const PrefabInfo& info : prefabInfos) {
         if (!info.prefab) continue;
-        for (int i = 0; i < kPrebuilt; ++i) {
-            if (!Build(info.prefab)) break;
+        for (int i = 0; i < prebuiltFloaters; ++i) {
+            if (!Build(info.prefab, true)) break;
             Park(kept_.back());
         }
     }
@@ -62,13 +63,14 @@ UIHudItem* UIHudArea::Take(const TemplateRef& prefab) {
         item.Rewind();
         return &item;
     }
-    return Build(prefab);
+    return Build(prefab, enableRecycle);
 }
 
-UIHudItem* UIHudArea::Build(const TemplateRef& prefab) {
+UIHudItem* UIHudArea::Build(const TemplateRef& prefab, bool kept) {
     SceneObject* root = prefab.Instantiate(GetWorld(), &GetTransform());
     UIHudItem* item = root ? root->GetComponent<UIHudItem>() : nullptr;
     if (!item) return nullptr;
+    if (!kept) return item;
     item->area_ = this;
     // Entries whose floater was destroyed by someone else make room first.
     std::erase_if(kept_, [](const Kept& k) { return !k.item; });
@@ -77,11 +79,16 @@ UIHudItem* UIHudArea::Build(const TemplateRef& prefab) {
 }
 
 void UIHudArea::Recycle(UIHudItem& item) {
-    for (Kept& k : kept_)
-        if (k.item.Get() == &item && !k.idle) {
+    for (Kept& k : kept_) {
+        if (k.item.Get() != &item || k.idle) continue;
+        if (enableRecycle) {
             Park(k);
             return;
         }
+        // A prebuilt floater without recycling is shown once, as a new one would be.
+        k.item.Reset();
+        break;
+    }
     GetWorld().Destroy(item.Owner());
 }
 
@@ -101,6 +108,10 @@ HS_RECORD(HudPrefabInfo) {
     type.Field("prefab", &HudPrefabInfo::prefab);
 }
 
-HS_COMPONENT(UIHudArea) { type.Field("prefabInfos", &UIHudArea::prefabInfos); }
+HS_COMPONENT(UIHudArea) {
+    type.Field("prefabInfos", &UIHudArea::prefabInfos);
+    type.Field("prebuiltFloaters", &UIHudArea::prebuiltFloaters);
+    type.Field("enableRecycle", &UIHudArea::enableRecycle);
+}
 
 } // namespace hs

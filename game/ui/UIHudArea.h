@@ -1,10 +1,13 @@
 #pragma once
 // The part of the canvas that spawns HUD floaters: given a number, a world point and a kind,
 // it shows a floater from that kind's template over the point and starts it. The floaters on
-// screen are children of the area's scene object. A floater that has played comes back to the
-// area, inactive and out of the hierarchy, to be shown again: a few are built with the area
-// and more only when more are on screen at once than ever before, so a floater shown during
-// play builds and destroys nothing. Those kept are destroyed with the area.
+// screen are children of the area's scene object. Left to itself the area keeps no list of its
+// floaters: each is built when it is shown and destroys itself when it has played. Data may ask
+// for floaters built with the area (prebuiltFloaters per template) and for floaters that have
+// played to come back to the area (enableRecycle), inactive and out of the hierarchy, to be
+// shown again; with both, a floater shown during play builds and destroys nothing, and more are
+// built only when more are on screen at once than ever before. Those kept are destroyed with
+// the area.
 #include <cstdint>
 #include <vector>
 
@@ -25,17 +28,18 @@ public:
         Type type = Type::AddPoint;
         TemplateRef prefab;
     };
-    // Floaters of each template built with the area.
-    static constexpr int kPrebuilt = 3;
-
     std::vector<PrefabInfo> prefabInfos;
+    // Floaters of each template built with the area, waiting to be shown.
+    int32_t prebuiltFloaters = 0;
+    // A floater that has played waits in the area to be shown again instead of being destroyed.
+    bool enableRecycle = false;
 
     // The world point's z is taken as 0. A kind without a template spawns nothing.
     void Add(int value, Vec2 worldPos, Type type);
     // The same floater placed at a canvas position (relative to the canvas centre), for callers
     // that map a point of a 3D scene themselves.
     void AddAt(int value, Vec2 canvasPos, Type type);
-    // How many floaters wait to be shown again.
+    // How many floaters wait to be shown.
     size_t IdleCount() const;
 
     void OnCreate() override;
@@ -50,8 +54,9 @@ private:
     };
     // A floater of `prefab` under the area, live: an idle one, else a new one.
     UIHudItem* Take(const TemplateRef& prefab);
-    UIHudItem* Build(const TemplateRef& prefab);
-    // Called by a floater of this area when it has played.
+    // A new floater; `kept` lists it with the area, which it then reports back to.
+    UIHudItem* Build(const TemplateRef& prefab, bool kept);
+    // Called by a floater the area keeps when it has played.
     void Recycle(UIHudItem& item);
     void Park(Kept& k);
 

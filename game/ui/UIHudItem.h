@@ -1,7 +1,7 @@
 #pragma once
 // A HUD floater: a "+ <number>" label that plays its sound, runs through its step table with
-// its own alpha, scale and position tweens, and ends after the last transition: one its HUD
-// area built goes back to the area to be shown again, any other destroys its scene object.
+// its own alpha, scale and position tweens, and ends after the last transition: it destroys its
+// scene object, unless its HUD area keeps it (prebuilt or recycled), which then takes it back.
 // Its waits are in real time, so a paused game does not hold floaters on screen. The floater
 // owns nothing beyond its scene object's components.
 #include <vector>

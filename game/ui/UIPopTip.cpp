@@ -13,7 +13,7 @@ namespace hs {
 
 void UIPopTip::OnCreate() {
     rectTransform = GetComponent<UIRect>();
-    for (int i = 0; i < kPrebuilt && popTipItemPrefab; ++i) {
+    for (int32_t i = 0; i < prebuiltItems && popTipItemPrefab; ++i) {
         UIPopTipItem* item = BuildItem();
         if (!item) break;
         idleItems.emplace_back(item);
@@ -122,6 +122,7 @@ HS_COMPONENT(UIPopTip) {
     type.Field("timeStep", &UIPopTip::timeStep);
     type.Field("stepInfos", &UIPopTip::stepInfos);
     type.Field("popTipItemPrefab", &UIPopTip::popTipItemPrefab);
+    type.Field("prebuiltItems", &UIPopTip::prebuiltItems);
     type.Method("AddPureText", &UIPopTip::AddPureText);
     type.Method("Clear", &UIPopTip::Clear);
 }

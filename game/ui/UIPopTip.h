@@ -3,9 +3,10 @@
 // Callers add tips; the queue releases at most one every `addTime` seconds and shows it with a
 // pooled UIPopTipItem. Every release moves all tips on screen one step further through the step
 // table; the oldest tip is retired when it reaches the last step. The queue owns its items as
-// children of its scene object and destroys them only in Clear; idle items wait for reuse. A
-// queue made with a template builds its first items with itself, for the tips a level
-// announces as it starts, so that releasing them, however many frames later, builds nothing.
+// children of its scene object and destroys them only in Clear; idle items wait for reuse. An
+// item is built when a tip is released and none is idle, unless the data asks the queue to
+// build some with itself (prebuiltItems), for the tips a level announces as it starts, so that
+// releasing them, however many frames later, builds nothing.
 #include <deque>
 #include <string>
 #include <vector>
@@ -30,9 +31,6 @@ enum class PopTipType : int32_t {
 
 class UIPopTip : public Component {
 public:
-    // Items built with the queue.
-    static constexpr int kPrebuilt = 2;
-
     struct Info {
         PopTipType type = PopTipType::None;
         // Properties read by name: "text", "level".
@@ -52,6 +50,8 @@ public:
     // At least two steps: an item reads the step it stands on and the next one.
     std::vector<StepInfo> stepInfos;
     TemplateRef popTipItemPrefab;
+    // Items built with the queue, idle from the start.
+    int32_t prebuiltItems = 0;
     // Oldest first. Shared with the items, which move themselves to idle on timing out.
     std::deque<Ref<UIPopTipItem>> activeItems;
     std::deque<Ref<UIPopTipItem>> idleItems;

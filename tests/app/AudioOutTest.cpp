@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -127,6 +128,20 @@ TEST(AudioOutFailure, UnwritablePath_ExitsOneWithOneLineAndLeavesNoFile) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "missing-folder"));
+}
+
+// The mix and the recorded input go where links lead, as every file the game writes.
+TEST(AudioOutThroughALink, TheLinksStay_AndTheirFilesHoldTheMixAndTheTape) {
+    fs::path dir = Scratch("through-a-link");
+    fs::create_directories(dir / "kept");
+    fs::create_symlink("kept/run.wav", dir / "run.wav");
+    fs::create_symlink(dir / "kept" / "run.jsonl", dir / "run.jsonl");
+    auto r = RunApp(Headless({"--autoplay", "right", "--frames", "30", "--audio-out", (dir / "run.wav").string(), "--record",
+                              (dir / "run.jsonl").string()}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "run.wav") && fs::is_symlink(dir / "run.jsonl"));
+    EXPECT_EQ(Read(dir / "kept" / "run.wav").samples.size() / 2, 30u * 800);
+    EXPECT_GT(fs::file_size(dir / "kept" / "run.jsonl"), 0u);
 }
 
 } // namespace

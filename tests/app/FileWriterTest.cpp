@@ -69,4 +69,20 @@ TEST_F(FileWriterTest, AFailedWriteIsOneLineAndNoFile) {
     EXPECT_EQ(Entries(), 1u);
 }
 
+// A link is written through: the file it leads to changes, and the link stays a link; a link
+// to a file still to come makes that file.
+TEST_F(FileWriterTest, ALinkIsWrittenThrough_AndStaysALink) {
+    fs::create_symlink("out.txt", dir / "hop");
+    fs::create_symlink("hop", dir / "link");
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(dir / "sub" / "later.txt", dir / "dangling");
+    std::string error;
+    ASSERT_TRUE(hs::app::WriteWholeFile((dir / "link").string(), "new", 3, error)) << error;
+    ASSERT_TRUE(hs::app::WriteWholeFile((dir / "dangling").string(), "made", 4, error)) << error;
+    EXPECT_EQ(Read(), "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "link") && fs::is_symlink(dir / "hop") && fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(fs::file_size(dir / "sub" / "later.txt"), 4u);
+    EXPECT_EQ(Entries(), 5u) << "no temporary is left beside a link or its file";
+}
+
 } // namespace

@@ -26,6 +26,9 @@ struct Hostile {
     int status;
     std::string line;
     int lines = 1;  // lines of stderr
+    // Made in the row's folder before it runs: links, files the text cannot say.
+    void (*prepare)(const fs::path& root) = nullptr;
+    std::vector<std::string> env = {};  // "NAME=value" for the run; a row naming XDG_STATE_HOME gets no --state-dir
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
@@ -152,6 +155,17 @@ TEST_P(HostileInput, GetsItsExitStatusAndOneLine_NeverACrash) {
     const Hostile& h = GetParam();
     std::string mode = h.mode;
     std::string file;
+    if (h.prepare) h.prepare(Root());
+    // "{root}" in a row stands for its folder.
+    auto rooted = [&](std::string s) {
+        for (size_t at; (at = s.find("{root}")) != std::string::npos;) s.replace(at, 6, Root().string());
+        return s;
+    };
+    std::vector<std::string> extra, env;
+    for (const std::string& e : h.extra) extra.push_back(rooted(e));
+    for (const std::string& e : h.env) env.push_back(rooted(e));
+    // A row whose prepare made a whole data folder plays in it, not in the shipped one.
+    bool ownData = fs::exists(Root() / "data" / "scenes" / "Level1.json");
     if (mode == "check" && h.text.rfind("resources/", 0) == 0) {
         file = (Root() / "data" / h.text).string();
     } else if (h.name == std::string("TapeIsAPipe")) {
@@ -162,20 +176,21 @@ TEST_P(HostileInput, GetsItsExitStatusAndOneLine_NeverACrash) {
         file = (Root() / "inputs" / (std::string(h.name) + (mode == "check" ? ".json" : ".jsonl"))).string();
         std::ofstream(file, std::ios::binary) << h.text << (mode == "replay" ? "\n" : "");
     }
-    std::vector<std::string> args{"--data-dir", mode == "check" ? (Root() / "data").string() : HS_TEST_DATA_DIR,
-                                  "--state-dir", (Root() / "state").string()};
+    std::vector<std::string> args{"--data-dir", mode == "check" || ownData ? (Root() / "data").string() : HS_TEST_DATA_DIR};
+    if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("XDG_STATE_HOME=", 0) == 0; }))
+        args.insert(args.end(), {"--state-dir", (Root() / "state").string()});
     if (mode == "check") {
         args.insert(args.end(), {"--check", file});
     } else if (mode == "replay") {
-        args.insert(args.end(), {"--headless", "--replay", h.extra.empty() ? file : h.extra[0]});
+        args.insert(args.end(), {"--headless", "--replay", extra.empty() ? file : extra[0]});
     } else {
         args.insert(args.end(), {"--headless", "--autoplay", "right", "--frames", "3"});
-        args.insert(args.end(), h.extra.begin(), h.extra.end());
+        args.insert(args.end(), extra.begin(), extra.end());
     }
-    auto r = hs::test::RunApp(args);
+    auto r = hs::test::RunApp(args, env);
     EXPECT_EQ(r.status, h.status) << r.err;
 
-    std::string expected = h.line;
+    std::string expected = rooted(h.line);
     for (size_t at; (at = expected.find("{file}")) != std::string::npos;) expected.replace(at, 6, file);
     std::string first = r.err.substr(0, r.err.find('\n'));
     size_t cut = expected.find("[...]");
@@ -192,6 +207,103 @@ TEST_P(HostileInput, GetsItsExitStatusAndOneLine_NeverACrash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Links out of the data folder, keys given twice, empty names, images cut short, and small
+// options: each row's folder made ready by its prepare function. ---
+
+const fs::path kShippedImage = fs::path(HS_TEST_DATA_DIR) / "assets" / "sprites" / "hydrant.png";
+
+void Link(const fs::path& link, const fs::path& to) {
+    fs::create_directories(link.parent_path());
+    fs::remove(link);
+    fs::create_symlink(to, link);
+}
+
+// Bytes no problem line may quote: the file a link out of the data folder leads to.
+void BushLinkedOut(const fs::path& root) {
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside" / "Bush.json") << "PRIVATE bytes of a file outside";
+    Link(root / "data" / "resources" / "Bush.json", root / "outside" / "Bush.json");
+}
+void ImageLinkedOut(const fs::path& root) {
+    fs::create_directories(root / "outside");
+    fs::copy_file(kShippedImage, root / "outside" / "out.png", fs::copy_options::overwrite_existing);
+    Link(root / "data" / "assets" / "out.png", root / "outside" / "out.png");
+}
+void FolderLinkedOut(const fs::path& root) {
+    ImageLinkedOut(root);
+    Link(root / "data" / "assets" / "elsewhere", root / "outside");
+}
+// The whole shipped data (hard links, else copies) with one of its files, `relative`, a link to
+// a good copy outside: a link that would load and play is refused all the same.
+void ShippedDataWithALinkOut(const fs::path& root, const fs::path& relative) {
+    std::error_code ec;
+    auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(HS_TEST_DATA_DIR, root / "data", options | fs::copy_options::create_hard_links, ec);
+    if (ec) fs::copy(HS_TEST_DATA_DIR, root / "data", options);
+    fs::create_directories(root / "outside");
+    fs::copy_file(fs::path(HS_TEST_DATA_DIR) / relative, root / "outside" / relative.filename(), fs::copy_options::overwrite_existing);
+    Link(root / "data" / relative, root / "outside" / relative.filename());
+}
+void ShippedDataWithBushLinkedOut(const fs::path& root) { ShippedDataWithALinkOut(root, "resources/Bush.json"); }
+void ShippedDataWithFrenchLinkedOut(const fs::path& root) { ShippedDataWithALinkOut(root, "localisation/fr.json"); }
+void ImageCutShort(const fs::path& root) {
+    std::ifstream in(kShippedImage, std::ios::binary);
+    std::string head(1000, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(root / "data" / "assets" / "cut.png", std::ios::binary) << head;
+}
+// Writes through links to files still to come, beside the row's folder.
+void WritesLinked(const fs::path& root) {
+    fs::create_directories(root / "outside");
+    Link(root / "inputs" / "mix.wav", root / "outside" / "mix.wav");
+    Link(root / "inputs" / "tape.jsonl", root / "outside" / "tape.jsonl");
+}
+void StateHomeAFile(const fs::path& root) { std::ofstream(root / "inputs" / "afile") << "a file, not a folder"; }
+
+std::string Component(const std::string& json) { return Scene(R"({"components": [)" + json + "]}"); }
+
+std::vector<Hostile> LinkAndNameRows() {
+    const std::string leadsOut = " leads out of the data folder through a link";
+    return {
+        // Links in the data folder that lead out of it: refused before a byte is read.
+        {"TemplateLinkedOutOfTheDataFolder", "check", Component(R"({"type": "PropInstance", "prop": "Bush"})"), {}, 2,
+         "{file}: /objects/0/components/0/prop: template \"Bush\" (resources/Bush.json)" + leadsOut, 1, BushLinkedOut},
+        {"ImageLinkedOutOfTheDataFolder", "check", Component(R"({"type": "Image", "sprite": "assets/out.png"})"), {}, 2,
+         "{file}: /objects/0/components/0/sprite: asset \"assets/out.png\"" + leadsOut, 1, ImageLinkedOut},
+        {"FolderLinkedOutOfTheDataFolder", "check", Component(R"({"type": "Image", "sprite": "assets/elsewhere/out.png"})"),
+         {}, 2, "{file}: /objects/0/components/0/sprite: asset \"assets/elsewhere/out.png\"" + leadsOut, 1, FolderLinkedOut},
+        {"GoodTemplateLinkedInFromOutside", "run", "", {}, 2,
+         "scenes/Level1.json: /objects/[...]: template \"Bush\" (resources/Bush.json)" + leadsOut, 4,
+         ShippedDataWithBushLinkedOut},
+        {"LanguageTableLinkedInFromOutside", "run", "", {"--lang", "fr"}, 0,
+         "{root}/data/localisation/fr.json: /:" + leadsOut, 1, ShippedDataWithFrenchLinkedOut},
+        // A key given twice, empty names and a picture cut short once passed.
+        {"KeyGivenTwice", "check", Scene(R"({"name": "a", "tag": "Player", "name": "b"})"), {}, 2,
+         "{file}: /objects/0/name: the key \"name\" is given twice in one object"},
+        {"EmptyAssetName", "check", Component(R"({"type": "Animator", "controller": ""})"), {}, 2,
+         "{file}: /objects/0/components/0/controller: an empty asset name (no asset is written null)"},
+        {"EmptyTemplateName", "check", Component(R"({"type": "PropInstance", "prop": ""})"), {}, 2,
+         "{file}: /objects/0/components/0/prop: an empty template name (no template is written null)"},
+        {"ImageCutShort", "check", Component(R"({"type": "Image", "sprite": "assets/cut.png"})"), {}, 2,
+         "assets/cut.png: /: the image's pixels cannot be decoded (cut short)", 1, ImageCutShort},
+        // Options: writes go through links, and a name or code that cannot be what it says is one line.
+        {"AudioOutAndRecordThroughLinks", "run", "", {"--audio-out", "{root}/inputs/mix.wav", "--record", "{root}/inputs/tape.jsonl"},
+         0, "", 0, WritesLinked},
+        {"ScreenshotOfAnotherFormat", "run", "", {"--screenshot", "{root}/inputs/shot.jpg"}, 2,
+         "hideseek: --screenshot: '{root}/inputs/shot.jpg' is not a .png file name"},
+        {"VerifyAnEmptyName", "run", "", {"--verify", ""}, 2, "hideseek: --verify: an empty level name"},
+        {"LanguageWithANewline", "run", "", {"--lang", "en\nforged: line"}, 2,
+         "hideseek: --lang: 'en\\nforged: line' is not a language code"},
+        {"StateHomeIsAFile", "run", "", {}, 0,
+         "warning: XDG_STATE_HOME '{root}/inputs/afile' cannot hold the state folder (Not a directory); using "
+         "{root}/home/.local/state/hideseek",
+         1, StateHomeAFile, {"XDG_STATE_HOME={root}/inputs/afile", "HOME={root}/home"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(LinksAndNames, HostileInput, ::testing::ValuesIn(LinkAndNameRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -80,9 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
                      l["objects"].push_back(Json::parse(
                          R"({"name": "Stray", "position": [5, 0, 24], "components": [{"type": "PropInstance", "prop": "Bush"}]})"));
                  },
-                 {"components/0/prop: a prop of wrong card 1's kind (resources/Bush.json) stands within 8 m of stage 1's hiding spot"}},
+                 {"components/0/prop: stage 1: 'Stray', of wrong card 1's kind (Bush), is in the hide shot at 9:19.5, 9:16, 3:4 and 16:9"}},
+        // A wrong card's kind far off, but in the picture, misleads as much as one beside the spot.
+        RuleCase{"WrongKindTreeInView",
+                 [](Json& l) {
+                     Json* bush = test::FindObject(l, "Bush");  // stage 1's first disguise object
+                     (*test::FindComponent(*bush, "PropInstance"))["prop"] = "Tree";
+                     l["objects"].push_back(Json::parse(
+                         R"({"name": "Far Tree", "position": [-6, 0, 45], "components": [{"type": "PropInstance", "prop": "Tree"}]})"));
+                 },
+                 {"stage 1: 'Far Tree', of wrong card 1's kind (Tree), is in the hide shot at 9:19.5"}},
         RuleCase{"NoClueOfTheRightKind", [](Json& l) { RemoveProps(l["objects"], "Traffic Cone", true); },
-                 {"no prop of the right card's kind (resources/Traffic Cone.json) stands within 8 m of stage 3's hiding spot"}},
+                 {"stage 3: no prop of the right card's kind (Traffic Cone) to show in the hide shot at 9:19.5, 9:16, 3:4 and 16:9; "
+                  "the picture needs 2 clues"}},
+        // Clues a wide window shows but a phone held upright cuts off.
+        RuleCase{"CluesOffThePortraitFrame",
+                 [](Json& l) {
+                     for (Json& o : (*test::FindObject(l, "Clues"))["children"])
+                         if (o["name"].get<std::string>().rfind("Trash Can Clue1_", 0) == 0) o["position"][0] = 8.5;
+                 },
+                 {"stage 1: clue 'Trash Can Clue1_0' (Trash Can) is not wholly in the hide shot above the card row, 3% of its height "
+                  "tall, at 9:19.5"}},
         RuleCase{"AFourthStageWithNothingOfItsOwn",
                  [](Json& l) { Component(l, "GameManager", "GameManager")["correctShifter"].push_back(1); },
                  {"stage 4 has no card contents (laterStages entry 0)", "correctShifter/3: stage 4 has no hiding spot",

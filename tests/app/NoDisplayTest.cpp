@@ -39,8 +39,11 @@ TEST(NoDisplay, PlainRun_SaysSoOnce_PlaysTheBot_AndWritesOnlyUnderTheStateDirect
                                    "XDG_STATE_HOME=" + (root / "state").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(LinesWith(r.err, "no display"), 1) << r.err;
+    // The bot shows the game to its end: the right card at every stage, and says so.
+    EXPECT_EQ(LinesWith(r.err, "tapping the right card"), 1) << r.err;
+    EXPECT_EQ(LinesWith(r.out, ", autoplay right"), 1) << r.out;
     EXPECT_EQ(LinesWith(r.out, "start: the runner and the seeker set off"), 1) << r.out;
-    EXPECT_EQ(LinesWith(r.out, "outcome: "), 1) << r.out;
+    EXPECT_EQ(LinesWith(r.out, "outcome: escaped"), 1) << r.out;
     EXPECT_NE(r.out.find("result: "), std::string::npos) << r.out;
 
     fs::path shot = LineStartingWith(r.out, "screenshot: ");
@@ -59,6 +62,14 @@ TEST(NoDisplay, PlainRun_SaysSoOnce_PlaysTheBot_AndWritesOnlyUnderTheStateDirect
             xdg = xdg || rel == dir || rel.rfind(std::string(dir) + "/", 0) == 0;
         EXPECT_TRUE(xdg) << "written outside the XDG directories: ~/" << rel;
     }
+
+    // Stopped before the first hide phase, the run writes no picture under the hide phase's name.
+    fs::remove(shot);
+    auto early = hs::test::RunApp({"--frames", "10"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "HOME=" + (root / "home").string(),
+                                                       "XDG_STATE_HOME=" + (root / "state").string()});
+    EXPECT_EQ(early.status, 0) << early.err;
+    EXPECT_EQ(LineStartingWith(early.out, "screenshot: "), "none, the run stopped before the first hide phase") << early.out;
+    EXPECT_FALSE(fs::exists(shot)) << shot;
     fs::remove_all(root);
 }
 

@@ -44,6 +44,18 @@ TEST(PlayByPlay, SameSeedAndChoicesTwice_GiveTheSameLines) {
     EXPECT_EQ(lines, PlayByPlay(b.out));
 }
 
+// A screenshot is taken beside the run, not in it: the same lines, the header's autoplay and
+// the frame count included.
+TEST(PlayByPlay, AScreenshot_LeavesThePlayByPlayAsItWas) {
+    const std::string shot = (hs::test::ScratchDir("play-by-play-shot") / "hide.png").string();
+    auto plain = RunApp(Headless({"--autoplay", "right", "--seed", "1"}));
+    auto shooting = RunApp(Headless({"--autoplay", "right", "--seed", "1", "--screenshot", shot}));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(shooting.status, 0) << shooting.err;
+    EXPECT_NE(shooting.out.find("screenshot: " + shot), std::string::npos) << shooting.out;
+    EXPECT_EQ(PlayByPlay(plain.out), PlayByPlay(shooting.out));
+}
+
 // The bot's plain headless run is a run like the others: its level result reaches the
 // analytics file and its log under the state directory.
 TEST(PlayByPlay, HeadlessRun_KeepsItsAnalyticsAndLogUnderTheStateDirectory) {
@@ -79,7 +91,12 @@ TEST_P(RecordThenReplay, GiveTheSameLines) {
     std::vector<std::string> lines = PlayByPlay(recorded.out);
     ASSERT_TRUE(Mentions(lines, "tapped card")) << recorded.out;
     ASSERT_TRUE(Mentions(lines, "outcome: ")) << recorded.out;
-    EXPECT_EQ(PlayByPlay(replayed.out), lines);
+    // The header names the bot's mode, which a replay does not have: it only watches the taps.
+    std::vector<std::string> replayedLines = PlayByPlay(replayed.out);
+    ASSERT_FALSE(replayedLines.empty()) << replayed.out;
+    EXPECT_EQ(replayedLines.front() + ", autoplay " + c.autoplay, lines.front());
+    EXPECT_EQ(std::vector<std::string>(replayedLines.begin() + 1, replayedLines.end()),
+              std::vector<std::string>(lines.begin() + 1, lines.end()));
 }
 
 // A random pick caught early, and a whole run through the three stages to the escape.

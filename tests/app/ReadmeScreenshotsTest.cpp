@@ -38,7 +38,9 @@ TEST(ReadmeScreenshots, TheDocumentedCommandRegeneratesTheCommittedPictures) {
     fs::copy_file(source / "scripts" / "screenshots", scratch / "scripts" / "screenshots");
     std::string command = "bash '" + (scratch / "scripts" / "screenshots").string() + "' '" + HS_APP_PATH + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* name : {"start.png", "hide-phase.png", "search-shot.png", "caught.png", "escape.png", "hide-phase-wide.png"}) {
+    for (const char* name : {"start.png", "hide-phase.png", "search-shot.png", "caught.png", "escape.png", "hide-phase-wide.png",
+                             "level5-hide-390x844.png", "level5-hide-1280x720.png", "level8-hide-390x844.png",
+                             "level8-hide-1280x720.png", "level12-hide-390x844.png", "level12-hide-1280x720.png"}) {
         double diff = MeanDifference(scratch / "docs" / "screenshots" / name, source / "docs" / "screenshots" / name);
         EXPECT_GE(diff, 0) << name << " was not made at the committed size";
         EXPECT_LE(diff, 6.0) << name << " differs from docs/screenshots/" << name << "; run bash scripts/screenshots";

@@ -79,6 +79,18 @@ TEST_F(WindowedRun, WithoutASoundCard_ShowsOnlyTheGamesOwnLine) {
     }
 }
 
+// Outside a login session (no runtime directory) the sound server's client that opens the
+// card would leave a folder of its own in the temporary directory: none is left.
+TEST_F(WindowedRun, OutsideALoginSession_LeavesNoSoundServerFolderInTheTemporaryDirectory) {
+    fs::path dir = hs::test::ScratchDir("windowed-run-tmp");
+    fs::create_directories(dir / "tmp");
+    auto r = hs::test::RunApp({"--frames", "5", "--size", "90x160", "--state-dir", (dir / "state").string()},
+                              {"TMPDIR=" + (dir / "tmp").string(), "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH",
+                               "ALSOFT_DRIVERS=pulse,alsa"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& e : fs::directory_iterator(dir / "tmp")) ADD_FAILURE() << "left behind: " << e.path();
+}
+
 // A headless run mixes on the loopback device only; no sound server client starts, so none
 // of its folders appear in the home or the runtime directory.
 TEST(HeadlessRun, StartsNoSoundServerClient) {

@@ -38,15 +38,24 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
     EXPECT_EQ(good.status, 0) << good.out << good.err;
     EXPECT_TRUE(std::regex_match(good.out, std::regex("Level1: right → escaped [0-9]+\\.[0-9] s; wrong@1 → caught at stage 1; "
                                                       "wrong@2 → caught at stage 2; wrong@3 → caught at stage 3; "
-                                                      "none → caught at stage 1\n")))
+                                                      "none → caught at stage 1; look 540x960 → escaped [0-9.]+ s; "
+                                                      "look 1280x720 → escaped [0-9.]+ s\n")))
         << good.out;
 
     auto bad = test::RunApp({"--data-dir", dir.string(), "--verify", "Level1", "TooQuick", "Nowhere"});
     EXPECT_EQ(bad.status, 2) << bad.out << bad.err;
-    EXPECT_NE(bad.out.find("TooQuick: right → caught at stage 1;"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("[FAILED]"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("Nowhere: broken (no such level)"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.err.find("--verify Nowhere: no such level"), std::string::npos) << bad.err;
+    // Every run of TooQuick is caught at stage 1, where no card could be tapped in time: its
+    // wrong cards at stages 2 and 3 are caught at another stage than theirs, and each run that
+    // breaks its rule says so, while wrong@1 and none are caught where they must be.
+    EXPECT_NE(bad.out.find("TooQuick: right → caught at stage 1 (must escape); wrong@1 → caught at stage 1; "
+                           "wrong@2 → caught at stage 1 (must be caught at stage 2); "
+                           "wrong@3 → caught at stage 1 (must be caught at stage 3); none → caught at stage 1; "
+                           "look 540x960 → caught at stage 1 (must escape); "
+                           "look 1280x720 → caught at stage 1 (must escape)  [FAILED]\n"),
+              std::string::npos)
+        << bad.out;
+    EXPECT_NE(bad.out.find("Nowhere: broken: no such level ("), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.err.find("Nowhere"), std::string::npos) << bad.err;  // the one line is enough
 }
 
 TEST(Verify, ALevelTheCheckRefuses_IsBrokenWithItsProblemsListed) {
@@ -109,7 +118,7 @@ TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_Re
 namespace {
 
 // A level written by hand in the short format becomes a scene by the documented command and
-// passes --verify: four stages past the Parts' three, a row of five cards, two turns.
+// passes --verify: four stages past the usual three, a row of five cards, two turns.
 TEST(ShortLevel, AHandWrittenFourStageFiveCardLevel_IsMadeIntoASceneAndVerified) {
     auto dir = test::ScratchDataDir("short-level");
     auto made = test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json",
@@ -122,7 +131,7 @@ TEST(ShortLevel, AHandWrittenFourStageFiveCardLevel_IsMadeIntoASceneAndVerified)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("Corner: right → escaped [0-9.]+ s; wrong@1 → caught at stage 1; wrong@2 → caught at "
                                                    "stage 2; wrong@3 → caught at stage 3; wrong@4 → caught at stage 4; none → caught at "
-                                                   "stage 1\n")))
+                                                   "stage 1; look 540x960 → escaped [0-9.]+ s; look 1280x720 → escaped [0-9.]+ s\n")))
         << r.out;
 }
 

@@ -70,8 +70,9 @@ public:
             int right = Int(1, cards);
             f << "\n  right " << right << "\n";
             const std::string& kind = pool[static_cast<size_t>(right - 1)];
-            f << "  clue " << kind << " 3.4 -3\n";
-            if (Chance(0.5)) f << "  clue " << kind << " " << std::round(Real(1, 5) * 10) / 10 << " " << -std::round(Real(2, 6) * 10) / 10 << "\n";
+            // Two clues the hide shot frames by the spot, now and then a third further off.
+            f << "  clue " << kind << " 3.4 -3\n  clue " << kind << " 3.6 3\n";
+            if (Chance(0.3)) f << "  clue " << kind << " " << std::round(Real(1, 5) * 10) / 10 << " " << -std::round(Real(2, 6) * 10) / 10 << "\n";
             // Now and then a prop of a kind no card of the stage shows, further off.
             if (Chance(0.2)) f << "  prop " << pool[static_cast<size_t>(cards)] << " " << std::round(Real(4, 12)) << " " << -std::round(Real(4, 12)) << "\n";
         }
@@ -92,7 +93,7 @@ std::string DocumentedRule(const std::string& line) {
         {"the seeker gets clear in time", std::regex(".*: stage [0-9]+: the seeker, at .* m/s, is not .*")},
         {"room to turn back", std::regex(".*: escape: no room on the last leg .*")},
         {"the ground's extent", std::regex(".*: the level's ground would be .*")},
-        {"the clue rule", std::regex(".*: .* stands [0-9.]+ m from stage [0-9]+'s hiding spot, where it is wrong card .*")},
+        {"the picture rule", std::regex(".*: stage [0-9]+: .*hide shot.*")},
     };
     for (const auto& [name, rule] : rules)
         if (std::regex_match(line, rule)) return name;
@@ -188,7 +189,7 @@ TEST(LevelFuzz, TheTestLevelAtEachEndOfEveryBound_IsMadeCheckedAndPlays) {
 
 // Just outside each bound, level-gen refuses the file with one line naming the file and the line.
 TEST(LevelFuzz, FilesJustOutsideABound_AreRefusedWithOneLine) {
-    const std::string stage = "stage 20\n  cards Bush, Rock\n  right 1\n  clue Bush 3.4 -3\n";
+    const std::string stage = "stage 20\n  cards Bush, Rock\n  right 1\n  clue Bush 3.4 -3\n  clue Bush 3.6 3\n";
     auto stages = [&](int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += stage;
@@ -210,7 +211,7 @@ TEST(LevelFuzz, FilesJustOutsideABound_AreRefusedWithOneLine) {
         {"turn beyond -135", "escape 20\nstage 20\n  turn -135.5\n  cards Bush, Rock\n  right 1\n  clue Bush 3.4 -3\n", 3},
         {"turn beyond 135", "escape 20\nstage 20\n  turn 136\n  cards Bush, Rock\n  right 1\n  clue Bush 3.4 -3\n", 3},
         {"no stage", "escape 20\n", 0},
-        {"nine stages", "escape 20\n" + stages(9), 34},
+        {"nine stages", "escape 20\n" + stages(9), 42},
         {"one card", "escape 20\nstage 20\n  cards Bush\n  right 1\n  clue Bush 3.4 -3\n", 3},
         {"seven cards", "escape 20\nstage 20\n  cards Bush, Rock, Crate, Barrel, Pine, Tree, Bench\n  right 1\n  clue Bush 3.4 -3\n", 3},
         {"right card 0", "escape 20\nstage 20\n  cards Bush, Rock\n  right 0\n  clue Bush 3.4 -3\n", 4},

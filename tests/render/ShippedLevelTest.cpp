@@ -146,7 +146,7 @@ protected:
         Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
         SceneLoader::Install(world, HS_TEST_DATA_DIR);
         world.System<Display>().SetSize(w_, h_);
-        if (!world.LoadSceneNow("Level1")) {
+        if (!world.LoadSceneNow(level)) {
             ADD_FAILURE() << "the shipped level does not load";
             return false;
         }
@@ -255,6 +255,7 @@ protected:
     }
 
     World world;
+    std::string level = "Level1";  // the shipped level played
     std::unique_ptr<app::Bot> bot;
     int w_ = kW, h_ = kH;
     std::unique_ptr<RenderTarget> sized_;
@@ -403,6 +404,14 @@ TEST_F(ShippedLevel, Escape_RunnerGone_TheCarDrivesOffInView) {
     Found carPixels = Count(s, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), 60, 50),
                             [&](Rgb p) { return LitShadeOf(p, paint); });
     EXPECT_GT(carPixels.count, 150) << "the car is not where the camera shows it";
+
+    // The shot travels with the car while the result page stays up: seconds later it is as
+    // large as it was, not a speck down the road.
+    StepFor(8.0f);
+    const Shot later{"escape-later", Render(), w_, h_};
+    Found stillThere = Count(later, Around(OnScreen(car.GetTransform().Position() + Vec3{0, 0.6f, 0}), 60, 50),
+                             [&](Rgb p) { return LitShadeOf(p, paint); });
+    EXPECT_GT(stillThere.count, carPixels.count / 2) << "the car drove out of the shot";
 }
 
 } // namespace
@@ -495,6 +504,36 @@ TEST_P(ShippedLevelOnScreen, ResultPages_LeaveTheCatchAndTheDriveOffInView) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShippedLevelOnScreen,
                          ::testing::Values(ScreenSize{"540x960", 540, 960}, ScreenSize{"1280x720", 1280, 720}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// From a tall phone to a wide window: the search starts in view wherever it is played.
+class SearchOnScreen : public ShippedLevelOnScreen {};
+
+// The moment a hide phase ends, the seeker sets out: it is in the picture from that first step,
+// right card or none, and the cards, the title and the bar are gone from over it.
+TEST_P(SearchOnScreen, TheSeekerIsInThePictureFromItsFirstSearchStep_AndTheHideUiIsGone) {
+    // The first level, and the last: five cards, turns either way, its own shots.
+    for (const char* played : {"Level1", "Level12"})
+    for (BotChoice choice : {BotChoice::Right, BotChoice::None}) {
+        level = played;
+        SCOPED_TRACE(level + (choice == BotChoice::Right ? ", right card" : ", no card"));
+        if (!Play({choice})) return;
+        ASSERT_TRUE(StepUntil([&] { return HidePhaseOpen(); })) << "no hide phase";
+        ASSERT_TRUE(StepUntil([&] { return !HidePhaseOpen(); }, 8)) << "the hide phase never ended";
+        Frame();
+        Shot first{"first search step", Render(), w_, h_};
+        EXPECT_GT(CharacterPixels(first, "Seeker").count, Scaled(60)) << "the seeker is not in the picture";
+        EXPECT_FALSE(Get("GameUI").ActiveInHierarchy()) << "the hide UI stays up";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SearchOnScreen,
+                         ::testing::Values(ScreenSize{"390x844", 390, 844}, ScreenSize{"540x960", 540, 960},
+                                           ScreenSize{"768x1024", 768, 1024}, ScreenSize{"1280x720", 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

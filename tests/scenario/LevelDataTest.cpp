@@ -41,6 +41,20 @@ TEST(LevelData, SceneTemplatesMaterialsAndControllersPassTheChecks) {
     EXPECT_EQ(hs::app::RunCheck(files, data.string(), problems), 0) << problems.str();
 }
 
+// Every shipped data file, the services' and every level's included: no key given twice, no
+// empty name, every image decoding whole.
+TEST(LevelData, EveryShippedSceneTemplateAndAssetFilePassesTheChecks) {
+    namespace fs = std::filesystem;
+    const fs::path data = HS_TEST_DATA_DIR;
+    std::vector<std::string> files;
+    for (const char* dir : {"scenes", "resources", "assets"})
+        for (const auto& e : fs::recursive_directory_iterator(data / dir))
+            if (e.path().extension() == ".json") files.push_back(e.path().string());
+    ASSERT_GT(files.size(), 40u);
+    std::ostringstream problems;
+    EXPECT_EQ(hs::app::RunCheck(files, data.string(), problems), 0) << problems.str();
+}
+
 // The shipped level holds what a level of three stages needs, as its actors look for it: a
 // broken reference or a missing trigger would otherwise only show as a level that never ends.
 TEST(LevelData, ShippedLevelHoldsThreeStagesWithTheirSpotsCardsTriggersAndActors) {

@@ -42,6 +42,10 @@ void CollectPhrases(const json& object, const std::string& path, std::set<std::s
             if (!c.value("localise", false)) unlocalised.insert(here);
             if (!c.value("text", std::string()).empty()) phrases.insert(c["text"].get<std::string>());
         }
+        // A prompt shows one of its texts, whichever input the player has.
+        if (type == "UIInputPrompt")
+            for (const char* field : {"keyText", "tapText"})
+                if (!c.value(field, std::string()).empty()) phrases.insert(c[field].get<std::string>());
         if (type == "GameUIManager") {
             for (const char* field : {"name_1", "name_2", "name_3"})
                 for (const json& n : c.value(field, json::array())) phrases.insert(n.get<std::string>());

@@ -35,7 +35,10 @@ AppResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (pid == 0) {
         dup2(outFd, 1);
         dup2(errFd, 2);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        for (const auto& e : env) {
+            if (e.find('=') == std::string::npos) unsetenv(e.c_str());
+            else putenv(const_cast<char*>(e.c_str()));
+        }
         std::vector<char*> argv;
         std::string app = program;
         argv.push_back(app.data());

@@ -10,8 +10,15 @@ fs::path ScratchDataDir(const std::string& name) {
     fs::path dir = fs::path(HS_TEST_BINARY_DIR) / "scratch-data" / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
-    for (const char* sub : {"resources", "assets", "localisation"})
-        fs::create_directory_symlink(fs::path(HS_TEST_DATA_DIR) / sub, dir / sub);
+    // Hard-linked where the file system can: the game refuses a link out of its data folder.
+    for (const char* sub : {"resources", "assets", "localisation"}) {
+        std::error_code ec;
+        fs::copy(fs::path(HS_TEST_DATA_DIR) / sub, dir / sub, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+        if (ec) {
+            fs::remove_all(dir / sub);
+            fs::copy(fs::path(HS_TEST_DATA_DIR) / sub, dir / sub, fs::copy_options::recursive);
+        }
+    }
     return dir;
 }
 

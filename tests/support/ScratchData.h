@@ -1,7 +1,7 @@
 #pragma once
 // A data folder of a test's own under the build tree: the shipped templates, assets and
-// language tables (linked, not copied) with a scenes folder that starts empty, so a test can
-// write levels that load as the shipped ones do.
+// language tables (hard-linked where the file system can, else copied) with a scenes folder
+// that starts empty, so a test can write levels that load as the shipped ones do.
 #include <filesystem>
 #include <string>
 

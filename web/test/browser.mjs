@@ -2,11 +2,18 @@
 //   node web/test/browser.mjs --web build/web --modules build/web-deps/node_modules \
 //        --desktop build/release/app/hideseek --out DIR
 // One page taps START and the right card at every stage and must reach the success page; on
-// the way its GL context is lost and given back, and its tab is hidden and shown. Another taps
-// a wrong card and must reach the failure page. A third starts the bot from the page's address
-// and must tell the desktop's play-by-play for the same seed; a last one has a bad option in
-// its address and must show the game's one line. No page may log an error; the result pages
-// are held loosely against committed references (HS_UPDATE_REFERENCES=1 rewrites them).
+// the way its GL context is lost and given back, and its tab is hidden and shown; reloaded, it
+// must start at the next level, and with its progress damaged at the first. Another taps a
+// wrong card and must reach the failure page. The bot started from the page's address must
+// tell the desktop's play-by-play for the same seed, on the first level and on one whose
+// seeker turns a corner; a page with a bad option in its address must show the game's one line.
+// As a phone app: a page opened once must reload and play with the server gone and take a new
+// build when one is served, Chromium must find it installable, its sound must run after one
+// tap where the browser asks for a gesture (and the tap must vibrate and ask for the whole
+// screen), and on a Fast-3G link its first frame must come within the budget. No page may log
+// an error; the result pages are held loosely against committed references
+// (HS_UPDATE_REFERENCES=1 rewrites them). --only touch,wrong,turn,sound,offline,network runs
+// some of the runs.
 // Exits 77 (skipped) when the web build or the browser is not there.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -50,23 +57,28 @@ function check(ok, what) {
 
 const server = await serve(opt.web, '127.0.0.1', 0);
 const base = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  // Software GL: there is no GPU here, and Chromium refuses WebGL on SwiftShader unless told.
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
-});
+// Software GL: there is no GPU here, and Chromium refuses WebGL on SwiftShader unless told.
+const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+// Chromium's sandbox cannot start as root (CI runs so).
+if (process.getuid && process.getuid() === 0) browserArgs.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: browserArgs });
+const phone = { viewport: { width: W, height: H }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
 
-async function openGame(query = '') {
-  const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
-  const page = await context.newPage();
+function watch(page) {
   const log = { lines: [], errors: [] };
   page.on('console', (m) => {
     log.lines.push(m.text());
     if (m.type() === 'error') log.errors.push(m.text());
   });
   page.on('pageerror', (e) => log.errors.push(String(e)));
-  await page.goto(base + query);
+  return log;
+}
+
+async function openGame(query = '', { inBrowser = browser, at = base } = {}) {
+  const context = await inBrowser.newContext(phone);
+  const page = await context.newPage();
+  const log = watch(page);
+  await page.goto(at + query);
   return { context, page, log };
 }
 
@@ -217,6 +229,48 @@ async function rightCards() {
   // it: the banner and the button are compared, not the road between them.
   await resultShot(page, 'success', [[0.07, 0.17, 0.13, 0.87], [0.88, 0.95, 0.28, 0.72]]);
   noErrors(log);
+
+  // The win is kept in the page's storage: a reload starts the campaign at the level reached.
+  const reload = async () => {
+    await page.reload();
+    return waitFor(page, (p) => p.phase === 'start' && p.start, 'the start screen after a reload', 60);
+  };
+  let again = await reload();
+  check(again.level === 2, `a reload after winning level 1 starts at the level reached (level ${again.level})`);
+  // Damaged progress gets one line and a fresh start, as the desktop's file does.
+  await page.evaluate(() => new Promise((done) => {
+    FS.writeFile('/player/hideseek/progress.json', '{"reached": "two"');
+    FS.syncfs(false, done);
+  }));
+  const seen = log.lines.length;
+  again = await reload();
+  const lines = log.lines.slice(seen).filter((l) => l.includes('progress'));
+  check(again.level === 1 && lines.length === 1,
+    `damaged progress in the page's storage: one line and level ${again.level} (${lines.join(' | ')})`);
+  // A store the runtime cannot read back (a record that is no file): the same, and the next
+  // save is kept again.
+  await page.evaluate(() => new Promise((done, failed) => {
+    const open = indexedDB.open('/player');
+    open.onerror = () => failed(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100644, contents: 42 }, '/player/hideseek/progress.json');
+      tx.oncomplete = () => (open.result.close(), done());
+      tx.onerror = () => failed(tx.error);
+    };
+  }));
+  const seenStore = log.lines.length;
+  again = await reload();
+  const storeLines = log.lines.slice(seenStore).filter((l) => l.includes('progress'));
+  await page.evaluate(() => new Promise((done) => {
+    FS.mkdirTree('/player/hideseek');
+    FS.writeFile('/player/hideseek/progress.json', '{"reached": 2, "won": ["Level1"]}');
+    FS.syncfs(false, done);
+  }));
+  const kept = await reload();
+  check(again.level === 1 && storeLines.length === 1 && kept.level === 2,
+    `an unreadable store: one line, level ${again.level}, and progress kept again after (level ${kept.level}; ${storeLines.join(' | ')})`);
+  noErrors(log);
   await context.close();
 }
 
@@ -250,20 +304,22 @@ async function wrongCard() {
 }
 
 // --- the bot from the page's address against the desktop's -----------------------------------
-async function botFromAddress() {
+async function botFromAddress(level = '') {
   const seed = 3;
   const parse = (lines) => lines.map((l) => /^\[\s*([\d.]+)s\] (.*)$/.exec(l)).filter(Boolean).map((m) => ({ t: Number(m[1]), what: m[2] }));
-  const desktop = parse(execFileSync(opt.desktop, ['--headless', '--autoplay', 'right', '--seed', String(seed)],
+  const levelArgs = level ? ['--level', level] : [];
+  const desktop = parse(execFileSync(opt.desktop, ['--headless', '--autoplay', 'right', '--seed', String(seed), ...levelArgs],
     { encoding: 'utf8', env: { ...process.env, XDG_STATE_HOME: outDir } }).split('\n'));
-  const { context, page, log } = await openGame(`?autoplay=right&seed=${seed}`);
+  const { context, page, log } = await openGame(`?autoplay=right&seed=${seed}${level ? `&level=${level}` : ''}`);
   const until = Date.now() + 180 * 1000;
   while (!log.lines.some((l) => l.includes('] outcome: ')) && Date.now() < until) await page.waitForTimeout(250);
   const web = parse(log.lines);
-  fs.writeFileSync(path.join(outDir, 'bot-web.txt'), log.lines.join('\n') + '\n');
+  fs.writeFileSync(path.join(outDir, `bot-web${level ? '-' + level : ''}.txt`), log.lines.join('\n') + '\n');
   const same = web.length === desktop.length && web.every((e, i) => e.what === desktop[i].what);
-  check(same, `the bot's play-by-play in the page tells the desktop's (${web.length} lines, desktop ${desktop.length})`);
+  const where = level ? ` on ${level}` : '';
+  check(same, `the bot's play-by-play in the page tells the desktop's${where} (${web.length} lines, desktop ${desktop.length})`);
   const worst = Math.max(0, ...web.map((e, i) => (desktop[i] ? Math.abs(e.t - desktop[i].t) : Infinity)));
-  check(same && worst <= 2 * FRAME + 0.005, `its times are within two frames of the desktop's (worst ${(worst * 1000).toFixed(0)} ms)`);
+  check(same && worst <= 2 * FRAME + 0.005, `its times are within two frames of the desktop's${where} (worst ${(worst * 1000).toFixed(0)} ms)`);
   if (!same || worst > 2 * FRAME + 0.005)
     for (let i = 0; i < Math.max(web.length, desktop.length); ++i)
       console.log(`  web ${web[i] ? `[${web[i].t.toFixed(2)}] ${web[i].what}` : '-'}\n  dsk ${desktop[i] ? `[${desktop[i].t.toFixed(2)}] ${desktop[i].what}` : '-'}`);
@@ -283,11 +339,199 @@ async function badAddress() {
   await context.close();
 }
 
+
+// --- as a phone app ------------------------------------------------------------------------------
+// Sound where the browser starts it only from a gesture it counts as the player's, as phones'
+// browsers do (Chromium's policy for that is named document-user-activation-required; under
+// user-gesture-required it lets Web Audio start without one), and the tap's haptics. Until the
+// tap the page is read through the protocol alone: the driver's own evaluations count as a
+// gesture.
+async function soundAndHapticsAfterOneTap() {
+  const strict = await chromium.launch({ executablePath: chromiumPath, headless: true,
+    args: [...browserArgs, '--autoplay-policy=document-user-activation-required'] });
+  const context = await strict.newContext(phone);
+  await context.addInitScript(() => {
+    globalThis.hsVibrations = [];
+    navigator.vibrate = (pattern) => (globalThis.hsVibrations.push(pattern), true);
+    // Whether each resume comes from within a gesture the browser counts: desktop Chromium
+    // starts a context asked to resume too early once a gesture comes; phones' browsers do not.
+    globalThis.hsResumes = [];
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      globalThis.hsResumes.push(navigator.userActivation.isActive);
+      return resume.call(this);
+    };
+  });
+  const page = await context.newPage();
+  const log = watch(page);
+  const cdp = await context.newCDPSession(page);
+  const read = async (expression) => (await cdp.send('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+  const probeText = 'globalThis.Module && Module.probe ? Module.probe() : { phase: "loading" }';
+  const stateText = `(() => { const al = globalThis.AL; const all = al && al.contexts ? Object.values(al.contexts).filter((c) => c && c.audioCtx) : [];
+    return all.length ? all.map((c) => c.audioCtx.state).join(',') : 'none'; })()`;
+  await page.goto(base + '?verbose');
+  let start = {};
+  for (let i = 0; i < 600 && !(start.phase === 'start' && start.start); ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+    start = await read(probeText);
+  }
+  const before = await read(stateText);
+  const box = await read('(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; })()');
+  await page.touchscreen.tap(box.x + start.start.x * box.width, box.y + start.start.y * box.height);
+  let after = before;
+  for (let i = 0; i < 30 && after !== 'running'; ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+    after = await read(stateText);
+  }
+  const fullscreen = await read('document.fullscreenElement ? document.fullscreenElement.tagName : "none"');
+  check(fullscreen === 'HTML', `the first tap asks for the whole screen (fullscreen element: ${fullscreen})`);
+  const resumes = await read('globalThis.hsResumes');
+  check(before === 'suspended' && after === 'running' && resumes.includes(true),
+    `where the browser asks for a gesture the sound waits for one and runs after the first tap, resumed within it ` +
+    `(${before} → ${after}; resumes within a gesture: ${resumes.join(',') || 'none'})`);
+  // From here on the page has had its tap (a pattern played as START was pressed may have come
+  // before the tap was over, when the browser still refuses to vibrate).
+  const hide = await waitFor(page, (p) => p.phase === 'hide', 'the hide phase', 90);
+  await page.waitForTimeout(600);
+  const playedSoFar = () => log.lines.filter((l) => /^haptics: /.test(l)).map((l) => l.slice('haptics: '.length));
+  const vibratedSoFar = () => page.evaluate(() => globalThis.hsVibrations);
+  const [played0, vibrated0] = [playedSoFar().length, (await vibratedSoFar()).length];
+  await tap(page, hide.cards.find((c) => c.right));
+  await waitFor(page, (p) => p.phase !== 'hide', 'the hide phase to end', 30);
+  await page.waitForTimeout(1500);
+  const played = playedSoFar().slice(played0), vibrations = (await vibratedSoFar()).slice(vibrated0);
+  // The patterns as the page's haptics backend has them, for the ones these stages play.
+  const patterns = { Selection: 8, LightImpact: 12, MediumImpact: 20, HeavyImpact: 35, Success: [20, 80, 40], Warning: [30, 60, 30] };
+  const same = played.length > 0 && vibrations.length === played.length &&
+    played.every((type, i) => !(type in patterns) || JSON.stringify(patterns[type]) === JSON.stringify(vibrations[i]));
+  check(same, `each haptic pattern played after the tap vibrates the phone (${played.join(', ')}: ${JSON.stringify(vibrations)})`);
+  noErrors(log);
+  await strict.close();
+}
+
+const controlled = (page) => page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 60000 });
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
+// Opened once, the page reloads and plays with its server gone; a new build served on the
+// same address replaces the copy it keeps.
+async function offlineAndUpdated() {
+  let own = await serve(opt.web, '127.0.0.1', 0);
+  const port = own.address().port;
+  const at = `http://127.0.0.1:${port}/`;
+  const { context, page } = await openGame('', { at });
+  await waitFor(page, (p) => p.phase === 'start', 'the start screen', 60);
+  await controlled(page);
+  const first = await cacheNames(page);
+  own.closeAllConnections();
+  await new Promise((done) => own.close(done));
+  await page.reload();
+  const start = await waitFor(page, (p) => p.phase === 'start' && p.start, 'the start screen with no server', 60);
+  await tap(page, start.start);
+  const playing = await waitFor(page, (p) => p.phase !== 'start', 'the level to start with no server', 20);
+  check(playing.phase !== 'start', `with the server gone, a reload after one visit plays (${playing.phase}, cache ${first.join(',')})`);
+
+  // A new build: another version of the service worker, the rest alike.
+  const newer = path.join(outDir, 'newer-build');
+  fs.rmSync(newer, { recursive: true, force: true });
+  fs.cpSync(opt.web, newer, { recursive: true });
+  const sw = path.join(newer, 'sw.js');
+  fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/^const VERSION = '(.*)';$/m, "const VERSION = '$1-newer';"));
+  fs.rmSync(sw + '.br', { force: true });
+  own = await serve(newer, '127.0.0.1', port);
+  await page.reload();
+  let names = [];
+  for (let i = 0; i < 300; ++i) {
+    names = await cacheNames(page);
+    if (names.length === 1 && names[0].endsWith('-newer')) break;
+    await page.waitForTimeout(100);
+  }
+  check(names.length === 1 && names[0] === first[0] + '-newer', `a new build served replaces the kept copy (${first.join(',')} → ${names.join(',')})`);
+  await context.close();
+  own.closeAllConnections();
+  own.close();
+}
+
+// Chromium's own check that the page can be installed: a manifest it accepts and a service
+// worker that serves the page. Incognito contexts are never installable, so this one keeps a
+// profile.
+async function installable() {
+  const profile = fs.mkdtempSync(path.join(outDir, 'profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: chromiumPath, headless: true, args: browserArgs, ...phone });
+  const page = context.pages()[0] || await context.newPage();
+  await page.goto(base);
+  await waitFor(page, (p) => p.phase === 'start', 'the start screen', 60);
+  await controlled(page);
+  const cdp = await context.newCDPSession(page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  let errors = [];
+  for (let i = 0; i < 50; ++i) {
+    ({ installabilityErrors: errors } = await cdp.send('Page.getInstallabilityErrors'));
+    if (errors.length === 0) break;
+    await page.waitForTimeout(200);
+  }
+  const said = errors.map((e) => e.errorId + (e.errorArguments || []).map((a) => ` ${a.name}=${a.value}`).join('')).join('; ');
+  check(manifest.errors.length === 0 && errors.length === 0,
+    `Chromium finds the page installable (manifest ${manifest.url.replace(base, '')}${manifest.errors.length ? ': ' + JSON.stringify(manifest.errors) : ''}${said ? '; ' + said : ''})`);
+  await context.close();
+}
+
+// The first frame on a Fast-3G link. What the link costs is the time to the last byte; what
+// this machine adds after it (starting the game, loading the level, drawing under software GL)
+// is measured on an open link first, and only what it adds beyond what a phone does in a
+// second is allowed over the budget, so a slow machine does not fail the network's test.
+const FAST_3G = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+const FIRST_FRAME_BUDGET = 8;
+async function firstFrame(conditions) {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const log = watch(page);
+  if (conditions) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', conditions);
+  }
+  await page.goto(base, { waitUntil: 'commit' });
+  await page.waitForFunction(() => globalThis.hsFirstFrame, null, { timeout: 120000, polling: 100 });
+  const t = await page.evaluate(() => {
+    const files = ['hideseek.js', 'hideseek.wasm', 'hideseek.data', 'recast-navigation.wasm.js', 'recast-navigation.wasm.wasm'];
+    const entries = performance.getEntriesByType('resource').filter((e) => files.some((f) => e.name.endsWith('/' + f)));
+    return {
+      first: globalThis.hsFirstFrame / 1000,
+      files: entries.length,
+      lastAsked: Math.max(...entries.map((e) => e.startTime)) / 1000,
+      firstDone: Math.min(...entries.map((e) => e.responseEnd)) / 1000,
+      lastByte: Math.max(...entries.map((e) => e.responseEnd)) / 1000,
+      bytes: entries.reduce((s, e) => s + e.transferSize, 0),
+    };
+  });
+  noErrors(log);
+  await context.close();
+  return t;
+}
+
+async function slowNetwork() {
+  const open = await firstFrame(null);
+  const slow = await firstFrame(FAST_3G);
+  const machine = Math.max(0, open.first - open.lastByte);
+  console.log(`first frame: ${open.first.toFixed(2)} s on an open link (${machine.toFixed(2)} s after the last byte), ` +
+    `${slow.first.toFixed(2)} s on Fast 3G (last byte at ${slow.lastByte.toFixed(2)} s, ${(slow.bytes / 1e6).toFixed(2)} MB)`);
+  check(slow.files === 5 && slow.lastAsked < slow.firstDone,
+    `every file of the game is asked for at once (the last at ${slow.lastAsked.toFixed(2)} s, before the first came in at ${slow.firstDone.toFixed(2)} s)`);
+  const allowed = FIRST_FRAME_BUDGET + Math.max(0, machine - 1);
+  check(slow.first <= allowed, `the first frame on Fast 3G comes within ${allowed.toFixed(2)} s (${slow.first.toFixed(2)} s)`);
+}
+
 // The bot's page runs beside the first, which spends most of its time waiting for the level.
+// Level3's seeker walks its lane past a house's corner: its way is the straight one, as on the
+// desktop, or the play-by-play's times part; it plays beside the runs that draw little.
+const runs = {
+  touch: () => Promise.all([rightCards(), opt.desktop ? botFromAddress() : null]),
+  wrong: wrongCard,
+  turn: () => Promise.all([opt.desktop ? botFromAddress('Level3') : null, badAddress().then(installable)]),
+  sound: soundAndHapticsAfterOneTap, offline: offlineAndUpdated, network: slowNetwork,
+};
 const started = Date.now();
-await Promise.all([rightCards(), opt.desktop ? botFromAddress() : null]);
-await wrongCard();
-await badAddress();
+for (const [name, run] of Object.entries(runs)) if (!opt.only || opt.only.split(',').includes(name)) await run();
 console.log(`browser runs took ${((Date.now() - started) / 1000).toFixed(0)} s`);
 await browser.close();
 server.close();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,13 @@ TEST_F(AudioTest, Loopback_MixIsAudibleWhilePlaying_SilentWhenStoppedDisabledOrW
     auto& s = MakeSource("S", Resources::Of(w.world()).Load<AudioClip>("sounds/tone.wav"));
     ASSERT_TRUE(Audio().HasOutput());
     EXPECT_TRUE(Audio().IsLoopback());
+    // A stop is heard at once: OpenAL (1.24) eases a stopped voice out over its first
+    // milliseconds, so that it does not click, and the rest of the frame is silence.
+    auto silentAfterTheFadeOut = [&] {
+        const std::vector<float>& mix = Audio().LastMix();
+        constexpr size_t kFade = 2 * AudioSystem::kFrequency / 100;  // 10 ms, stereo
+        return mix.size() > kFade && std::all_of(mix.begin() + kFade, mix.end(), [](float f) { return f == 0.0f; });
+    };
     w.Step(kDt);
     EXPECT_EQ(Audio().LastMix().size(), static_cast<size_t>(AudioSystem::kFrequency * kDt) * 2);
     EXPECT_EQ(Audio().LastMixRms(), 0.0f);
@@ -145,7 +153,7 @@ TEST_F(AudioTest, Loopback_MixIsAudibleWhilePlaying_SilentWhenStoppedDisabledOrW
 
     s.Stop();
     w.Step(kDt);
-    EXPECT_EQ(Audio().LastMixRms(), 0.0f);
+    EXPECT_TRUE(silentAfterTheFadeOut());
 
     s.Play();
     w.Step(kDt);
@@ -153,7 +161,7 @@ TEST_F(AudioTest, Loopback_MixIsAudibleWhilePlaying_SilentWhenStoppedDisabledOrW
     s.SetEnabled(false);
     EXPECT_FALSE(s.IsPlaying());
     w.Step(kDt);
-    EXPECT_EQ(Audio().LastMixRms(), 0.0f);
+    EXPECT_TRUE(silentAfterTheFadeOut());
 }
 
 TEST_F(AudioTest, Loopback_SameFramesGiveTheSameSamples) {
@@ -251,15 +259,19 @@ TEST_F(AudioTest, Mixer_ExposedParametersDriveTheGroupGainDownTheTree) {
 
 TEST_F(AudioTest, Mixer_BadGroupsAndReferencesAreNamedByFieldAndRefuseTheFile) {
     { std::ofstream(dir / "bad.json") << R"({ "type": "AudioMixer",
-        "groups": [ { "name": "Master" }, { "name": "FX", "parent": "Nowhere" } ],
+        "groups": [ { "name": "Master" }, { "name": "FX", "parent": "Nowhere" }, { "name": "FX", "parent": "Later" },
+                    { "name": "Later" } ],
         "exposedParameters": [ { "name": "X", "group": "Missing" } ] })"; }
     LogCapture log;
     EXPECT_FALSE(Resources::Of(w.world()).Load<AudioMixer>("bad.json"));
     EXPECT_TRUE(log.Contains("bad.json: /groups/1/parent: no group \"Nowhere\""));
+    // Two problems of one group, both listed.
+    EXPECT_TRUE(log.Contains("bad.json: /groups/2/name: a second group named \"FX\""));
+    EXPECT_TRUE(log.Contains("bad.json: /groups/2/parent: no group \"Later\" listed before this one"));
     EXPECT_TRUE(log.Contains("bad.json: /exposedParameters/0/group: no group \"Missing\""));
     std::vector<std::string> checked;
     EXPECT_FALSE(Resources::Of(w.world()).Loader().CheckFile((dir / "bad.json").string(), checked));
-    EXPECT_EQ(checked.size(), 2u);
+    EXPECT_EQ(checked.size(), 4u);
 
     { std::ofstream(dir / "mix.json") << R"({ "type": "AudioMixer", "groups": [ { "name": "Master" } ] })"; }
     std::vector<std::string> problems;

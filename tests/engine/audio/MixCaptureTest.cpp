@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -95,6 +98,43 @@ TEST(MixCapture, UnwritableOrAbandoned_LeavesNothingBehind) {
     std::string content;
     kept >> content;
     EXPECT_EQ(content, "earlier");
+}
+
+// The header is compared byte by byte, not read back through a sound library that would forgive
+// a wrong size: the RIFF and data sizes, the float format chunk and the frame count of an
+// exact number of frames, and nothing after the samples.
+TEST(MixCapture, HeaderBytes_AreExactlyTheFloatWaveHeaderOfTheFramesWritten) {
+    fs::path dir = Scratch();
+    constexpr uint32_t kFrames = 1234, kRate = 48000;
+    MixCapture capture;
+    std::string error;
+    ASSERT_TRUE(capture.Open((dir / "run.wav").string(), static_cast<int>(kRate), error)) << error;
+    std::vector<float> samples(2 * 1000, 0.25f);
+    capture.Write(samples.data(), 1000);
+    capture.Write(samples.data(), kFrames - 1000);
+    ASSERT_TRUE(capture.Finish(error)) << error;
+
+    std::vector<uint8_t> want;
+    auto tag = [&](const char* t) { want.insert(want.end(), t, t + 4); };
+    auto u16 = [&](uint32_t v) {
+        for (int i = 0; i < 2; ++i) want.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) want.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const uint32_t dataBytes = kFrames * 2 * 4;
+    tag("RIFF"), u32(58 - 8 + dataBytes), tag("WAVE");
+    tag("fmt "), u32(18), u16(3), u16(2), u32(kRate), u32(kRate * 8), u16(8), u16(32), u16(0);
+    tag("fact"), u32(4), u32(kFrames);
+    tag("data"), u32(dataBytes);
+
+    std::ifstream in(dir / "run.wav", std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), want.size() + dataBytes);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
+    float first = 0;
+    std::memcpy(&first, file.data() + want.size(), sizeof first);
+    EXPECT_EQ(first, 0.25f);  // the samples start right after the header
 }
 
 } // namespace

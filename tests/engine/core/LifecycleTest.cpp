@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "engine/core/Log.h"
 #include "engine/sequence/Sequence.h"
 #include "support/TestWorld.h"
@@ -256,6 +260,63 @@ TEST(Time, FixedStepAccumulatesOverUnevenFramesAndHugeDeltasAreClamped) {
     w.Step(10.0f);  // clamped to 1/3 s: 16 steps due, at most 8 run
     EXPECT_NEAR(w->GetTime().deltaTime, 1.0f / 3.0f, 1e-6);
     EXPECT_EQ(c.steps, 11);
+}
+
+// The delta clamp and the physics step limit at their bound and just past it: a frame of exactly
+// the limit keeps it, one a float past it is held to it; eight steps' worth runs eight, nine's
+// worth still eight.
+TEST(Time, TheDeltaClampAndTheStepLimit_HoldAtTheirBoundAndOnePast) {
+    struct Counter : Component {
+        int steps = 0;
+        void OnPhysicsStep() override { ++steps; }
+    };
+    struct Case {
+        const char* name;
+        float dt;
+        float delta;
+        int steps;
+    };
+    const float limit = Time::kMaxDelta;
+    const Case cases[] = {
+        {"a float below the clamp", std::nextafter(limit, 0.0f), std::nextafter(limit, 0.0f), 8},
+        {"the clamp", limit, limit, 8},
+        {"a float past the clamp", std::nextafter(limit, 1.0f), limit, 8},
+        {"seven steps' worth", 0.14f, 0.14f, 7},
+        {"eight steps' worth: the step limit", 0.16f, 0.16f, 8},
+        {"nine steps' worth", 0.18f, 0.18f, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld w;
+        auto& counter = w.Create("c").AddComponent<Counter>();
+        w.Step(c.dt);
+        EXPECT_EQ(w->GetTime().unscaledDeltaTime, c.delta);
+        EXPECT_EQ(w->GetTime().deltaTime, c.delta);
+        EXPECT_EQ(counter.steps, c.steps);
+    }
+}
+
+// A long frame is clamped before the time scale applies: at 2 it gives twice the clamp of scaled
+// time, at 0.5 half of it, while unscaled time keeps the clamp itself.
+TEST(Time, ALongFrameAtTimeScalesOtherThanZeroAndOne_IsClampedBeforeScaling) {
+    struct Case {
+        float scale;
+        float dt;
+        float scaled;
+    };
+    const float limit = Time::kMaxDelta;
+    const Case cases[] = {{0.5f, 10.0f, limit * 0.5f}, {2.0f, 10.0f, limit * 2.0f},
+                          {0.5f, 0.3f, 0.15f},          {2.0f, 0.3f, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("time scale " + std::to_string(c.scale) + ", frame of " + std::to_string(c.dt) + " s");
+        test::TestWorld w;
+        w->SetTimeScale(c.scale);
+        w.Step(c.dt);
+        EXPECT_FLOAT_EQ(w->GetTime().unscaledDeltaTime, std::min(c.dt, limit));
+        EXPECT_FLOAT_EQ(w->GetTime().deltaTime, c.scaled);
+        EXPECT_FLOAT_EQ(w->GetTime().time, c.scaled);
+        EXPECT_FLOAT_EQ(w->GetTime().unscaledTime, std::min(c.dt, limit));
+    }
 }
 
 TEST(Input, KeyEdgesHoldForExactlyOneFrame) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct Fixture : ::testing::Test {
         return o;
     }
     int Count(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
+    // Moves `o` to `in` for a step and back to `out` for another.
+    void Visit(SceneObject& o, Vec3 in, Vec3 out) {
+        o.GetTransform().SetPosition(in);
+        w.Step(kStep);
+        o.GetTransform().SetPosition(out);
+        w.Step(kStep);
+    }
 };
 
 enum class Mover { KinematicBody, DynamicBodyNoGravity, NoBody };
@@ -207,6 +215,49 @@ TEST_F(Fixture, ATriggerMovedUnderABody_ReportsToTheBodysObjectFromThen) {
     w.Step(kStep);
     EXPECT_EQ(Count("Radar:Wall"), 1);
     EXPECT_EQ(Count("Seeker:Wall"), 1) << "the body's object hears what its new child touches";
+}
+
+// Many colliders on one object: each pair is its own contact, heard by the listeners the object
+// has at the time, however they came and went.
+TEST_F(Fixture, CollidersOfOneObject_EachMakeAContact_HeardByTheListenersItHasThen) {
+    Box("Gate", {0, 0, 0}, true, {4, 2, 4});
+    auto& crowd = w.Create("Crowd");
+    crowd.GetTransform().SetPosition({20, 0, 0});
+    for (float x : {-1.0f, 0.0f, 1.0f}) crowd.AddComponent<BoxCollider>().center = {x, 0, 0};
+    w.Step(kStep);
+    auto& late = crowd.AddComponent<ContactLog>();
+    late.log = &log;
+    auto visit = [&] { Visit(crowd, {0, 0, 0}, {20, 0, 0}); };
+    visit();
+    EXPECT_EQ(Count("Crowd:Gate"), 3);
+    EXPECT_EQ(Count("Gate:Crowd"), 3);
+    w->DestroyImmediate(late);
+    crowd.AddComponent<ContactLog>().log = &log;
+    auto& off = crowd.AddComponent<ContactLog>();
+    off.log = &log;
+    off.SetEnabled(false);
+    visit();
+    EXPECT_EQ(Count("Crowd:Gate"), 6) << "the destroyed listener and the disabled one hear nothing";
+    EXPECT_EQ(Count("Gate:Crowd"), 6);
+}
+
+// A body switched off still owns its colliders' contacts; destroyed, it hears no more of them.
+TEST_F(Fixture, ABodySwitchedOff_HearsItsCollidersContacts_UntilItIsDestroyed) {
+    auto& body = w.Create("Seeker");
+    auto& rb = body.AddComponent<RigidBody>();
+    rb.SetEnabled(false);
+    body.AddComponent<ContactLog>().log = &log;
+    auto& radar = w.Create("Radar", &body);
+    radar.AddComponent<SphereCollider>().isTrigger = true;
+    auto& spot = Box("Spot", {10, 0, 0}, false);
+    auto visit = [&] { Visit(spot, {0, 0, 0}, {10, 0, 0}); };
+    visit();
+    EXPECT_EQ(Count("Seeker:Spot"), 1);
+    w->Destroy(rb);
+    w.Step(kStep);
+    visit();
+    EXPECT_EQ(Count("Seeker:Spot"), 1);
+    EXPECT_EQ(Count("Spot:Radar"), 2);
 }
 
 TEST_F(Fixture, CapsuleAlongItsDirection_ReachesWhatItsHeightCovers) {

@@ -7,6 +7,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/platform/FrameClock.h"
+#include "engine/platform/SceneScale.h"
 #include "support/TestWorld.h"
 
 using namespace hs;
@@ -155,9 +156,59 @@ TEST(FrameClock, PaceWait_HoldsAnEarlyFrameToTheRefreshPeriod_AndLeavesAFullOneA
 
 TEST(FrameClock, ClampsLongFramesAndTheFirstFrameAfterAResume) {
     EXPECT_FLOAT_EQ(FrameClock::Clamp(0.01f, false), 0.01f);
-    EXPECT_FLOAT_EQ(FrameClock::Clamp(5.0f, false), FrameClock::kMaxDelta);
+    EXPECT_FLOAT_EQ(FrameClock::Clamp(5.0f, false), FrameClock::kMaxFrameTime);
     EXPECT_FLOAT_EQ(FrameClock::Clamp(5.0f, true), FrameClock::kResumeDelta);
     EXPECT_FLOAT_EQ(FrameClock::Clamp(-1.0f, false), 0.0f);
+}
+
+// A slow frame's time reaches the world whole, in steps no longer than a long-frame step.
+TEST(FrameClock, Step_SplitsASlowFrameIntoWholeStepsThenTheRest) {
+    struct Case {
+        float dt;
+        std::vector<float> steps;
+    };
+    const float M = FrameClock::kMaxDelta;
+    for (const Case& c : {Case{0.016f, {0.016f}}, Case{M, {M}}, Case{0.33f, {M, M, M, 0.03f}},
+                          Case{FrameClock::kMaxFrameTime, std::vector<float>(FrameClock::kMaxStepsPerFrame, M)}}) {
+        std::vector<float> steps;
+        for (int i = 0; float s = FrameClock::Step(c.dt, i); ++i) steps.push_back(s);
+        ASSERT_EQ(steps.size(), c.steps.size()) << c.dt;
+        for (size_t i = 0; i < steps.size(); ++i) EXPECT_NEAR(steps[i], c.steps[i], 1e-5f) << c.dt << " step " << i;
+    }
+    EXPECT_EQ(FrameClock::Step(0, 0), 0.0f);
+}
+
+// Slow frames lower the scene's scale to its floor; frames on time bring it back, and a rise
+// that brings slow frames back waits twice as long before the next try.
+TEST(SceneScale, FollowsTheFrameTime_FallingFastRisingSlowlyAndBackingOff) {
+    SceneScale s;
+    const float onTime = 1.0f / 60, slow = 1.0f / 20;
+    for (int i = 0; i < 600; ++i) s.Frame(onTime, 60);
+    EXPECT_FLOAT_EQ(s.Scale(), 1.0f);
+    float t = 0;
+    while (s.Scale() > SceneScale::kLowest && t < 10) t += slow, s.Frame(slow, 60);
+    EXPECT_FLOAT_EQ(s.Scale(), SceneScale::kLowest);
+    EXPECT_LT(t, 3.0f);  // a few seconds at most at 20 fps
+    for (int i = 0; i < 60; ++i) s.Frame(slow, 60);
+    EXPECT_FLOAT_EQ(s.Scale(), SceneScale::kLowest);  // never below the floor
+    // A long frame alone (a level loading) changes nothing.
+    s.Frame(2.0f, 60);
+    EXPECT_FLOAT_EQ(s.Scale(), SceneScale::kLowest);
+
+    auto secondsToRise = [&](float from) {
+        float waited = 0;
+        while (s.Scale() <= from && waited < 60) waited += onTime, s.Frame(onTime, 60);
+        return waited;
+    };
+    float first = secondsToRise(SceneScale::kLowest);
+    EXPECT_NEAR(first, SceneScale::kRiseAfter, 0.05f);
+    const float risen = s.Scale();
+    for (int i = 0; i < 20; ++i) s.Frame(slow, 60);  // the rise was too much
+    EXPECT_LT(s.Scale(), risen);
+    EXPECT_NEAR(secondsToRise(s.Scale()), 2 * SceneScale::kRiseAfter, 0.05f);
+    // Steady frames on time bring it back to full size.
+    for (int i = 0; i < 60 * 120; ++i) s.Frame(onTime, 60);
+    EXPECT_FLOAT_EQ(s.Scale(), 1.0f);
 }
 
 } // namespace

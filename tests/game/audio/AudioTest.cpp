@@ -10,6 +10,7 @@
 #include "game/audio/AudioData.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/AudioUnit.h"
+#include "support/JsonWorld.h"
 #include "support/TestWorld.h"
 
 namespace hs {
@@ -295,6 +296,20 @@ TEST_F(SoundManagerTest, Fade_InRampsByFrameAndHolds_OutOnStopRampsThenFinishes)
     EXPECT_FALSE(u->IsFadingOut());
 }
 
+// The quiet start is the ramp's first value: a fade-in that the first frame already covers
+// ends there at full volume, not held at the quiet start for the rest of the sound.
+TEST_F(SoundManagerTest, Fade_InNoLongerThanTheFirstFrame_IsAtFullVolumeAfterIt) {
+    for (float fadeIn : {kDt, kDt / 2}) {
+        auto d = Descriptor(10.0f);
+        d->fade = {fadeIn, 0};
+        AudioUnit* u = Manager().Play(d);
+        EXPECT_FLOAT_EQ(u->Volume(), 0.0f) << fadeIn;
+        w.Step(kDt);
+        EXPECT_FLOAT_EQ(u->Volume(), 1.0f) << fadeIn;
+        u->Stop();
+    }
+}
+
 // What is mixed on the frame a sound starts: a fade-in begins quiet, a plain sound does not.
 TEST_F(SoundManagerTest, Fade_InMixesAQuietFirstFrame) {
     auto plain = Descriptor(10.0f);
@@ -468,6 +483,69 @@ TEST_F(SoundManagerTest, Queue_TimerKeepsItsValueWhileTheQueueIsEmpty) {
     EXPECT_EQ(m.audioUnits.size(), 1u);
     w.Step(0.02f);  // 0.06 + 0.03 + 0.02 >= 0.1
     EXPECT_EQ(m.audioUnits.size(), 2u);
+}
+
+// A manager whose data sets no reserve, placed in a scene (the last manager made is the
+// instance): its first Instance read makes no voice, each play that finds no idle voice makes
+// one from the template, and without recycling every play makes a voice and every finish
+// destroys it.
+TEST(SoundManagerFromData, WithoutAReserve_VoicesAreMadeByThePlaysThatNeedThem) {
+    for (bool recycle : {true, false}) {
+        SCOPED_TRACE(recycle ? "recycling" : "not recycling");
+        test::JsonWorld w;
+        ASSERT_TRUE(w.LoadText(std::string(R"({ "objects": [ { "name": "Sound", "components": [
+            { "type": "AudioManager", "playingArea": "#playing", "idleArea": "#idle",
+              "audioUnitPrefab": "assets/audio/Audio Unit.json", "enableRecycle": )") +
+                               (recycle ? "true" : "false") + R"( } ],
+            "children": [ { "id": "playing", "name": "Playing" }, { "id": "idle", "name": "Idle" } ] } ] })"))
+            << (w.Problems().empty() ? "" : w.Problems()[0]);
+        const size_t objects = w->Objects().size();
+        AudioManager& m = AudioManager::Instance(w.world());
+        ASSERT_EQ(&m, w.Get("Sound").GetComponent<AudioManager>());
+        EXPECT_EQ(m.reservedAudioUnits, 0);
+        EXPECT_EQ(w->Objects().size(), objects);  // the first read made nothing
+        EXPECT_TRUE(m.spareAudioUnits.empty());
+        auto d = Descriptor(0.5f);
+        Ref<AudioUnit> a = m.Play(d);
+        EXPECT_EQ(w->Objects().size(), objects + 1);
+        a->Stop();  // outside a frame: destroyed at once when not recycled
+        EXPECT_EQ(static_cast<bool>(a), recycle);
+        Ref<AudioUnit> b = m.Play(d);
+        EXPECT_EQ(a == b, recycle);
+        EXPECT_EQ(w->Objects().size(), objects + 1);
+        w.Step(0.25f, 3);  // b finishes by itself
+        EXPECT_EQ(m.audioUnits.size(), recycle ? 1u : 2u);
+        EXPECT_EQ(w->Objects().size(), objects + (recycle ? 1 : 0));
+        EXPECT_EQ(static_cast<bool>(b), recycle);
+    }
+}
+
+// Any descriptor plays: one no shared pointer owns (a component's member, a local) as well as
+// a loaded asset. Its voice lets go of it when its sound is over, so an idle voice never reads
+// a descriptor that may be gone by then.
+TEST_F(SoundManagerTest, Play_ADescriptorNoSharedPointerOwns_PlaysAndIsLetGoWhenItsSoundEnds) {
+    Ref<AudioUnit> u;
+    {
+        AudioData local;
+        local.clips = {Tone(0.5f)};
+        local.fade = {0.5f, 0};
+        ASSERT_FALSE(local.Shared());
+        u = local.Play(w.world(), {1, 2, 3});
+        ASSERT_TRUE(u);
+        EXPECT_TRUE(u->IsPlaying());
+        EXPECT_EQ(u->GetAudioData(), &local);
+        EXPECT_EQ(u->Position(), Vec3(1, 2, 3));
+        w.Step(kDt);
+        EXPECT_NEAR(u->Volume(), 0.5f, 1e-5f);  // the fade-in read from it, every frame
+        w.Step(kDt, 2);
+        EXPECT_TRUE(IsIdle(*u));
+        EXPECT_EQ(u->GetAudioData(), nullptr);
+    }
+    w.Step(kDt, 2);  // the idle voice's frames, after the descriptor is gone
+    auto owned = Descriptor(0.5f);
+    EXPECT_EQ(owned->Play(w.world()), u.Get());  // shared ones stay with the idle voice, as before
+    w.Step(kDt, 3);
+    EXPECT_EQ(u->GetAudioData(), owned.get());
 }
 
 } // namespace

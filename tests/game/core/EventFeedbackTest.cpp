@@ -46,9 +46,11 @@ TEST_F(EventFeedbackTest, EachListenerKind_PlaysItsSoundAndHaptic_ClearAndRepeat
 
     EventCenter::Broadcast(EventDefine::ShowTransform, -1);  // a clear: nothing
     EXPECT_EQ(f[0]->PlayCount(), 0);
-    EventCenter::Broadcast(EventDefine::ShowTransform, 1);
+    EventCenter::Broadcast(EventDefine::ShowTransform, 0);  // the first card's disguise: no clear
     EXPECT_EQ(f[0]->PlayCount(), 1);
-    EXPECT_EQ(Playing(), (std::vector<std::string>{"assets/audio/whoosh.json"}));
+    EventCenter::Broadcast(EventDefine::ShowTransform, 1);
+    EXPECT_EQ(f[0]->PlayCount(), 2);
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"assets/audio/whoosh.json", "assets/audio/whoosh.json"}));
     EXPECT_TRUE(Haptics::Requests().empty());  // no pattern asked for, none requested
 
     Transform& spot = w.Get("Feedback").GetTransform();

@@ -10,6 +10,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
+#include "game/core/CampaignPlay.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/Card.h"
 #include "game/ui/UIPage.h"
@@ -141,6 +142,29 @@ TEST_F(ShippedLevelResults, Space_StillStartsTheLevelAndClosesTheStartPage) {
     // The release, the page's closing, its fade and its deactivation.
     Frames(3 + static_cast<int>(Get("StartUI").GetComponent<UIPage>()->delayDisactive * 60));
     EXPECT_FALSE(Get("StartUI").ActiveSelf());
+}
+
+// Fingers on NEXT together, or a tape with presses in one frame: the campaign moves on once.
+TEST_F(ShippedLevelResults, NextPressedSeveralTimesInOneFrame_MovesTheCampaignOnOnce) {
+    CampaignPlay& campaign = world.System<CampaignPlay>();
+    campaign.Begin({"Level1", "Level2", "Level3", "Level4", "Level5"}, 1, nullptr, Progress{});
+    Frames(5);
+    Tap(Get("StartUI/StartButton"));
+    PlayUntilTheOutcome(true);
+    UIPage& page = *Get("PageSucceeded").GetComponent<UIPage>();
+    Frames(3 + static_cast<int>(page.delayIn * 60) + 60);
+    ASSERT_TRUE(page.State());
+    world.System<UIEventSystem>().UpdateLayout();
+    Vec2 at = Get("PageSucceeded/NextButton").GetComponent<UIRect>()->ScreenRect().Center();
+    // Two fingers at once, then the first again: three presses, each a click of the button.
+    for (int finger : {0, 1}) world.GetInput().QueuePointer({PointerEvent::Kind::Down, at, finger});
+    for (int finger : {0, 1}) world.GetInput().QueuePointer({PointerEvent::Kind::Up, at, finger});
+    world.GetInput().QueuePointer({PointerEvent::Kind::Down, at, 0});
+    world.GetInput().QueuePointer({PointerEvent::Kind::Up, at, 0});
+    Frames(1);
+    EXPECT_EQ(world.ActiveSceneName(), "Level2");
+    EXPECT_EQ(campaign.LevelNumber(), 2);
+    EXPECT_EQ(campaign.GetProgress().reached, 2);
 }
 
 } // namespace

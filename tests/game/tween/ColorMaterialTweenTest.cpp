@@ -137,22 +137,23 @@ TEST(TweenMaterialTest, SwapsAtOnce_InWhileInDoesNothing_ForceInSetsBothEndingAt
     EXPECT_EQ(renderer.GetMaterial(), out.get());
 }
 
-// As with the tweening members: a swap made while the object has never been active is not
-// undone by the start state when the object is shown.
-TEST(TweenMaterialTest, OutOnANeverActiveObject_SurvivesItsFirstFrame) {
+// As with the tweening members, a swap made while the object has never been active is followed
+// by the start state when the object is first shown.
+TEST(TweenMaterialTest, OutOnANeverActiveObject_IsFollowedByTheStartStateOnItsFirstFrame) {
     test::TestWorld w;
     SceneObject& o = w.Create("Prop");
     o.SetActive(false);
     auto& renderer = o.AddComponent<MeshRenderer>();
     auto& t = o.AddComponent<TweenMaterial>();
-    auto out = std::make_shared<Material>();
-    t.valueIn = MaterialRef(std::make_shared<Material>());
+    auto in = std::make_shared<Material>(), out = std::make_shared<Material>();
+    t.valueIn = MaterialRef(in);
     t.valueOut = MaterialRef(out);
     t.ForceOut();
+    EXPECT_EQ(renderer.GetMaterial(), out.get());
     o.SetActive(true);
     w.Step(0.25f);
-    EXPECT_FALSE(t.State());
-    EXPECT_EQ(renderer.GetMaterial(), out.get());
+    EXPECT_TRUE(t.State());
+    EXPECT_EQ(renderer.GetMaterial(), in.get());
 }
 
 TEST(TweenMaterialTest, WithoutAMeshRenderer_KeepsItsStateAndWritesNothing) {

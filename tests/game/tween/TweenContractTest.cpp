@@ -336,38 +336,37 @@ TEST_P(TweenActivationContract, ActiveWhenIn_OutOnAnInactiveObjectActivatesItOnl
     EXPECT_TRUE(object->ActiveSelf());
 }
 
-// An object that has never been active has not created its components: an In made then is
-// followed by the creation hook, run inside the In itself (activeWhenIn) or when the object is
-// shown right after. The start-state rule must not undo the In there or at the first frame, or
-// a later Out finds the state already out and does nothing.
-TEST_P(TweenContract, InOnANeverActiveObject_StaysInSoALaterOutPlays) {
+// An object that has never been active has not created its components. A play made then is
+// still followed by the member's start-state rule when the object is first shown: the state and
+// value of `startState` for the members that apply it before their first frame or on creation,
+// while the in tween is not killed and goes on to its end; members that skip it once State was
+// assigned keep the In. ForceSetState is no assignment: after it the rule applies to them too.
+TEST_P(TweenContract, PlayOnANeverActiveObject_IsFollowedByTheMembersStartStateRule) {
     const TweenMember& m = GetParam();
-    for (bool bringsItToLife : {true, false}) {
-        if (bringsItToLife && m.activation == ActivationKind::None) continue;
+    enum class Play { In, ForceSetStateIn };
+    for (Play play : {Play::In, Play::ForceSetStateIn}) {
         for (bool startState : {false, true}) {
-            SCOPED_TRACE(std::string(bringsItToLife ? "activated by the In" : "activated after the In") +
+            SCOPED_TRACE(std::string(play == Play::In ? "In" : "ForceSetState(true)") +
                          (startState ? ", start state in" : ", start state out"));
             log = {};
             TweenBase& t = Make([&](TweenBase& t) {
-                t.activeWhenIn = bringsItToLife;
                 t.startState = startState;
                 t.Owner().SetActive(false);
             });
             w.Step(0.25f);
-            t.In();
+            if (play == Play::In) t.In();
+            else t.ForceSetState(true);
             object->SetActive(true);
-            EXPECT_TRUE(t.State());
-            EXPECT_FLOAT_EQ(Value(), 0);  // the out value is on the target found at creation
-            w.Step(0.25f, 2);
-            EXPECT_TRUE(t.State());
-            EXPECT_NEAR(Value(), 0.5f, 1e-4f);
-            w.Step(0.25f, 2);
-            EXPECT_EQ(log.in, 1);
-            t.Out();
-            EXPECT_FALSE(t.State());
+            w.Step(0.25f);
+            const bool kept = m.start == StartKind::FirstFrameUnlessAssigned && play == Play::In;
+            EXPECT_EQ(t.State(), kept ? true : startState);
+            if (play == Play::ForceSetStateIn) {
+                EXPECT_FLOAT_EQ(Value(), startState ? 1 : 0);  // the start state's value, no tween
+                continue;
+            }
             w.Step(0.25f, 4);
-            EXPECT_NEAR(Value(), 0, 1e-4f);
-            EXPECT_EQ(log.out, 1);
+            EXPECT_NEAR(Value(), 1, 1e-4f);  // the in tween was not killed
+            EXPECT_EQ(log.in, 1);
         }
     }
 }

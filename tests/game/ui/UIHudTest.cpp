@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ protected:
     bool BackInArea(const Ref<UIHudItem>& i) const {
         return i && !i->Owner().ActiveSelf() && i->GetTransform().Parent() == nullptr && area->IdleCount() > 0;
     }
+    // Played out: destroyed, or back with an area that recycles its floaters.
+    bool Ended(const Ref<UIHudItem>& i) const { return area->enableRecycle ? BackInArea(i) : !i; }
 
     UiFixture f;
     UIHudArea* area = nullptr;
@@ -98,10 +101,10 @@ TEST_F(HudTest, Transitions_UseTheEarlierStepsTimeAndEasing_AndTheFloaterEndsAft
     EXPECT_FLOAT_EQ(Scale(*item), 1.5f - 0.5f * 0.5625f);
     ExpectVec2(Pos(*item), origin + Vec2{0, 40 + 60 * 0.5625f});
     f.w.Step(kDt);  // 0.625 s
-    EXPECT_FALSE(BackInArea(item));
+    EXPECT_FALSE(Ended(item));
     EXPECT_FLOAT_EQ(Alpha(*item), 0.0f);  // at C: the last transition is over, the floater stays
     f.w.Step(kDt);  // 0.75 s: the sum of A's and B's times; C's 9 s plays no part
-    EXPECT_TRUE(BackInArea(item));
+    EXPECT_TRUE(Ended(item));
 }
 
 TEST_F(HudTest, Floater_EndsOnTheFirstFrameAfterTheSumOfItsStepTimes_AtAnyFrameRate) {
@@ -145,9 +148,9 @@ TEST_F(HudTest, TimeScaleZero_TheRealTimeWaitsStillEndTheFloater) {
         f.w.Step(kDt);
         EXPECT_FLOAT_EQ(Alpha(*item), c.alphaAfterOneFrame);
         f.w.Step(kDt, 4);
-        EXPECT_FALSE(BackInArea(item));
+        EXPECT_FALSE(Ended(item));
         f.w.Step(kDt);
-        EXPECT_TRUE(BackInArea(item));
+        EXPECT_TRUE(Ended(item));
     }
 }
 
@@ -169,6 +172,7 @@ struct Track {
 };
 
 TEST_F(HudTest, AFloaterThatHasPlayed_IsShownAgain_JustAsANewOneWouldBe) {
+    area->enableRecycle = true;
     auto play = [&](int value, float vx, float vy, Vec2 at, Track& t) {
         Ref<UIHudItem> item = Spawn(value, vx, vy);
         for (int frame = 0; frame < 8 && item->Owner().ActiveSelf(); ++frame) {
@@ -202,6 +206,7 @@ TEST_F(HudTest, AFloaterThatHasPlayed_IsShownAgain_JustAsANewOneWouldBe) {
 }
 
 TEST_F(HudTest, FloatersOnScreenTogether_AreEachTheirOwn_AndTheNewestIsDrawnOnTop) {
+    area->enableRecycle = true;
     Ref<UIHudItem> a = Spawn(1);
     f.w.Step(kDt);
     Ref<UIHudItem> b = Spawn(2);
@@ -224,18 +229,52 @@ TEST_F(HudTest, FloatersOnScreenTogether_AreEachTheirOwn_AndTheNewestIsDrawnOnTo
     EXPECT_EQ(t.ChildCount(), 3u);
 }
 
-// A level's area, from data: its floaters are built with it, not when the first stage pays out.
-TEST(HudArea, ALevelsArea_BuildsItsFloatersWithIt_AndShowingOneBuildsNothing) {
-    test::JsonWorld w(UiDataDir());
-    ASSERT_TRUE(w.LoadText(R"({ "objects": [
+// An area from data, on a canvas with a camera; `fields` are the area's own beyond its table.
+std::unique_ptr<test::JsonWorld> AreaWorld(const std::string& fields) {
+    auto w = std::make_unique<test::JsonWorld>(UiDataDir());
+    EXPECT_TRUE(w->LoadText(R"({ "objects": [
         { "id": "main", "name": "Main Camera", "components": [ { "type": "Camera" } ] },
         { "name": "Cameras", "components": [ { "type": "CameraManager", "main": "#main/Camera" } ] },
         { "name": "Canvas", "components": [ { "type": "UIRect", "sizeDelta": [800, 600] }, { "type": "UIGame", "areaHud": "#hud/UIHudArea" } ],
           "children": [ { "id": "hud", "name": "Hud", "components": [
-              { "type": "UIRect" }, { "type": "UIHudArea", "prefabInfos": [ { "type": "AddPoint", "prefab": "Hud Item" } ] } ] } ] } ] })"))
-        << (w.Problems().empty() ? "" : w.Problems()[0]);
+              { "type": "UIRect" }, { "type": "UIHudArea", "prefabInfos": [ { "type": "AddPoint", "prefab": "Hud Item" } ])" +
+                            fields + R"( } ] } ] } ] })"))
+        << (w->Problems().empty() ? "" : w->Problems()[0]);
+    return w;
+}
+
+size_t FloatersIn(test::JsonWorld& w) {
+    size_t n = 0;
+    for (const auto& o : w->Objects()) n += o->Name() == "Hud Item" ? 1 : 0;
+    return n;
+}
+
+// An area whose data asks for nothing more: nothing is built with it, each floater is built by
+// its Add, destroys its scene object when it has played, and the area keeps no list of them.
+TEST(HudArea, AnAreaThatAsksForNothingMore_BuildsEachFloaterWhenShown_AndEachDestroysItself) {
+    auto w = AreaWorld("");
+    UIHudArea& area = *(*w).Get("Canvas/Hud").GetComponent<UIHudArea>();
+    EXPECT_EQ(FloatersIn(*w), 0u);
+    for (int round = 0; round < 2; ++round) {
+        area.AddAt(1, Vec2{10, 20}, UIHudArea::Type::AddPoint);
+        area.AddAt(2, Vec2{30, 20}, UIHudArea::Type::AddPoint);
+        EXPECT_EQ(FloatersIn(*w), 2u);
+        ASSERT_EQ(area.GetTransform().ChildCount(), 2u);
+        Ref<SceneObject> first(area.GetTransform().Child(0)->Owner());
+        w->Step(0.125f, 7);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(FloatersIn(*w), 0u);
+        EXPECT_EQ(area.IdleCount(), 0u);
+    }
+}
+
+// A level's area asks for its floaters to be built with it and recycled: they are built with
+// it, not when the first stage pays out, and showing one builds nothing.
+TEST(HudArea, ALevelsArea_BuildsItsFloatersWithIt_AndShowingOneBuildsNothing) {
+    auto made = AreaWorld(R"(, "prebuiltFloaters": 3, "enableRecycle": true)");
+    test::JsonWorld& w = *made;
     UIHudArea& area = *w.Get("Canvas/Hud").GetComponent<UIHudArea>();
-    EXPECT_EQ(area.IdleCount(), static_cast<size_t>(UIHudArea::kPrebuilt));
+    EXPECT_EQ(area.IdleCount(), 3u);
     EXPECT_EQ(area.GetTransform().ChildCount(), 0u);
     w.Step(0.125f, 2);
 
@@ -250,21 +289,42 @@ TEST(HudArea, ALevelsArea_BuildsItsFloatersWithIt_AndShowingOneBuildsNothing) {
     size_t allocations = test::AllocationCount() - before;
     EXPECT_EQ(w->Objects().size(), objects);
     EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(area.IdleCount(), static_cast<size_t>(UIHudArea::kPrebuilt));
+    EXPECT_EQ(area.IdleCount(), 3u);
 
     // The idle ones belong to no parent: they go with the area.
     std::vector<Ref<SceneObject>> idle;
     for (const auto& o : w->Objects())
         if (o->Name() == "Hud Item") idle.emplace_back(*o);
-    ASSERT_EQ(idle.size(), static_cast<size_t>(UIHudArea::kPrebuilt));
+    ASSERT_EQ(idle.size(), 3u);
     w->Destroy(area.Owner());
     w.Step(0.125f);
     for (const Ref<SceneObject>& o : idle) EXPECT_FALSE(o);
 }
 
+// Built ahead but not recycled: each prebuilt floater is shown once, then goes as any floater.
+TEST(HudArea, PrebuiltWithoutRecycling_EachIsShownOnceAndThenDestroyed) {
+    auto w = AreaWorld(R"(, "prebuiltFloaters": 2)");
+    UIHudArea& area = *(*w).Get("Canvas/Hud").GetComponent<UIHudArea>();
+    EXPECT_EQ(FloatersIn(*w), 2u);
+    area.AddAt(1, Vec2{10, 20}, UIHudArea::Type::AddPoint);
+    EXPECT_EQ(area.IdleCount(), 1u);
+    EXPECT_EQ(FloatersIn(*w), 2u);  // the shown one was built ahead
+    w->Step(0.125f, 7);
+    EXPECT_EQ(FloatersIn(*w), 1u);
+    EXPECT_EQ(area.IdleCount(), 1u);
+}
+
 TEST_F(HudTest, FewerThanTwoSteps_TheFloaterEndsAtOnce) {
     Use("Hud Item One Step");
-    EXPECT_EQ(Spawn(3), nullptr);  // back with the area inside the call that showed it
+    // Its destruction is asked for inside the call that showed it, and done with that frame.
+    Ref<UIHudItem> item = Spawn(3);
+    ASSERT_TRUE(item);
+    f.w.Step(kDt);
+    EXPECT_FALSE(item);
+    EXPECT_EQ(area->IdleCount(), 0u);
+    // Recycled, it is back with the area before the call returns.
+    area->enableRecycle = true;
+    EXPECT_EQ(Spawn(3), nullptr);
     EXPECT_EQ(area->IdleCount(), 1u);
 }
 

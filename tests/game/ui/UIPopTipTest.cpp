@@ -338,38 +338,50 @@ TEST_F(PopTipTest, WithFewerThanTwoSteps_TipsStayQueued) {
     EXPECT_EQ(Children(), 0u);
 }
 
-// A level's queue, from data: its first items are built with it, so the tips a level announces
-// as it starts are shown, whenever they are released, without building anything, and look as
-// tips shown from items built on demand.
-TEST(PopTipQueue, AQueueFromData_BuildsItsFirstItemsWithIt) {
-    JsonWorld w(UiDataDir());
-    ASSERT_TRUE(w.LoadText(R"({ "objects": [ { "name": "Tips", "components": [ { "type": "UIRect" },
-        { "type": "UIPopTip", "addTime": 0.5, "timeStep": 0.25, "popTipItemPrefab": "PopTip Item",
+// A queue from data. One that asks for nothing more starts with no idle item and builds one
+// for each tip released while none is idle; a level's queue asks for its first items to be
+// built with it, so the tips a level announces as it starts are shown, whenever they are
+// released, without building anything. Both show the same tips.
+TEST(PopTipQueue, AQueueFromData_BuildsItemsWhenReleased_OrAheadWhenItsDataAsks) {
+    struct Case {
+        const char* name;
+        const char* fields;
+        size_t idleAtStart, builtByTheTips;
+    };
+    const Case cases[] = {{"asks for nothing more", "", 0, 2}, {"two items ahead", R"("prebuiltItems": 2, )", 2, 0}};
+    const size_t objectsPerItem = 2;  // the item and its label
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonWorld w(UiDataDir());
+        ASSERT_TRUE(w.LoadText(std::string(R"({ "objects": [ { "name": "Tips", "components": [ { "type": "UIRect" },
+        { "type": "UIPopTip", )") + c.fields + R"("addTime": 0.5, "timeStep": 0.25, "popTipItemPrefab": "PopTip Item",
           "stepInfos": [ { "alpha": 0, "scale": 0.5, "offset": [0, -50], "stayTime": 10 },
                          { "alpha": 1, "scale": 1, "offset": [0, 0], "stayTime": 10 },
                          { "alpha": 0.6, "scale": 0.8, "offset": [0, 60], "stayTime": 10 },
                          { "alpha": 0, "scale": 0.5, "offset": [0, 120], "stayTime": 10 } ] } ] } ] })"))
-        << (w.Problems().empty() ? "" : w.Problems()[0]);
-    UIPopTip& tip = *w.Get("Tips").GetComponent<UIPopTip>();
-    EXPECT_EQ(tip.idleItems.size(), static_cast<size_t>(UIPopTip::kPrebuilt));
-    w.Step(0.125f, 40);  // the tips come long after the level started
-    size_t objects = w->Objects().size();
-    tip.AddPureText("CAMPAIGN COMPLETE!");
-    tip.Add(PopTipType::Level, P("level", 3));
-    w.Step(0.125f, 10);  // released at 0.5 s and 1 s, their transitions over by 1.25 s
-    EXPECT_EQ(w->Objects().size(), objects);
-    ASSERT_EQ(tip.activeItems.size(), 2u);
-    UIPopTipItem& older = *tip.activeItems[0];
-    UIPopTipItem& newer = *tip.activeItems[1];
-    EXPECT_EQ(older.text->Text(), "CAMPAIGN COMPLETE!");
-    EXPECT_EQ(newer.text->Text(), "LEVEL 3 STARTS");
-    // Two releases: the older stands on the third step, the newer on the second.
-    EXPECT_FLOAT_EQ(older.GetComponent<CanvasGroup>()->alpha, 0.6f);
-    EXPECT_FLOAT_EQ(older.GetTransform().LocalScale().x, 0.8f);
-    ExpectVec2(older.GetComponent<UIRect>()->anchoredPosition, {0, 60});
-    EXPECT_FLOAT_EQ(newer.GetComponent<CanvasGroup>()->alpha, 1);
-    EXPECT_FLOAT_EQ(newer.GetTransform().LocalScale().x, 1);
-    ExpectVec2(newer.GetComponent<UIRect>()->anchoredPosition, {0, 0});
+            << (w.Problems().empty() ? "" : w.Problems()[0]);
+        UIPopTip& tip = *w.Get("Tips").GetComponent<UIPopTip>();
+        EXPECT_EQ(tip.idleItems.size(), c.idleAtStart);
+        EXPECT_EQ(tip.GetTransform().ChildCount(), c.idleAtStart);
+        w.Step(0.125f, 40);  // the tips come long after the level started
+        size_t objects = w->Objects().size();
+        tip.AddPureText("CAMPAIGN COMPLETE!");
+        tip.Add(PopTipType::Level, P("level", 3));
+        w.Step(0.125f, 10);  // released at 0.5 s and 1 s, their transitions over by 1.25 s
+        EXPECT_EQ(w->Objects().size(), objects + c.builtByTheTips * objectsPerItem);
+        ASSERT_EQ(tip.activeItems.size(), 2u);
+        UIPopTipItem& older = *tip.activeItems[0];
+        UIPopTipItem& newer = *tip.activeItems[1];
+        EXPECT_EQ(older.text->Text(), "CAMPAIGN COMPLETE!");
+        EXPECT_EQ(newer.text->Text(), "LEVEL 3 STARTS");
+        // Two releases: the older stands on the third step, the newer on the second.
+        EXPECT_FLOAT_EQ(older.GetComponent<CanvasGroup>()->alpha, 0.6f);
+        EXPECT_FLOAT_EQ(older.GetTransform().LocalScale().x, 0.8f);
+        ExpectVec2(older.GetComponent<UIRect>()->anchoredPosition, {0, 60});
+        EXPECT_FLOAT_EQ(newer.GetComponent<CanvasGroup>()->alpha, 1);
+        EXPECT_FLOAT_EQ(newer.GetTransform().LocalScale().x, 1);
+        ExpectVec2(newer.GetComponent<UIRect>()->anchoredPosition, {0, 0});
+    }
 }
 
 } // namespace

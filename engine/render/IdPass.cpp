@@ -1,0 +1,151 @@
+#include "engine/render/IdPass.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/GL.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderLists.h"
+
+namespace hs {
+namespace {
+
+const char* kVertex = R"(layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+)";
+const char* kFragment = R"(uniform vec4 uId;
+out vec4 fragColor;
+void main() { fragColor = uId; }
+)";
+
+unsigned Compile(GLenum kind, const char* body) {
+    unsigned s = glCreateShader(kind);
+    const char* parts[] = {ShaderPrelude(), body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+} // namespace
+
+IdPass::IdPass() {
+    unsigned v = Compile(GL_VERTEX_SHADER, kVertex), f = Compile(GL_FRAGMENT_SHADER, kFragment);
+    unsigned p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        Log::Error("id pass: the program does not link: ", buf);
+        glDeleteProgram(p);
+        return;
+    }
+    program_ = p;
+    mvp_ = glGetUniformLocation(p, "uMvp");
+    id_ = glGetUniformLocation(p, "uId");
+}
+
+IdPass::~IdPass() {
+    for (auto& [kind, g] : gpu_) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+    }
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    if (program_) glDeleteProgram(program_);
+}
+
+const IdPass::GpuMesh& IdPass::MeshFor(MeshKind kind) {
+    auto it = gpu_.find(kind);
+    if (it != gpu_.end()) return it->second;
+    const Mesh& m = Mesh::Primitive(kind);
+    std::vector<float> positions;
+    positions.reserve(m.vertices.size() * 3);
+    for (const MeshVertex& v : m.vertices) positions.insert(positions.end(), {v.position.x, v.position.y, v.position.z});
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glGenBuffers(1, &g.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+    g.count = static_cast<int>(m.indices.size());
+    glBindVertexArray(0);
+    return gpu_[kind] = g;
+}
+
+bool IdPass::Target(int width, int height) {
+    if (fbo_ && width == width_ && height == height_) return true;
+    if (!fbo_) {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &color_);
+        glGenRenderbuffers(1, &depth_);
+    }
+    width_ = width;
+    height_ = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+const std::vector<uint32_t>& IdPass::Draw(World& world, int width, int height) {
+    ids_.clear();
+    meshes_.clear();
+    Camera* cam = Camera::Main(world);
+    if (!program_ || !cam || width <= 0 || height <= 0 || !Target(width, height)) return ids_;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(program_);
+    Mat4 viewProj = cam->ProjectionMatrix(static_cast<float>(width) / height) * cam->ViewMatrix();
+    for (const MeshRenderer* r : RenderLists::Live<MeshRenderer>(world)) {
+        if (!r || !r->IsActiveAndEnabled()) continue;
+        meshes_.push_back(r);
+        uint32_t id = static_cast<uint32_t>(meshes_.size());
+        Mat4 mvp = viewProj * r->GetTransform().LocalToWorldMatrix();
+        glUniformMatrix4fv(mvp_, 1, GL_FALSE, mvp.m);
+        glUniform4f(id_, static_cast<float>(id & 0xff) / 255.0f, static_cast<float>((id >> 8) & 0xff) / 255.0f,
+                    static_cast<float>((id >> 16) & 0xff) / 255.0f, 1.0f);
+        const GpuMesh& g = MeshFor(r->mesh);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    ids_.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < ids_.size(); ++i)
+        ids_[i] = rgba[i * 4] | (uint32_t{rgba[i * 4 + 1]} << 8) | (uint32_t{rgba[i * 4 + 2]} << 16);
+    return ids_;
+}
+
+} // namespace hs
