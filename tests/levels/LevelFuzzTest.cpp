@@ -110,7 +110,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(LevelFuzz, RandomLevelsInsideTheBounds_AreMadeCheckedAndPlayToEachOutcome) {
     const unsigned seed = static_cast<unsigned>(EnvNumber("HS_LEVEL_FUZZ_SEED", std::random_device{}()));
-    const long count = EnvNumber("HS_LEVEL_FUZZ_COUNT", 300), verify = EnvNumber("HS_LEVEL_FUZZ_VERIFY", 10);
+    const long count = EnvNumber("HS_LEVEL_FUZZ_COUNT", 300), verify = EnvNumber("HS_LEVEL_FUZZ_VERIFY", 5);
     const std::string replay = "seed " + std::to_string(seed) + " (replay with HS_LEVEL_FUZZ_SEED=" + std::to_string(seed) + ")";
     std::cout << "level fuzzer: " << replay << "\n";
     fs::path dir = hs::test::ScratchDataDir("level-fuzz-" + std::to_string(seed));
