@@ -20,6 +20,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "LevelBase.h"
+#include "engine/data/DataLimits.h"
 #include "LevelFile.h"
 #include "LevelScene.h"
 
@@ -34,6 +35,22 @@ bool ReadText(const fs::path& p, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+size_t CountObjects(const hs::levels::Json& list) {
+    size_t n = 0;
+    if (list.is_array())
+        for (const auto& o : list) n += 1 + (o.contains("children") ? CountObjects(o["children"]) : 0);
+    return n;
+}
+
+std::string BeyondTheLoader(const hs::levels::Json& scene, const std::string& text) {
+    if (text.size() > hs::limits::kJsonFileBytes)
+        return "the scene would be " + std::to_string(text.size()) + " bytes; the game reads at most " +
+               std::to_string(hs::limits::kJsonFileBytes);
+    if (size_t n = CountObjects(scene["objects"]); n > hs::limits::kObjectsPerFile)
+        return "the scene would hold " + std::to_string(n) + " objects; the game reads at most " + std::to_string(hs::limits::kObjectsPerFile);
+    return {};
 }
 
 // The line of the level file a prop of the scene comes from: its own clue or prop line, or for
@@ -168,7 +185,10 @@ int main(int argc, char** argv) {
         }
         fs::path target = out / (level.name + ".json");
         std::string made = hs::levels::SceneText(scene), existing;
-        if (!CheckMade(level, target, made, data, problems)) {
+        // The loader reads no bigger file and no more objects; no level inside the bounds comes
+        // near either, but a scene it would refuse is never written.
+        if (std::string why = BeyondTheLoader(scene, made); !why.empty()) problems.push_back(file.string() + ":0: " + why);
+        if (!problems.empty() || !CheckMade(level, target, made, data, problems)) {
             for (const std::string& p : problems) std::cerr << p << "\n";
             status = 2;
             continue;
