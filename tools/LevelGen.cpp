@@ -59,8 +59,8 @@ int LineOf(const hs::levels::LevelSpec& level, const hs::app::PictureProblem& p)
     size_t k = static_cast<size_t>(p.stage - 1);
     if (k >= level.stages.size()) return 0;
     const auto& stage = level.stages[k];
-    if (p.prop) {
-        const std::string& n = p.prop->Name();
+    if (!p.propName.empty()) {
+        const std::string& n = p.propName;
         for (const char* tag : {" Clue", " Prop"}) {
             size_t at = n.rfind(tag);
             size_t bar = n.rfind('_');

@@ -527,6 +527,7 @@ bool Builder::PlanSeeker() {
                 std::vector<V> withThis = triggers;
                 withThis.push_back(pass);
                 for (const auto& w2 : waits) {
+                    if (nextFits) break;  // the last stage has no next one to fit
                     V next = local(k + 1, w2[0], w2[1]);
                     nextFits = nextFits || (DistanceToSegment(pass, next, search(k + 1)) >= kRadarClearance &&
                                             transitOk({departure(pass, stand), next}, k + 1, withThis));
