@@ -1,5 +1,6 @@
 #include "app/Bot.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -88,7 +89,7 @@ void Bot::BeforeFrame() {
         started_ = true;
         input.QueueKey(Key::Space, true);
     }
-    if (!phaseOpen_ || tapped_ || phaseTime_ < thinkTime) return;
+    if (!phaseOpen_ || tapped_ || phaseTime_ < phaseThink_) return;
     tapped_ = true;
     GameManager* gm = GameManager::_instance.Get();
     int stage = Stage();
@@ -166,6 +167,7 @@ void Bot::AfterFrame() {
         level_ = gm;
         levelScene_ = scene;
         started_ = phaseOpen_ = tapped_ = caughtSaid_ = false;
+        foundAt_ = 0;
         frame_ = 0;
         nextTimer_ = 0;
         levelStartTime_ = world_.GetTime().time;
@@ -182,9 +184,11 @@ void Bot::AfterFrame() {
         tapped_ = false;
         phaseTime_ = 0;
         GameUIManager* ui = GameUIManager::_instance.Get();
+        float length = PhaseLength(ui, stage_);
+        // A quick player still taps before the phase's exit begins, however short the phase.
+        phaseThink_ = ui ? std::clamp(0.5f * (length - ui->exitLead), 0.0f, thinkTime) : thinkTime;
         char buf[96];
-        std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s", stage_,
-                      static_cast<double>(ui ? ui->hideTime : 0));
+        std::snprintf(buf, sizeof buf, "stage %d: the runner stops; hide phase of %.1f s", stage_, static_cast<double>(length));
         // Only what happens is said, never the plan: a replay's watching bot must tell the
         // recorded run's story word for word.
         Say("%s", buf);
@@ -217,7 +221,18 @@ void Bot::OnShowMask(int itemIndex) {
     Say("stage %d: tapped card %d \"%s\" (%s)", stage, itemIndex, name, right ? "right" : "wrong");
 }
 
-void Bot::OnPlayerFind(Transform*) { Say("stage %d: the seeker finds the hiding spot", Stage()); }
+// The seeker announces a find at every touch of a spot; the player sees one find per stage.
+void Bot::OnPlayerFind(Transform*) {
+    if (foundAt_ == Stage()) return;
+    foundAt_ = Stage();
+    Say("stage %d: the seeker finds the hiding spot", foundAt_);
+}
+
+float Bot::PhaseLength(const GameUIManager* ui, int stage) {
+    if (!ui) return 0;
+    size_t i = static_cast<size_t>(stage - 1);
+    return stage >= 1 && i < ui->stageHideTimes.size() ? ui->stageHideTimes[i] : ui->hideTime;
+}
 
 void Bot::OnNotHide() { Say("stage %d: no disguise chosen; the seeker comes for the runner", Stage()); }
 

@@ -16,6 +16,7 @@
 namespace hs {
 class Component;
 class GameManager;
+class GameUIManager;
 class Transform;
 class World;
 }
@@ -45,7 +46,8 @@ public:
     const std::string& Outcome() const { return outcome_; }
     // What the bot said, one line each.
     std::vector<std::string> Lines() const;
-    // Seconds the bot waits at a stage stop before it taps.
+    // Seconds the bot waits at a stage stop before it taps; in a phase too short for that, half
+    // the time before the phase's exit begins.
     float thinkTime = 1.0f;
     // What a Look choice looks through; without it a Look stage taps nothing.
     LookBot* eyes = nullptr;
@@ -64,6 +66,9 @@ private:
     bool TapNext();
     // The item indices of the row's cards that are shown, in the row's order.
     std::vector<int> CardsOnScreen() const;
+
+    // The length of a stage's hide phase: its own, else the level's.
+    static float PhaseLength(const GameUIManager* ui, int stage);
 
     void OnChaseStart();
     void OnShowMask(int itemIndex);
@@ -84,6 +89,8 @@ private:
     float phaseTime_ = 0;
     bool tapped_ = false;
     bool caughtSaid_ = false;
+    int foundAt_ = 0;  // the stage whose find was told
+    float phaseThink_ = 1.0f;
     int stage_ = 1;
     float levelStartTime_ = 0, outcomeTime_ = 0, nextTimer_ = 0;
     int outcomeStage_ = 0;

@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "game/core/Campaign.h"
+
 namespace hs {
 class World;
 }
 
 namespace hs::app {
 
-inline constexpr const char* kCampaignAsset = "assets/data/Campaign.json";
+inline constexpr const char* kCampaignAsset = Campaign::kAsset;
 
 // Begins the campaign in `world`; returns the scene name of the level to load first. With a
 // progress file the campaign starts at the level reached and saves each win there; without one

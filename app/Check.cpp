@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "app/LanguageCheck.h"
 #include "app/LevelRules.h"
 #include "engine/data/DataLoader.h"
 #include "engine/ui/Sprite.h"
@@ -44,6 +45,10 @@ int RunCheck(const std::vector<std::string>& files, const std::string& dataDir, 
     std::set<std::string> decoded;
     if (files.empty()) problems.push_back("--check: no file given");
     for (const std::string& f : files) {
+        if (IsLanguageTable(f)) {
+            CheckLanguageTable(f, dataDir, problems);
+            continue;
+        }
         // A level is played only when its file loads, so its rules are checked only then.
         if (loader.CheckFile(f, problems, &warnings)) CheckLevelFile(f, dataDir, problems);
         DecodeImages(loader, decoded, problems);

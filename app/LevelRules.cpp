@@ -180,6 +180,7 @@ void Rules::CheckClues(const HidePosition& spot, int stage, int right) {
     for (PictureProblem& p : CheckPicture(world_, spot, stage, right)) {
         const PropInstance* prop = p.prop ? p.prop->GetComponent<PropInstance>() : nullptr;
         Fail(prop ? Pointer(*prop, "PropInstance", "prop") : Pointer(spot, "HidePosition"), p.message);
+        p.prop = nullptr;  // the world checked here is gone before the caller reads the list
         if (picture_) picture_->push_back(std::move(p));
     }
 }

@@ -49,7 +49,7 @@ std::string UsageText() {
            "  --autoplay MODE         a bot taps cards: right, wrong, none, random, or look (by\n"
            "                          what the hide-phase picture shows, at --size, 540x960)\n"
            "  --seed N                seed the random generator\n"
-           "  --screenshot FILE.png   write a screenshot (with --at-frame N, default 1)\n"
+           "  --screenshot FILE.png   write a screenshot (at --at-frame N; without it, half a second into the first hide phase)\n"
            "  --at-frame N            the frame the screenshot is taken at\n"
            "  --record FILE           record input to FILE\n"
            "  --replay FILE           replay input from FILE\n"

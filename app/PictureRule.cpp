@@ -214,20 +214,20 @@ std::vector<PictureProblem> CheckPicture(World& world, const HidePosition& spot,
         for (size_t i = 0; i < missed.size() && i < 4; ++i) clueMissedAt[missed[i]].push_back(shape.name);
     }
     for (const auto& [prop, at] : clueMissedAt) {
-        PictureProblem p{stage, prop, Shapes(at), {}};
+        PictureProblem p{stage, prop, prop ? prop->Name() : std::string(), Shapes(at), {}};
         p.message = name + ": clue '" + prop->Name() + "' (" + KindName(rightKind) + ") is not wholly in the hide shot above the card row, " +
                     std::to_string(static_cast<int>(kClueHeight * 100)) + "% of its height tall, at " + p.shapes +
                     "; the picture needs " + std::to_string(kCluesNeeded) + " clues";
         problems.push_back(p);
     }
     if (!shortAt.empty() && clueMissedAt.empty()) {
-        PictureProblem p{stage, &spot.Owner(), Shapes(shortAt), {}};
+        PictureProblem p{stage, &spot.Owner(), spot.Owner().Name(), Shapes(shortAt), {}};
         p.message = name + ": no prop of the right card's kind (" + KindName(rightKind) + ") to show in the hide shot at " + p.shapes +
                     "; the picture needs " + std::to_string(kCluesNeeded) + " clues";
         problems.push_back(p);
     }
     for (const auto& [prop, at] : wrongAt) {
-        PictureProblem p{stage, prop, Shapes(at), {}};
+        PictureProblem p{stage, prop, prop ? prop->Name() : std::string(), Shapes(at), {}};
         int card = wrongCard[prop];
         p.message = name + ": '" + prop->Name() + "', of wrong card " + std::to_string(card) + "'s kind (" +
                     KindName(spot.transforms[static_cast<size_t>(card - 1)]->GetComponent<PropInstance>()->prop.Path()) +

@@ -34,7 +34,8 @@ inline constexpr int kCluesNeeded = 2;
 // out of the picture, a wrong kind in it), or the spot when no prop can be named.
 struct PictureProblem {
     int stage = 0;
-    const SceneObject* prop = nullptr;
+    const SceneObject* prop = nullptr;  // lives as long as the world that was checked
+    std::string propName;                // kept for callers that outlive that world
     std::string shapes;   // the screen shapes it holds at, "9:19.5 and 9:16"
     std::string message;  // whole, naming stage, prop and shapes
 };

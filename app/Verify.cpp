@@ -1,5 +1,7 @@
 #include "app/Verify.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,26 +16,51 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/EnemyController.h"
+#include "game/gameplay/GameUIManager.h"
+#include "game/gameplay/PlayerController.h"
 
 namespace hs::app {
 namespace {
 
 constexpr float kFrameTime = 1.0f / 60.0f;
-// Longer than any level may take: six stages of a long route.
-constexpr long kFrameLimit = 60L * 400;
 
 std::string Describe(const LevelRun& r) {
     char buf[64];
     if (!r.problem.empty()) return "could not go on (see above)";
     if (r.outcome == "escaped") std::snprintf(buf, sizeof buf, "escaped %.1f s", static_cast<double>(r.seconds));
     else if (r.outcome == "caught") std::snprintf(buf, sizeof buf, "caught at stage %d", r.stage);
-    else std::snprintf(buf, sizeof buf, "no outcome after %ld s", kFrameLimit / 60);
+    else std::snprintf(buf, sizeof buf, "no outcome after %.0f s", static_cast<double>(r.seconds));
     return buf;
+}
+
+// Seconds a run of the level in `world` may take: twice what its route, its seeker's patrol
+// and its hide phases add up to, and a minute more.
+float TimeLimit(World& world) {
+    double route = 0, runner = 4, patrol = 0, seeker = 2, hides = 0;
+    for (const PlayerController* p : world.FindComponents<PlayerController>(true)) {
+        Vec3 at = p->GetTransform().Position();
+        for (const auto& t : p->scenePoints)
+            if (t) route += Vec3::Distance(at, t->Position()), at = t->Position();
+        if (p->speed > 0) runner = p->speed;
+    }
+    for (const EnemyController* e : world.FindComponents<EnemyController>(true)) {
+        Vec3 at = e->GetTransform().Position();
+        for (const auto& t : e->targets)
+            if (t) patrol += Vec3::Distance(at, t->Position()), at = t->Position();
+        float slowest = std::min(e->runSpeed, e->walkSpeed);
+        if (slowest > 0) seeker = slowest;
+    }
+    if (const GameUIManager* ui = GameUIManager::_instance.Get()) {
+        size_t stages = GameManager::_instance ? GameManager::_instance->correctShifter.size() : 0;
+        for (size_t k = 0; k < stages; ++k) hides += k < ui->stageHideTimes.size() ? ui->stageHideTimes[k] : ui->hideTime;
+    }
+    return static_cast<float>(60 + 2 * (route / runner + patrol / seeker + hides));
 }
 
 } // namespace
 
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes) {
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes, float seconds) {
     Random::Seed(1);
     World world;
     Resources::Of(world).SetDataDir(dataDir);
@@ -43,7 +70,9 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
     if (!world.LoadSceneNow(level)) return run;
     Bot bot(world, std::move(plan));
     bot.eyes = eyes;
-    for (long f = 0; f < kFrameLimit && bot.Outcome().empty() && !RunMustEnd(world); ++f) {
+    if (seconds <= 0) seconds = TimeLimit(world);
+    const long frames = static_cast<long>(std::ceil(seconds / kFrameTime));
+    for (long f = 0; f < frames && bot.Outcome().empty() && !RunMustEnd(world); ++f) {
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();

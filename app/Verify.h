@@ -19,9 +19,11 @@ struct LevelRun {
     std::string problem;  // what the world could not play on with, if anything
 };
 
-// Plays `level` (a scene name or data-relative path) once in a world of its own; a plan that
-// looks sees through `eyes`, at its size.
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes = nullptr);
+// Plays `level` (a scene name or data-relative path) once in a world of its own, for at most
+// `seconds` of game time (0: the level's own limit, twice its route, its seeker's patrol and its
+// hide phases, and a minute more); a plan that looks sees through `eyes`, at its size.
+LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes = nullptr,
+                   float seconds = 0);
 
 // The window sizes the looking bot must escape every level at: a phone held upright, a wide
 // window.

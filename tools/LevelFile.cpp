@@ -1,6 +1,8 @@
 #include "LevelFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -35,11 +37,15 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
     out = LevelSpec{};
     out.file = file;
     out.name = std::filesystem::path(file).stem().string();
-    std::istringstream in(text);
+    // A byte-order mark some editors write at the start is no part of the first key.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string raw;
     int line = 0;
     bool escapeSeen = false;
-    auto fail = [&](const std::string& msg) { problems.push_back(file + ":" + std::to_string(line) + ": " + msg); };
+    int quiet = -1;  // a line already refused for a control character says nothing more
+    auto fail = [&](const std::string& msg) {
+        if (line != quiet) problems.push_back(file + ":" + std::to_string(line) + ": " + msg);
+    };
     auto positive = [&](const std::string& key, const std::string& v, double& into, double lo, double hi) {
         double d = 0;
         if (!Number(v, d) || d < lo || d > hi) {
@@ -54,6 +60,16 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
     while (std::getline(in, raw)) {
         ++line;
         std::string l = Trim(raw.substr(0, raw.find('#')));
+        // A control character would end a name early or hide in a message; none belongs here.
+        if (auto c = std::find_if(l.begin(), l.end(), [](char ch) { return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7f; });
+            c != l.end()) {
+            char m[80];
+            std::snprintf(m, sizeof m, "a control character (byte 0x%02X) in the line", static_cast<unsigned>(static_cast<unsigned char>(*c)));
+            fail(m);
+            quiet = line;
+            // Read on as if it were a letter, so that a stage line still starts its stage.
+            std::replace_if(l.begin(), l.end(), [](char ch) { return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7f; }, '_');
+        }
         if (l.empty()) continue;
         size_t sp = l.find_first_of(" \t");
         std::string key = l.substr(0, sp);
@@ -68,6 +84,7 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             else out.name = rest;
         } else if (key == "setting") {
             out.setting = rest;
+            out.settingLine = line;
         } else if (key == "hide") {
             double d = 0;
             if (positive(key, rest, d, 1, 30)) (stage ? stage->hide : out.hide) = d;
@@ -78,7 +95,9 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             if (w.size() != 2) fail("seeker: two speeds, running and walking, in m/s");
             else if (positive(key, w[0], out.seekerRun, 0.5, 20)) positive(key, w[1], out.seekerWalk, 0.5, 20);
         } else if (key == "escape") {
-            escapeSeen = positive(key, rest, out.escape, 10, 200);
+            escapeSeen = true;  // a bad value is its own fault, not a missing line
+            positive(key, rest, out.escape, 10, 200);
+            out.escapeLine = line;
         } else if (key == "stage") {
             StageSpec s;
             s.line = line;
@@ -92,6 +111,7 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             else positive(key, rest, stage->turn, -135, 135);
         } else if (key == "cards") {
             if (!needStage()) continue;
+            stage->cardsLine = line;
             stage->cards.clear();
             std::string item;
             std::istringstream list(rest);
@@ -100,6 +120,7 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
                 if (c.empty()) fail("cards: an empty card name (the list is separated by commas)");
         } else if (key == "right") {
             if (!needStage()) continue;
+            stage->rightLine = line;
             double d = 0;
             if (positive(key, rest, d, 1, 6)) stage->right = static_cast<int>(d);
             if (d != std::floor(d)) fail("right: the number of a card, counted from 1");
@@ -116,6 +137,7 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             PlacedProp p;
             p.clue = key == "clue";
             p.line = line;
+            if (p.clue && !stage->cluesLine) stage->cluesLine = line;
             size_t numbers = 0;
             while (numbers < w.size() && numbers < 4) {
                 double d;
@@ -139,15 +161,20 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
         }
     }
     line = 0;
+    if (out.stages.size() > 8) line = out.stages[8].line;  // the first stage too many
     if (out.stages.empty() || out.stages.size() > 8) fail("a level has 1 to 8 stages, not " + std::to_string(out.stages.size()));
     if (!escapeSeen) fail("escape: the length of the last leg is missing");
     for (size_t k = 0; k < out.stages.size(); ++k) {
         StageSpec& s = out.stages[k];
-        line = s.line;
         std::string name = "stage " + std::to_string(k + 1);
+        // Each fault names the line that holds it: the cards, the right card, else the stage.
+        line = s.cardsLine ? s.cardsLine : s.line;
         if (s.cards.size() < 2 || s.cards.size() > 6) fail(name + ": 2 to 6 cards, not " + std::to_string(s.cards.size()));
-        if (s.right < 1 || s.right > static_cast<int>(s.cards.size()))
+        line = s.rightLine ? s.rightLine : s.line;
+        if (!s.rightLine) fail(name + ": the right card is missing (a 'right' line)");
+        else if (s.right >= 1 && s.right > static_cast<int>(s.cards.size()))
             fail(name + ": the right card must be one of its " + std::to_string(s.cards.size()) + " cards");
+        line = s.cardsLine ? s.cardsLine : s.line;
         // One row of cards serves every stage of a level.
         if (k > 0 && s.cards.size() != out.stages.front().cards.size())
             fail(name + ": " + std::to_string(s.cards.size()) + " cards, but the level's row has " +

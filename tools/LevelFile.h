@@ -25,7 +25,8 @@ struct StageSpec {
     int right = 0;         // the right card, counted from 1
     std::vector<PlacedProp> props;
     std::string hint;      // shown over this stage's hide phase; a term of the language tables
-    int line = 0;
+    int line = 0;  // the stage line; the lines of its keys follow
+    int cardsLine = 0, rightLine = 0, cluesLine = 0;
 };
 
 struct LevelSpec {
@@ -36,6 +37,7 @@ struct LevelSpec {
     double runnerSpeed = 4;
     double seekerRun = 5, seekerWalk = 2;
     double escape = 0;     // the last leg's length
+    int escapeLine = 0, settingLine = 0;
     std::vector<StageSpec> stages;
 };
 

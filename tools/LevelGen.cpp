@@ -20,6 +20,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "LevelBase.h"
+#include "engine/data/DataLimits.h"
 #include "LevelFile.h"
 #include "LevelScene.h"
 
@@ -36,14 +37,30 @@ bool ReadText(const fs::path& p, std::string& out) {
     return true;
 }
 
+size_t CountObjects(const hs::levels::Json& list) {
+    size_t n = 0;
+    if (list.is_array())
+        for (const auto& o : list) n += 1 + (o.contains("children") ? CountObjects(o["children"]) : 0);
+    return n;
+}
+
+std::string BeyondTheLoader(const hs::levels::Json& scene, const std::string& text) {
+    if (text.size() > hs::limits::kJsonFileBytes)
+        return "the scene would be " + std::to_string(text.size()) + " bytes; the game reads at most " +
+               std::to_string(hs::limits::kJsonFileBytes);
+    if (size_t n = CountObjects(scene["objects"]); n > hs::limits::kObjectsPerFile)
+        return "the scene would hold " + std::to_string(n) + " objects; the game reads at most " + std::to_string(hs::limits::kObjectsPerFile);
+    return {};
+}
+
 // The line of the level file a prop of the scene comes from: its own clue or prop line, or for
 // scenery the line of the stage whose picture it is in.
 int LineOf(const hs::levels::LevelSpec& level, const hs::app::PictureProblem& p) {
     size_t k = static_cast<size_t>(p.stage - 1);
     if (k >= level.stages.size()) return 0;
     const auto& stage = level.stages[k];
-    if (p.prop) {
-        const std::string& n = p.prop->Name();
+    if (!p.propName.empty()) {
+        const std::string& n = p.propName;
         for (const char* tag : {" Clue", " Prop"}) {
             size_t at = n.rfind(tag);
             size_t bar = n.rfind('_');
@@ -168,7 +185,10 @@ int main(int argc, char** argv) {
         }
         fs::path target = out / (level.name + ".json");
         std::string made = hs::levels::SceneText(scene), existing;
-        if (!CheckMade(level, target, made, data, problems)) {
+        // The loader reads no bigger file and no more objects; no level inside the bounds comes
+        // near either, but a scene it would refuse is never written.
+        if (std::string why = BeyondTheLoader(scene, made); !why.empty()) problems.push_back(file.string() + ":0: " + why);
+        if (!problems.empty() || !CheckMade(level, target, made, data, problems)) {
             for (const std::string& p : problems) std::cerr << p << "\n";
             status = 2;
             continue;

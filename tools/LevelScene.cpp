@@ -259,6 +259,13 @@ private:
         return std::filesystem::is_regular_file(std::filesystem::path(dataDir_) / "resources" / (kind + ".json"));
     }
     void Route();
+    bool RouteKeepsClear();
+    bool PlanSeeker();
+    bool ExtentHolds();
+    struct Area {
+        double minX, maxX, minZ, maxZ;
+    };
+    Area GroundUnder(size_t points) const;
     Json Ground();
     Json Decor();
     bool Free(V at, const std::string& kind, double clearance);
@@ -291,6 +298,16 @@ private:
     std::map<std::string, std::pair<P3, P3>> extents_;
     std::vector<V> placed_;  // scenery already placed, to keep it apart
     std::vector<V> props_;   // the level's own props by its spots
+    // The seeker's plan per stage: where it waits before the spot, the trigger it crosses once
+    // it has passed (the runner then runs on), where it stands after passing, and where it
+    // searches; then where it turns back at the end.
+    struct SeekerStage {
+        V wait, pass, stand, search;
+        double passYaw = 0;
+    };
+    std::vector<SeekerStage> seeker_;
+    V turnBack_, lastPoint_, turnBackSize_;
+    double groundX_ = 0, groundZ_ = 0;
 };
 
 void Builder::Route() {
@@ -325,15 +342,286 @@ void Builder::Route() {
     segments_.back().last = true;
 }
 
-Json Builder::Ground() {
-    Json list = Json::array();
-    // The ground covers the route with room around it for the scenery and the end row.
-    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
-    auto cover = [&](V p) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+namespace {
+
+// Metres between two segments on the ground (0 when they cross).
+double SegmentsApart(V a, V b, V c, V d) {
+    auto cross = [](V o, V p, V q) { return (p.x - o.x) * (q.z - o.z) - (p.z - o.z) * (q.x - o.x); };
+    double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
+    return std::min({DistanceToSegment(a, c, d), DistanceToSegment(b, c, d), DistanceToSegment(c, a, b), DistanceToSegment(d, a, b)});
+}
+
+// Legs that are not neighbours keep this far apart, so that one leg's seeker lane, hiding spot
+// and clues stay out of another's.
+constexpr double kRouteClearance = 12.0;
+// A runner trigger (a chase or the escape) keeps this far from every leg but its own, so only
+// the leg it is on runs through it: half its width, the runner's radius and a margin.
+constexpr double kRunnerTriggerClearance = 2.5;
+// The seeker's radar reaches 2.5 m; a seeker trigger (half a box of 2.4 m) stays this far from
+// anywhere the radar may be switched on: where the seeker waits, searches, walks up and moves
+// between stages.
+constexpr double kRadarClearance = 4.5;
+// The seeker's body keeps this far from the turn-back trigger on its way past each spot.
+constexpr double kBodyClearance = 1.5;
+// The seeker's body touches a pass trigger within this of its middle: half the box's width and
+// the body's radius, with a margin.
+constexpr double kBodyReach = 2.0;
+// Metres the seeker runs on past its pass trigger before it stands.
+constexpr double kPassRunOn = 4.5;
+// The loader's bound of a scale factor: the ground is one box scaled to the level's extent.
+constexpr double kGroundBound = 1000.0;
+
+std::string StageName(size_t k) { return "stage " + std::to_string(k + 1); }
+
+} // namespace
+
+// Legs other than neighbours keep apart, and each runner trigger lies on its own leg only:
+// a route folding back over itself would send the seeker on twice or reach the escape early.
+bool Builder::RouteKeepsClear() {
+    const size_t before = problems_.size();
+    const size_t n = legs_.size();
+    auto lineOfSegment = [&](size_t i) { return i < n ? level_.stages[i].line : level_.escapeLine; };
+    auto nameOfSegment = [&](size_t i) { return i < n ? "the leg to " + StageName(i) : std::string("the escape leg"); };
+    // polyline_ segment i runs from point i to point i + 1: leg i + 1 (i < n) or the escape.
+    for (size_t j = 2; j + 1 < polyline_.size(); ++j)
+        for (size_t i = 0; i + 1 < j; ++i) {
+            double apart = SegmentsApart(polyline_[i], polyline_[i + 1], polyline_[j], polyline_[j + 1]);
+            // A straight or gently bending route is as far from itself as it runs between.
+            double between = 0;
+            for (size_t m = i + 1; m < j; ++m) between += Flat(polyline_[m], polyline_[m + 1]);
+            if (apart < std::min(kRouteClearance, 0.8 * between)) {
+                char m[200];
+                std::snprintf(m, sizeof m, "%s comes %.1f m from %s; legs that do not meet keep %.0f m apart (or four fifths of the route between)", nameOfSegment(j).c_str(),
+                              apart, nameOfSegment(i).c_str(), kRouteClearance);
+                Fail(lineOfSegment(j), m);
+                return false;
+            }
+        }
+    // Runner triggers: the chase at the start lies on segment 0, the chase after stage k on
+    // segment k + 1, the escape gate beside the end of the last one.
+    struct RunnerTrigger {
+        V at;
+        size_t segment;
+        std::string what;
     };
-    for (size_t i = 0; i < polyline_.size(); ++i) {
-        // Forty metres to either side of the legs that meet at each point.
+    std::vector<RunnerTrigger> triggers = {{Forward(0) * 4, 0, "the chase trigger at the start"}};
+    for (size_t k = 0; k < n; ++k) {
+        double h = k + 1 < n ? legs_[k + 1].heading : finalHeading_;
+        triggers.push_back({legs_[k].point + Forward(h) * 6, k + 1, StageName(k) + "'s chase trigger"});
+    }
+    triggers.push_back({final_ + Forward(finalHeading_) * 0.3 - RightOf(finalHeading_) * 4, n, "the escape trigger"});
+    for (const RunnerTrigger& t : triggers)
+        for (size_t i = 0; i + 1 < polyline_.size(); ++i) {
+            if (i == t.segment || (t.segment == n && i + 1 == n)) continue;  // its own leg, and the gate beside the end
+            double d = DistanceToSegment(t.at, polyline_[i], polyline_[i + 1]);
+            if (d < kRunnerTriggerClearance) {
+                char m[200];
+                std::snprintf(m, sizeof m, "%s runs %.1f m from %s, which only its own leg may cross", nameOfSegment(i).c_str(), d,
+                              t.what.c_str());
+                Fail(lineOfSegment(i), m);
+                return false;
+            }
+        }
+    return problems_.size() == before;
+}
+
+// Where the seeker waits, passes, stands and searches at each stage, and where it turns back:
+// the first place of each list that keeps its triggers out of the radar's reach wherever the
+// radar may come on, and the turn-back out of the seeker's way past every spot.
+bool Builder::PlanSeeker() {
+    const size_t n = legs_.size();
+    struct Zone {
+        V a, b;
+    };
+    std::vector<Zone> radar;  // where the seeker may stand when its radar is switched on
+    std::vector<V> triggers;  // pass triggers so far
+    std::vector<Zone> passes; // the seeker's runs up to its pass triggers
+    auto local = [&](size_t k, double ahead, double right) {
+        return legs_[k].stop + Forward(legs_[k].heading) * ahead + RightOf(legs_[k].heading) * right;
+    };
+    auto spot = [&](size_t k) { return local(k, 0, 2.2); };
+    auto search = [&](size_t k) { return local(k, -2, 0.6); };
+    auto clearOf = [&](V p, const std::vector<Zone>& zones, double d) {
+        for (const Zone& z : zones)
+            if (DistanceToSegment(p, z.a, z.b) < d) return false;
+        return true;
+    };
+    // Metres from a run's start within which it passes within `reach` of one of `near`.
+    auto nearLength = [&](Zone z, const std::vector<V>& near, double reach) {
+        double len = Flat(z.a, z.b), last = 0;
+        for (double t = 0; t <= len + 1e-9; t += 0.25) {
+            V p = len > 0 ? z.a + (z.b - z.a) * (t / len) : z.a;
+            for (const V& tr : near)
+                if (Flat(p, tr) < reach) last = t + 0.25;
+        }
+        return last;
+    };
+    auto hideOf = [&](size_t k) { return level_.stages[k].hide > 0 ? level_.stages[k].hide : level_.hide; };
+    // Seconds from the runner's reappearing at a stage's point to its reaching the next stop
+    // (the leg, less the stop trigger's face and the runner's radius), and to the end of the
+    // phase there.
+    auto untilStop = [&](size_t next) { return (level_.stages[next].run - 1) / level_.runnerSpeed; };
+    auto untilPhaseEnds = [&](size_t next) { return untilStop(next) + hideOf(next); };
+    // The seeker sets off from where it stood past the last stage when the runner takes the
+    // chase trigger 6 m into the leg, a moment after it starts to run. Its body must be past
+    // every pass trigger on its way by the time the runner stops (a pass trigger touched then
+    // sends the runner on), and its radar out of their reach by the end of the phase (a radar
+    // switched on within reach touches them).
+    auto transitOk = [&](Zone transit, size_t k, const std::vector<V>& near) {
+        double setOff = 6 / level_.runnerSpeed + 0.3, body = nearLength(transit, near, kBodyReach),
+               radar = nearLength(transit, near, kRadarClearance);
+        return (body == 0 || setOff + body / level_.seekerRun <= untilStop(k) - 0.2) &&
+               (radar == 0 || setOff + radar / level_.seekerRun <= untilPhaseEnds(k));
+    };
+    // Where the seeker is, on its way from a pass trigger to where it stands, when the runner
+    // takes the next chase trigger and sends it on: a fast runner gets there first.
+    auto departure = [&](V pass, V stand) {
+        double run = std::min(kPassRunOn, level_.seekerRun * 6 / level_.runnerSpeed);
+        return pass + (stand - pass) * (run / kPassRunOn);
+    };
+    // Every stage searches between its catch point, its spot and its stop, whatever was chosen.
+    std::vector<Zone> fixed;
+    for (size_t k = 0; k < n; ++k) {
+        fixed.push_back({search(k), spot(k)});
+        fixed.push_back({search(k), legs_[k].stop});
+    }
+    static const double waits[][2] = {{-5.5, -3.5}, {-4, -3.5}, {-3, -3.5}, {-5.5, -6}, {-3, -6}, {-2, -3.5}, {-5.5, 5}, {-6, 7}};
+    static const double passAt[][2] = {{4, -3.5}, {3.5, -3.5}, {2, -3.5}, {3.5, -6}, {2, -6}, {1.5, -8}, {3, -8}, {5.5, -3.5}, {5.5, -6}, {1, -10}};
+    V from = V{} - Forward(0) * 1 - RightOf(0) * 3.5;  // patrol point 0, where the seeker goes first
+    std::vector<Zone> transits = {{V{} - Forward(0) * 6 - RightOf(0) * 3.5, from}};
+    seeker_.assign(n, {});
+    for (size_t k = 0; k < n; ++k) {
+        SeekerStage& st = seeker_[k];
+        st.search = search(k);
+        bool placed = false;
+        for (const auto& w : waits) {
+            V wait = local(k, w[0], w[1]);
+            Zone transit{from, wait}, walk{wait, st.search};
+            bool walkClear = true;
+            for (const V& t : triggers) walkClear = walkClear && DistanceToSegment(t, walk.a, walk.b) >= kRadarClearance;
+            if (!walkClear) continue;
+            // A seeker still on its way when the phase ends switches its radar on there: it must
+            // be out of the triggers' reach by then. It sets off when the runner takes the chase
+            // trigger 6 m into the leg, a moment after it starts to run.
+            if (k > 0 && !transitOk(transit, k, triggers)) continue;
+            for (const auto& p : passAt) {
+                V pass = local(k, p[0], p[1]);
+                V dir = pass - wait;
+                double len = Flat(pass, wait);
+                if (len < 1) continue;
+                V stand = pass + dir * (kPassRunOn / len);
+                std::vector<Zone> all = radar;
+                all.insert(all.end(), fixed.begin(), fixed.end());
+                all.insert(all.end(), transits.begin(), transits.end());
+                // Where the seeker comes from and waits at this stage too.
+                all.push_back(transit);
+                all.push_back(walk);
+                if (!clearOf(pass, all, kRadarClearance)) continue;
+                bool tailClear = true;
+                for (const V& t : triggers)
+                    tailClear = tailClear && DistanceToSegment(t, pass + dir * (kRadarClearance / len), stand) >= kRadarClearance;
+                if (!tailClear) continue;
+                // The next stage must still find a place to wait and search out of its reach.
+                bool nextFits = k + 1 >= n;
+                std::vector<V> withThis = triggers;
+                withThis.push_back(pass);
+                for (const auto& w2 : waits) {
+                    if (nextFits) break;  // the last stage has no next one to fit
+                    V next = local(k + 1, w2[0], w2[1]);
+                    nextFits = nextFits || (DistanceToSegment(pass, next, search(k + 1)) >= kRadarClearance &&
+                                            transitOk({departure(pass, stand), next}, k + 1, withThis));
+                }
+                if (!nextFits) continue;
+                st.wait = wait;
+                st.pass = pass;
+                st.stand = stand;
+                st.passYaw = std::atan2(dir.x, dir.z) * 180 / kPi;
+                placed = true;
+                break;
+            }
+            if (placed) {
+                transits.push_back(transit);
+                radar.push_back(walk);
+                triggers.push_back(st.pass);
+                passes.push_back({wait, st.pass});
+                break;
+            }
+        }
+        if (!placed) {
+            Fail(level_.stages[k].line, StageName(k) + ": no room for the seeker to wait, search and pass this stage clear of "
+                                        "the stages around it (a longer leg or another turn gives room)");
+            return false;
+        }
+        // Past the trigger it runs on out of the radar's reach before the next phase can end.
+        if (k + 1 < n && kRadarClearance / level_.seekerRun > untilPhaseEnds(k + 1)) {
+            char m[260];
+            std::snprintf(m, sizeof m, "stage %zu: the seeker, at %g m/s, is not %.1f m past stage %zu before this hide phase ends; a "
+                          "faster seeker, a slower runner, a longer leg or a longer hide time", k + 2, level_.seekerRun, kRadarClearance, k + 1);
+            Fail(level_.stages[k + 1].line, m);
+            return false;
+        }
+        from = departure(st.pass, st.stand);
+    }
+    // The turn-back: on the last leg, after the last stand, away from every search and pass.
+    V ff = Forward(finalHeading_), fr = RightOf(finalHeading_);
+    std::vector<Zone> all = radar;
+    all.insert(all.end(), fixed.begin(), fixed.end());
+    all.insert(all.end(), transits.begin(), transits.end());
+    auto clear = [&](V at) {
+        bool ok = clearOf(at, all, kRadarClearance) && clearOf(at, passes, kBodyClearance);
+        for (const V& t : triggers) ok = ok && Flat(t, at) >= 3;
+        return ok;
+    };
+    // Where a long enough last leg has room: the seeker runs for a point 5 m before the end
+    // and turns back on the way, 8 m before it.
+    V end = final_ - ff * 5 - fr * 3.5, back = final_ - ff * 8 - fr * 3.5;
+    if (clear(end) && clear(back) && DistanceToSegment(back, seeker_.back().stand, end) < 0.3) {
+        lastPoint_ = end;
+        turnBack_ = back;
+        turnBackSize_ = {2.5, 2, 1};
+        return true;
+    }
+    // Else it turns back where it stops.
+    for (double a : {5.0, 3.0, 1.0, 7.0, 9.0, -1.0})
+        for (double r : {-3.5, -6.0, -8.5}) {
+            V at = final_ - ff * a + fr * r;
+            if (!clear(at)) continue;
+            lastPoint_ = turnBack_ = at;
+            turnBackSize_ = {1.2, 2, 1.2};
+            return true;
+        }
+    Fail(level_.escapeLine, "escape: no room on the last leg for the seeker to turn back clear of the last stage (a longer escape gives room)");
+    return false;
+}
+
+// The ground is one box over the route's extent, and a scale factor the loader reads stays
+// within its bound.
+bool Builder::ExtentHolds() {
+    if (groundX_ <= kGroundBound && groundZ_ <= kGroundBound) return true;
+    // Name the first line whose leg takes the ground past the bound.
+    int line = level_.escapeLine;
+    for (size_t i = 2; i <= polyline_.size(); ++i) {
+        Area a = GroundUnder(i);
+        if (a.maxX - a.minX > kGroundBound || a.maxZ - a.minZ > kGroundBound) {
+            line = i - 1 <= legs_.size() ? level_.stages[i - 2].line : level_.escapeLine;
+            break;
+        }
+    }
+    char m[240];
+    std::snprintf(m, sizeof m, "the level's ground would be %.0f by %.0f m; with 40 m around the route, 30 m behind the start and 50 m "
+                  "past the end it stays within %.0f m each way (shorter legs, or turns that fold the route)",
+                  groundX_, groundZ_, kGroundBound);
+    Fail(line, m);
+    return false;
+}
+
+// The ground under the route's first `points` points, the last of them taken for its end: 40 m
+// to either side of the legs that meet at each point, 30 m behind the start, 50 m past the end.
+Builder::Area Builder::GroundUnder(size_t points) const {
+    Area a{1e9, -1e9, 1e9, -1e9};
+    auto cover = [&](V p) { a.minX = std::min(a.minX, p.x), a.maxX = std::max(a.maxX, p.x), a.minZ = std::min(a.minZ, p.z), a.maxZ = std::max(a.maxZ, p.z); };
+    for (size_t i = 0; i < points; ++i) {
         double before = i == 0 ? 0 : (i - 1 < legs_.size() ? legs_[i - 1].heading : finalHeading_);
         double after = i < legs_.size() ? legs_[i].heading : finalHeading_;
         for (double side : {-40.0, 40.0}) {
@@ -342,7 +630,18 @@ Json Builder::Ground() {
         }
     }
     cover(polyline_.front() - Forward(0) * 30);
-    cover(final_ + Forward(finalHeading_) * 50);
+    double endHeading = points - 1 < legs_.size() ? legs_[points - 1].heading : finalHeading_;
+    cover(polyline_[points - 1] + Forward(endHeading) * 50);
+    return a;
+}
+
+Json Builder::Ground() {
+    Json list = Json::array();
+    // The ground covers the route with room around it for the scenery and the end row.
+    Area a = GroundUnder(polyline_.size());
+    double minX = a.minX, maxX = a.maxX, minZ = a.minZ, maxZ = a.maxZ;
+    groundX_ = maxX - minX;
+    groundZ_ = maxZ - minZ;
     Json ground = Box("Ground", {(minX + maxX) / 2, -0.5, (minZ + maxZ) / 2}, {maxX - minX, 1, maxZ - minZ}, setting_->ground);
     ground["components"].push_back(Json{{"type", "NavWalkable"}, {"useColliderBounds", false}});
     list.push_back(ground);
@@ -399,6 +698,13 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
         if (Flat(p, at) < 3) return false;
     for (const V& p : props_)
         if (Flat(p, at) < 1) return false;
+    // Nothing stands where the seeker must go.
+    for (const SeekerStage& st : seeker_)
+        for (V p : {st.wait, st.pass, st.stand})
+            if (Flat(p, at) < 3) return false;
+    if (!seeker_.empty() && (Flat(turnBack_, at) < 3 || Flat(lastPoint_, at) < 3)) return false;
+    for (V p : {V{} - Forward(0) * 6 - RightOf(0) * 3.5, V{} - Forward(0) * 1 - RightOf(0) * 3.5})  // its start and first point
+        if (Flat(p, at) < 4) return false;
     if (InHideShot(at, kind, 0)) return false;
     for (size_t k = 0; k < legs_.size(); ++k) {
         const StageSpec& s = level_.stages[k];
@@ -533,7 +839,7 @@ ShotPose Builder::FrameNoHideShot(size_t k, const Json& proto) const {
         if (it != extents_.end()) lo = it->second.first, hi = it->second.second;
         return BoxAt({at.x, 0, at.z}, leg.heading, lo, hi, 0.3);
     };
-    std::vector<Corners> boxes = {box("Runner Body", leg.stop), box("Seeker Body", SeekerWait(leg))};
+    std::vector<Corners> boxes = {box("Runner Body", leg.stop), box("Seeker Body", k < seeker_.size() ? seeker_[k].wait : SeekerWait(leg))};
     return FrameBoxes(boxes, {}, {}, leg.heading + 90, lens, open);
 }
 
@@ -796,15 +1102,15 @@ Json Builder::Build(const Json& base) {
     if (s == Settings().end()) {
         std::string known;
         for (const auto& [name, _] : Settings()) known += (known.empty() ? "" : ", ") + name;
-        Fail(0, "setting: '" + level_.setting + "' is not one of " + known);
+        Fail(level_.settingLine, "setting: '" + level_.setting + "' is not one of " + known);
         return {};
     }
     setting_ = &s->second;
     for (const StageSpec& st : level_.stages) {
         for (const std::string& c : st.cards) {
-            if (!TemplateExists(c)) Fail(st.line, "card '" + c + "' names no template (data/resources/" + c + ".json)");
+            if (!TemplateExists(c)) Fail(st.cardsLine, "card '" + c + "' names no template (data/resources/" + c + ".json)");
             else if (!std::filesystem::is_regular_file(std::filesystem::path(dataDir_) / SpriteFile(c)))
-                Fail(st.line, "card '" + c + "' has no picture (data/" + SpriteFile(c) + "; the card-pictures tool makes one)");
+                Fail(st.cardsLine, "card '" + c + "' has no picture (data/" + SpriteFile(c) + "; the card-pictures tool makes one)");
         }
         for (const PlacedProp& p : st.props)
             if (!TemplateExists(p.kind)) Fail(p.line, "'" + p.kind + "' names no template (data/resources/" + p.kind + ".json)");
@@ -815,7 +1121,10 @@ Json Builder::Build(const Json& base) {
     }
     if (problems_.size() > problemsBefore_) return {};
     Route();
+    if (!RouteKeepsClear() || !PlanSeeker()) return {};
     FrameHideShots(base);
+    Json groundSlot = Ground();
+    if (!ExtentHolds()) return {};
 
     // Props the level places by its spots come first, so the scenery keeps clear of them.
     Json clues = Json::array();
@@ -854,23 +1163,19 @@ Json Builder::Build(const Json& base) {
     runnerTriggers.push_back(Trigger("EscapeGate", "Escape", final_ + ff * 0.3 - fr * 4 + Up(1), {2.6, 2, 0.8}, finalHeading_));
 
     // The seeker's lane runs 3.5 m left of the route: a point before each spot where it waits,
-    // one past it where it runs when the disguise fooled it, and the end where it turns back.
+    // one past it where it stands once the disguise fooled it, crossing on its way the trigger
+    // that sends the runner on, and the end where it turns back (PlanSeeker chose them).
     seekerRoute.push_back(Point("Target0", "target0", V{} - Forward(0) * 1 - RightOf(0) * 3.5));
     for (size_t k = 0; k < n; ++k) {
-        const Leg& leg = legs_[k];
-        V f = Forward(leg.heading), r = RightOf(leg.heading);
-        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), SeekerWait(leg)));
-        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 2), "target" + std::to_string(2 * k + 2), leg.stop + f * 8.5 - r * 3.5));
-        // Wide across the ground: a path the navigation bends round a house still crosses it.
-        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", leg.stop + f * 4 - r * 5 + Up(1), {22, 2, 1}, leg.heading));
+        const SeekerStage& st = seeker_[k];
+        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 1), "target" + std::to_string(2 * k + 1), st.wait));
+        seekerRoute.push_back(Point("Target" + std::to_string(2 * k + 2), "target" + std::to_string(2 * k + 2), st.stand));
+        seekerTriggers.push_back(Trigger("NextScene" + std::to_string(k + 1), "NextScene", st.pass + Up(1), {2.4, 2, 1}, st.passYaw));
     }
-    seekerRoute.push_back(Point("Target" + std::to_string(2 * n + 1), "target" + std::to_string(2 * n + 1), final_ - ff * 5 - fr * 3.5));
-    for (size_t k = 0; k < n; ++k) {
-        const Leg& leg = legs_[k];
-        seekerRoute.push_back(Point("CatchPos" + std::to_string(k + 1), "catch" + std::to_string(k + 1),
-                                    leg.stop - Forward(leg.heading) * 2 + RightOf(leg.heading) * 0.6));
-    }
-    seekerTriggers.push_back(Trigger("TurnBack", "Back", final_ - ff * 8 - fr * 3.5 + Up(1), {2.5, 2, 1}, finalHeading_));
+    seekerRoute.push_back(Point("Target" + std::to_string(2 * n + 1), "target" + std::to_string(2 * n + 1), lastPoint_));
+    for (size_t k = 0; k < n; ++k)
+        seekerRoute.push_back(Point("CatchPos" + std::to_string(k + 1), "catch" + std::to_string(k + 1), seeker_[k].search));
+    seekerTriggers.push_back(Trigger("TurnBack", "Back", turnBack_ + Up(1), turnBackSize_, finalHeading_));
 
     // The vehicle waits on the cross road and drives off to the right of the route's end. A
     // route that ends heading north keeps the vehicle's own drive along world X.
@@ -921,7 +1226,7 @@ Json Builder::Build(const Json& base) {
     slots["stageDirections"] = stageDirections;
     slots["stageVcams"] = stageVcams;
     slots["endShots"] = endShots;
-    slots["ground"] = Ground();
+    slots["ground"] = groundSlot;
     slots["decor"] = Json::array({Group("Decor", Decor())});
     slots["route"] = Json::array({Group("Route", route)});
     slots["runnerTriggers"] = Json::array({Group("RunnerTriggers", runnerTriggers)});

@@ -17,7 +17,9 @@ namespace hs::levels {
 using Json = nlohmann::ordered_json;
 
 // Empty, with `problems` filled, when the level cannot be built: an unknown setting, a card or
-// prop that names no template of `dataDir`, a card without a picture, a base without its slots.
+// prop that names no template of `dataDir`, a card without a picture, a base without its slots;
+// or when it would not play or load: a route that folds onto itself, no room for the seeker at
+// a stage, a ground past the loader's bounds, the clue rule broken (docs/levels.md, "Bounds").
 Json BuildScene(const LevelSpec& level, const Json& base, const std::string& dataDir, std::vector<std::string>& problems);
 
 // The scene as it is written to its file.

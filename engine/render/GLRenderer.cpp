@@ -238,6 +238,8 @@ constexpr float kShadowOffset = 0.06f;  // of a line's height
 
 } // namespace
 
+unsigned LinkShaderProgram(const char* vertex, const char* fragment, std::string& log) { return Link(vertex, fragment, log); }
+
 struct GLRenderer::Uniforms {
     int viewProj, lightSpace, outline, viewport, tex, alphaTex, sunDir, sunColor, ambient, shadow, hasShadow,
         shadowStrength, pointCount, pointPos, pointColor;

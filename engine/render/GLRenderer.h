@@ -39,6 +39,10 @@ struct DrawVertex {
     Color color;
 };
 
+// Compiles a vertex and a fragment body with the platform's prelude and links them; 0 with the
+// compilers' and linker's messages added to `log` when either fails. Passes of their own share it.
+unsigned LinkShaderProgram(const char* vertex, const char* fragment, std::string& log);
+
 class GLRenderer {
 public:
     GLRenderer();

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/GL.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelRenderer.h"
@@ -25,31 +26,13 @@ out vec4 fragColor;
 void main() { fragColor = uId; }
 )";
 
-unsigned Compile(GLenum kind, const char* body) {
-    unsigned s = glCreateShader(kind);
-    const char* parts[] = {ShaderPrelude(), body};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
 } // namespace
 
 IdPass::IdPass() {
-    unsigned v = Compile(GL_VERTEX_SHADER, kVertex), f = Compile(GL_FRAGMENT_SHADER, kFragment);
-    unsigned p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        Log::Error("id pass: the program does not link: ", buf);
-        glDeleteProgram(p);
+    std::string log;
+    unsigned p = LinkShaderProgram(kVertex, kFragment, log);
+    if (!p) {
+        Log::Error("id pass: the program does not link: ", log);
         return;
     }
     program_ = p;

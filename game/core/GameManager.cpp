@@ -8,6 +8,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Social.h"
 #include "engine/ui/TextLabel.h"
+#include "game/core/Campaign.h"
 #include "game/core/CampaignPlay.h"
 #include "game/core/EventCenter.h"
 #include "game/ui/UIPage.h"
@@ -46,7 +47,8 @@ void GameManager::OnStart() {
 
 int GameManager::LevelNumber() const {
     CampaignPlay* campaign = CampaignPlay::Of(GetWorld());
-    return campaign ? campaign->LevelNumber() : 1;
+    // A level played alone keeps the number the campaign gives it.
+    return campaign ? campaign->LevelNumber() : Campaign::NumberOf(GetWorld(), GetWorld().ActiveSceneName());
 }
 
 void GameManager::OnUpdate() {

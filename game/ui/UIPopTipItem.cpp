@@ -6,6 +6,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/services/Localisation.h"
 #include "engine/ui/TextLabel.h"
 #include "game/tween/TweenAlpha.h"
 #include "game/tween/TweenPosition.h"
@@ -35,6 +36,15 @@ void UIPopTipItem::SetType(PopTipType t) {
     UpdateContent();
 }
 
+// The tip through the language tables, the number put in where the term holds "{n}"; a table
+// without the term says it in English.
+std::string UIPopTipItem::LevelStarts(int64_t n) {
+    std::string text = Localisation::Translate(kLevelStartsTerm);
+    size_t at = text.find("{n}");
+    if (at == std::string::npos) text = kLevelStartsTerm, at = text.find("{n}");
+    return text.replace(at, 3, std::to_string(n));
+}
+
 void UIPopTipItem::UpdateContent() {
     TextLabel* label = text.Get();
     if (!label) return;
@@ -50,7 +60,7 @@ void UIPopTipItem::UpdateContent() {
         if (prop && prop->is_number_integer()) {
             int64_t n = prop->get<int64_t>();
             if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-                label->SetText("LEVEL " + std::to_string(n) + " STARTS");
+                label->SetText(LevelStarts(n));
         }
         break;
     case PopTipType::PureText:

@@ -3,6 +3,9 @@
 // queue's step table with its own alpha, scale and position tweens. It times itself out when it
 // stays longer than its step allows, fades, and goes back to the queue's pool. The queue owns
 // the item; the tweens and the label are the item's own scene objects' components.
+#include <cstdint>
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/AssetRef.h"
@@ -31,6 +34,10 @@ public:
     virtual void SetType(PopTipType t);
 
     void UpdateContent();
+    // The level tip's term in the language tables; "{n}" stands for the level number.
+    static constexpr const char* kLevelStartsTerm = "LEVEL {n} STARTS";
+    // "LEVEL 3 STARTS" in the current language.
+    static std::string LevelStarts(int64_t n);
     // Back to step 0, shrunk to nothing; the stay timer is left alone.
     void Reset();
     // Tweens from the current step to the next over the queue's timeStep.

@@ -132,3 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Each stage's phase is told with its own length, and a find is told once however often the
+// seeker touches the spot on its way up to it.
+TEST(PlayByPlay, EachStageTellsItsOwnHideTime_AndOneFindPerStage) {
+    auto right = PlayByPlay(RunApp(Headless({"--level", "Level5", "--autoplay", "right"})).out);
+    for (const char* line : {"stage 1: the runner stops; hide phase of 4.5 s", "stage 3: the runner stops; hide phase of 4.0 s",
+                             "stage 4: the runner stops; hide phase of 4.0 s"})
+        EXPECT_TRUE(Mentions(right, line)) << line;
+    for (int level = 1; level <= 12; ++level) {
+        std::string name = "Level" + std::to_string(level);
+        auto lines = PlayByPlay(RunApp(Headless({"--level", name, "--autoplay", "wrong"})).out);
+        long finds = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("finds the hiding spot") != std::string::npos; });
+        EXPECT_EQ(finds, 1) << name;
+    }
+}
+
+} // namespace

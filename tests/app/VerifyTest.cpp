@@ -31,7 +31,7 @@ TEST(Verify, EachLevelGetsOneLineOfItsRuns_AndALevelThatCannotBeWonExitsWithTwo)
     auto dir = test::ScratchDataDir("verify");
     Json level = test::ShippedScene("Level1");
     test::WriteScene(dir, "Level1", level);
-    Component(level, "GameUI", "GameUIManager")["hideTime"] = 0.5;
+    Component(level, "GameUI", "GameUIManager")["hideTime"] = 0.01;
     test::WriteScene(dir, "TooQuick", level);
 
     auto good = test::RunApp({"--data-dir", dir.string(), "--verify", "Level1"});
@@ -141,9 +141,9 @@ TEST(ShortLevel, ProblemsOfAShortFileAreOneLineEachWithItsLine) {
     std::ofstream(file) << "setting moon\nstage 20\n  cards Bush, Bush\n  right 3\nstage 5\n  cards Crate, Nothing, Rock\n  colour red\n";
     auto r = test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json", file.string()});
     EXPECT_EQ(r.status, 2);
-    for (const char* line : {"Bad.level:2: stage 1: the right card must be one of its 2 cards", "Bad.level:2: stage 1: card 'Bush' twice",
+    for (const char* line : {"Bad.level:4: stage 1: the right card must be one of its 2 cards", "Bad.level:3: stage 1: card 'Bush' twice",
                              "Bad.level:5: stage: '5' is not a number from 8 to 200",
-                             "Bad.level:5: stage 2: 3 cards, but the level's row has 2", "Bad.level:7: unknown key 'colour'",
+                             "Bad.level:6: stage 2: 3 cards, but the level's row has 2", "Bad.level:7: unknown key 'colour'",
                              "Bad.level:0: escape: the length of the last leg is missing"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir / "scenes" / "Bad.json"));

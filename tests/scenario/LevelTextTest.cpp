@@ -14,6 +14,7 @@
 #include "engine/render/WorldText.h"
 #include "engine/services/Localisation.h"
 #include "engine/ui/TextLabel.h"
+#include "game/ui/UIPopTipItem.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ TEST(LevelText, EveryLabelIsLocalised_AndEachTableHoldsExactlyThePhrasesTheLevel
     }
     EXPECT_TRUE(unlocalised.empty()) << "not localised: " << *unlocalised.begin();
     ASSERT_GT(phrases.size(), 10u);
+    // The level tip every level shows says its number through a term of its own.
+    phrases.insert(hs::UIPopTipItem::kLevelStartsTerm);
     for (const char* language : {"en", "fr", "de", "es"}) {
         SCOPED_TRACE(language);
         std::map<std::string, std::string> terms = Terms(language);
