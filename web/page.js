@@ -100,6 +100,25 @@ document.addEventListener('visibilitychange', () => {
   }
 });
 
+// --- the long sounds, after the first frame ----------------------------------------------------
+// The build leaves the long loops out of the game's data (a note of each stands in its place)
+// and lists them under late/: they come once the game is on the screen, so that they never
+// delay it, and the game hears each from where it would be as soon as its file is written.
+async function fetchLongSounds() {
+  const names = Object.keys(build.sizes).filter((f) => f.startsWith('late/'));
+  await Promise.all(names.map(async (name) => {
+    try {
+      const response = await fetch(name);
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      globalThis.Module.FS.writeFile('/data/' + name.slice('late/'.length), bytes);
+    } catch (e) {
+      console.warn(`${name}: not loaded (${e}); the game plays without it`);
+    }
+  }));
+  globalThis.hsLongSounds = { files: names.length, at: performance.now() };
+}
+
 // --- the game ----------------------------------------------------------------------------------
 async function start() {
   let wasm, data;
@@ -149,6 +168,7 @@ async function start() {
       if (!firstFrame) return;
       firstFrame = false;
       globalThis.hsFirstFrame = performance.now();
+      fetchLongSounds();
       // The offline copy is made once the game is on the screen, so that it never competes
       // with the first visit's downloads.
       if ('serviceWorker' in navigator)

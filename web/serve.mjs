@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png', '.ogg': 'audio/ogg',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml',
 };
 
@@ -28,7 +28,7 @@ export function serve(dir, host, port) {
       const headers = { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache', etag, vary: 'accept-encoding' };
       if (req.headers['if-none-match'] === etag) return res.writeHead(304, headers).end();
       // The build keeps a Brotli copy of each file beside it (a fifth smaller than gzip's for
-      // the game's code); anything else is gzipped on the way.
+      // the game's code); anything else but pictures and sounds is gzipped on the way.
       const accepts = req.headers['accept-encoding'] || '';
       const br = file + '.br';
       const send = (body, encoding) => {
@@ -40,7 +40,7 @@ export function serve(dir, host, port) {
         return fs.readFile(br, (e, body) => (e ? res.writeHead(500).end() : send(body, 'br')));
       fs.readFile(file, (e, body) => {
         if (e) return res.writeHead(500).end();
-        if (/\bgzip\b/.test(accepts)) send(zlib.gzipSync(body, { level: 6 }), 'gzip');
+        if (/\bgzip\b/.test(accepts) && !/\.(png|ogg)$/.test(file)) send(zlib.gzipSync(body, { level: 6 }), 'gzip');
         else send(body, null);
       });
     });

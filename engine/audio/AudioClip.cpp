@@ -1,5 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "engine/audio/SoundFile.h"
 #include "engine/core/Log.h"
 #include "engine/data/Reflect.h"
@@ -19,9 +23,36 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
     return c;
 }
 
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The note left for a sound still on its way: "channels frequency frames".
+bool ReadPendingNote(const std::string& notePath, SoundInfo& info, std::string& error) {
+    std::ifstream in(notePath);
+    long long frames = 0;
+    if (!(in >> info.channels >> info.frequency >> frames)) {
+        error = notePath + ": not a note of a sound on its way (\"channels frequency frames\" expected)";
+        return false;
+    }
+    info.frames = frames;
+    return true;
+}
+
+} // namespace
+
 bool AudioClip::LoadFile(const std::string& fullPath, std::string& error) {
     SoundInfo info;
-    if (!ReadSoundInfo(fullPath, info, error)) return false;
+    pending_ = false;
+    if (const std::string note = fullPath + ".pending"; !Exists(fullPath) && Exists(note)) {
+        if (!ReadPendingNote(note, info, error)) return false;
+        pending_ = true;
+    } else if (!ReadSoundInfo(fullPath, info, error)) {
+        return false;
+    }
     // OpenAL takes mono and stereo buffers; more channels would need a downmix we do not ship.
     if (info.channels < 1 || info.channels > 2 || info.frequency <= 0 || info.frames <= 0) {
         error = "unsupported sound: " + std::to_string(info.channels) + " channels, " +
@@ -41,9 +72,12 @@ bool AudioClip::LoadFile(const std::string& fullPath, std::string& error) {
 bool AudioClip::LoadAudioData() {
     if (loaded_) return true;
     if (failed_ || fullPath_.empty()) return false;
+    // Asked every frame a voice waits for it: one stat, nothing allocated.
+    if (pending_ && !Exists(fullPath_)) return false;
+    pending_ = false;
     SoundInfo info;
     std::vector<int16_t> data;
-    if (!ReadSoundSamples(fullPath_, info, data) || info.channels != channels_) {
+    if (!ReadSoundSamples(fullPath_, info, data) || info.channels != channels_ || info.frequency != frequency_) {
         failed_ = true;
         Log::Error(Path().empty() ? fullPath_ : Path(), ": cannot read the sound's samples");
         return false;

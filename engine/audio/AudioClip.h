@@ -3,6 +3,10 @@
 // the web build, see SoundFile.h). Loading the asset reads only the header, so a missing or
 // broken file is refused at load time while the samples stay on disk until the first playback
 // or an explicit LoadAudioData (a preload).
+// A sound may also be on its way: a page downloads its long loops after its first frame, and
+// leaves beside each a note, `<file>.pending`, holding "channels frequency frames". Such a clip
+// loads from the note and its samples are read once the file is there; until then it plays
+// nothing and complains of nothing, and a voice asked to play it starts where it would be.
 // The resource cache owns clips; sound sources and descriptors share them.
 #include <cstdint>
 #include <memory>
@@ -32,6 +36,8 @@ public:
     // Reads the samples into memory once; false (logged once) when the file went bad since.
     bool LoadAudioData();
     bool IsAudioDataLoaded() const { return loaded_; }
+    // Loaded from its note, its file not yet read.
+    bool IsOnItsWay() const { return pending_; }
     // Interleaved; empty until loaded.
     const std::vector<int16_t>& Data() const { return data_; }
 
@@ -44,6 +50,7 @@ private:
     int frequency_ = 0;
     bool loaded_ = false;
     bool failed_ = false;
+    bool pending_ = false;
 };
 
 } // namespace hs

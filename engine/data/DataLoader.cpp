@@ -586,7 +586,11 @@ std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, cons
     } else {
         std::string full = FullPath(rel);
         std::error_code ec;
-        if (!fs::is_regular_file(full, ec)) {
+        bool isJson = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;
+        // A media file still on its way has its note beside it (see AudioClip); the asset type
+        // decides whether it can load from one.
+        const bool present = fs::is_regular_file(full, ec);
+        if (!present && (isJson || !fs::is_regular_file(full + ".pending", ec))) {
             bool byName = rel != pathOrName;
             problems.push_back("\x01" + std::string(byName ? "missing resource \"" : "missing asset \"") + pathOrName +
                                "\" (no file " + rel + ")");
@@ -598,7 +602,6 @@ std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, cons
                                kLeadsOutMessage);
             return nullptr;
         }
-        bool isJson = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;
         size_t before = problems.size();
         if (isJson) {
             std::string text, readError;
@@ -615,7 +618,7 @@ std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, cons
         } else {
             const TypeInfo* type = expected ? TypeRegistry::Instance().Find(std::type_index(*expected)) : nullptr;
             std::unique_ptr<Asset> a = type ? type->CreateAsset() : nullptr;
-            auto bytes = fs::file_size(full, ec);
+            auto bytes = present ? fs::file_size(full, ec) : 0;
             if (!a) {
                 problems.push_back(rel + ": /: no asset type to read this file with");
             } else if (ec || bytes > limits::kMediaFileBytes) {

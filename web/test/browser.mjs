@@ -405,6 +405,14 @@ async function soundAndHapticsAfterOneTap() {
   const same = played.length > 0 && vibrations.length === played.length &&
     played.every((type, i) => !(type in patterns) || JSON.stringify(patterns[type]) === JSON.stringify(vibrations[i]));
   check(same, `each haptic pattern played after the tap vibrates the phone (${played.join(', ')}: ${JSON.stringify(vibrations)})`);
+  // The long loops came after the first frame, and the ambience plays from one of them.
+  const longSounds = await read(`(() => { const al = globalThis.AL, ls = globalThis.hsLongSounds, playing = [];
+    for (const c of Object.values((al && al.contexts) || {})) for (const s of Object.values((c && c.sources) || {}))
+      if (s && s.state === 0x1012 && s.looping) for (const b of s.bufQueue || []) if (b && b.audioBuf && b.audioBuf.duration >= 5) playing.push(b.audioBuf.duration.toFixed(1) + ' s');
+    return { files: ls ? ls.files : -1, playing }; })()`);
+  const unread = log.lines.filter((l) => /sound|\.ogg/.test(l) && /cannot|not loaded/.test(l));
+  check(longSounds.files >= 1 && longSounds.playing.length >= 1 && unread.length === 0,
+    `the long sounds come after the first frame and loop (${longSounds.files} files; playing: ${longSounds.playing.join(', ') || 'none'}${unread.length ? '; ' + unread.join(' | ') : ''})`);
   noErrors(log);
   await strict.close();
 }

@@ -164,6 +164,39 @@ TEST_F(AudioTest, Loopback_MixIsAudibleWhilePlaying_SilentWhenStoppedDisabledOrW
     EXPECT_TRUE(silentAfterTheFadeOut());
 }
 
+// A long loop the page downloads after its first frame: the clip loads from its note, plays
+// silence without a complaint while the file is away, and is heard, where it would be by then,
+// once the file is there. A note that says nothing readable is refused with its name.
+TEST_F(AudioTest, Clip_OnItsWay_LoadsFromItsNote_AndIsHeardOnceItsFileArrives) {
+    WriteTone("sounds/later.wav", 2.0f);
+    fs::rename(dir / "sounds/later.wav", dir / "away.wav");
+    { std::ofstream(dir / "sounds/later.wav.pending") << "1 22050 44100\n"; }
+    { std::ofstream(dir / "sounds/bad.wav.pending") << "one channel\n"; }
+    LogCapture log;
+    auto clip = Resources::Of(w.world()).Load<AudioClip>("sounds/later.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->IsOnItsWay());
+    EXPECT_FLOAT_EQ(clip->Length(), 2.0f);
+    auto& s = MakeSource("S", clip);
+    s.loop = true;
+    s.Play();
+    w.Step(kDt, 2);
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_EQ(Audio().LastMixRms(), 0.0f);
+    EXPECT_FALSE(clip->IsAudioDataLoaded());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    fs::rename(dir / "away.wav", dir / "sounds/later.wav");
+    w.Step(kDt);
+    EXPECT_FALSE(clip->IsOnItsWay());
+    EXPECT_TRUE(clip->IsAudioDataLoaded());
+    EXPECT_GT(Audio().LastMixRms(), 0.05f);
+    EXPECT_NEAR(s.Time(), 0.75f, 1e-3f);
+
+    EXPECT_FALSE(Resources::Of(w.world()).Load<AudioClip>("sounds/bad.wav"));
+    EXPECT_TRUE(log.Contains("sounds/bad.wav.pending")) << (log.Lines().empty() ? "" : log.Lines().back());
+}
+
 TEST_F(AudioTest, Loopback_SameFramesGiveTheSameSamples) {
     auto run = [](std::vector<std::vector<float>>& out) {
         test::TestWorld tw;
