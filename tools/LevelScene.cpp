@@ -1237,6 +1237,13 @@ Json Builder::Build(const Json& base) {
     slots["fireworks"] = Json::array({fireworks});
     slots["clues"] = clues.empty() ? Json::array() : Json::array({Group("Clues", clues)});
     slots["cards"] = Cards(base["prototypes"]["card"], base["prototypes"]);
+    // What a setting sounds like (its music and ambience, as components): the base's entry for
+    // the level's setting, else its "default" entry. A base without the table has no such slot.
+    if (protos.contains("settingSounds") && protos["settingSounds"].is_object()) {
+        const Json& sounds = protos["settingSounds"];
+        const Json* chosen = sounds.contains(level_.setting) ? &sounds[level_.setting] : sounds.contains("default") ? &sounds["default"] : nullptr;
+        slots["settingSounds"] = chosen && chosen->is_array() ? *chosen : Json::array();
+    }
 
     std::set<std::string> used;
     // Any array of the base may hold slots: objects, children, components, lists of a field.
