@@ -28,7 +28,7 @@ void FootstepSound::OnCreate() {
 void FootstepSound::OnEnable() {
     last_ = GetTransform().Position();
     speed_ = 0;
-    travelled_ = 0;
+    stride_ = 0;
 }
 
 void FootstepSound::OnUpdate() {
@@ -39,19 +39,20 @@ void FootstepSound::OnUpdate() {
     if (dt <= 0) return;
     if (moved > teleportDistance) {
         speed_ = 0;
-        travelled_ = 0;
+        stride_ = 0;
         return;
     }
     speed_ += std::min(1.0f, dt * 12) * (moved / dt - speed_);
     if (speed_ < minSpeed) {
         // The first step after standing comes soon after setting off, not a whole stride later.
-        travelled_ = 0.6f * (stepLength + stepLengthPerSpeed * minSpeed);
+        stride_ = 0.6f;
         return;
     }
-    travelled_ += moved;
-    const float stride = stepLength + stepLengthPerSpeed * speed_;
-    if (travelled_ < stride) return;
-    travelled_ = std::fmod(travelled_ - stride, stride);
+    // Counted in strides of the current speed's length, so a change of pace (slowing down to
+    // a stop, say) never brings a step forward on its own.
+    stride_ += moved / (stepLength + stepLengthPerSpeed * speed_);
+    if (stride_ < 1) return;
+    stride_ = std::fmod(stride_ - 1, 1.0f);
     ++steps_;
     if (!audioData) return;
     if (AudioUnit* unit = audioData->Play(GetWorld(), now)) unit->SetTarget(&GetTransform());

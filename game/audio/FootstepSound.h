@@ -30,7 +30,7 @@ public:
 
 private:
     Vec3 last_;
-    float travelled_ = 0;
+    float stride_ = 0;  // how far into the current step, in steps
     float speed_ = 0;  // smoothed over a few frames: a physics step's jitter is no change of gait
     int steps_ = 0;
 };
