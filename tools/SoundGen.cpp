@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
             for (int k = 1; k <= 10; ++k) v += std::sin(kTau * phase * static_cast<float>(k)) / static_cast<float>(k) * (k % 2 ? 1.0f : 0.6f);
             lp += 0.08f * (engine.Next() - lp);
             float pulse = 0.5f + 0.5f * std::sin(kTau * phase);
-            return Edges(t, length, 0.05f, 1.3f) * (0.55f + 0.45f * rpm) * (0.6f * v + 2.5f * lp * pulse);
+            return Edges(t, length, 0.05f, 1.3f) * (0.8f + 0.2f * rpm) * (0.6f * v + 2.5f * lp * pulse);
         }), 0.7f), wav);
     }
     // A music loop for each setting, sampled at half rate. Notes are laid on a circle, so the
