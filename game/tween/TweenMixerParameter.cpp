@@ -1,5 +1,7 @@
 #include "game/tween/TweenMixerParameter.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/tween/EaseCodec.h"
 
 namespace hs {
@@ -8,6 +10,12 @@ TweenMixerParameter::TweenMixerParameter() {
     valueIn = -8;
     valueOut = 0;
     startState = false;
+}
+
+void TweenMixerParameter::FindTargets() {
+    float db = 0;
+    if (AudioMixer* m = audioMixer.Get(); m && !m->GetFloat(parameter, db))
+        Log::Warning(Owner().Name(), ": TweenMixerParameter: parameter: \"", parameter, "\" is not an exposed parameter of its mixer");
 }
 
 bool TweenMixerParameter::ReadProperty(float& out) {

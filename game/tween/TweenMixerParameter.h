@@ -19,6 +19,8 @@ public:
     TweenMixerParameter();
 
 protected:
+    // A parameter the mixer does not expose is said once, naming the object, as the level loads.
+    void FindTargets() override;
     bool ReadProperty(float& out) override;
     bool WriteProperty(float value) override;
 };
