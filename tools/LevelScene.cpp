@@ -99,6 +99,9 @@ struct Setting {
     bool light = false;                 // sky and sun of its own; else the base's
     V sky, sun;
     double sunIntensity = 1;
+    // The loops the level plays from its start, in place of the base's street ones; empty:
+    // the base's.
+    std::string ambience, music;
 };
 
 const std::map<std::string, Setting>& Settings() {
@@ -130,6 +133,8 @@ const std::map<std::string, Setting>& Settings() {
         park.sky = {0.55, 0.86, 0.95};
         park.sun = {1, 1, 0.88};
         park.sunIntensity = 1.15;
+        park.ambience = "assets/audio/ambience_park.json";
+        park.music = "assets/audio/music_park.json";
         m["park"] = park;
 
         Setting harbour;
@@ -145,6 +150,8 @@ const std::map<std::string, Setting>& Settings() {
         harbour.sky = {0.72, 0.82, 0.9};
         harbour.sun = {1, 0.93, 0.82};
         harbour.sunIntensity = 1.05;
+        harbour.ambience = "assets/audio/ambience_harbour.json";
+        harbour.music = "assets/audio/music_harbour.json";
         m["harbour"] = harbour;
 
         Setting night = street;
@@ -153,6 +160,8 @@ const std::map<std::string, Setting>& Settings() {
         night.sky = {0.05, 0.07, 0.16};
         night.sun = {0.55, 0.62, 0.95};
         night.sunIntensity = 0.5;
+        night.ambience = "assets/audio/ambience_night.json";
+        night.music = "assets/audio/music_night.json";
         m["night"] = night;
 
         Setting winter = street;
@@ -164,6 +173,8 @@ const std::map<std::string, Setting>& Settings() {
         winter.sky = {0.82, 0.86, 0.92};
         winter.sun = {0.95, 0.97, 1};
         winter.sunIntensity = 1.0;
+        winter.ambience = "assets/audio/ambience_winter.json";
+        winter.music = "assets/audio/music_winter.json";
         m["winter"] = winter;
         return m;
     }();
@@ -1082,6 +1093,15 @@ void Builder::Patch(Json& objects) {
                 for (const Json& c : (*ui)["onPhaseEnding"])
                     if (c.value("target", "").rfind("#stageHint/", 0) != 0) calls.push_back(c);
                 (*ui)["onPhaseEnding"] = calls;
+            }
+    // The setting's loops take the place of the base's street ones, wherever the base plays them.
+    for (Json& o : objects)
+        if (o.contains("components"))
+            for (Json& c : o["components"]) {
+                if (c.value("type", "") != "EventFeedback") continue;
+                const std::string sound = c.value("audioData", "");
+                if (sound == "assets/audio/ambience.json" && !setting_->ambience.empty()) c["audioData"] = setting_->ambience;
+                if (sound == "assets/audio/music_street.json" && !setting_->music.empty()) c["audioData"] = setting_->music;
             }
     if (setting_->light) {
         for (Json& o : objects) {

@@ -15,7 +15,11 @@ struct MethodInfo;
 
 class SequenceSystem final : public WorldSystem {
 public:
-    explicit SequenceSystem(World& world) : WorldSystem(world) {}
+    // Room for the sequences and delayed calls a level has pending at once (every sound that
+    // plays has its finish pending, footsteps included), made with the world: a peak reached
+    // for the first time mid-game then moves nothing.
+    static constexpr size_t kReservedEntries = 128;
+    explicit SequenceSystem(World& world) : WorldSystem(world) { entries_.reserve(kReservedEntries); }
     ~SequenceSystem() override;
 
     FrameStage Stage() const override { return FrameStage::Sequences; }

@@ -67,7 +67,11 @@ void EventFeedback::OnIndex(int index) {
 void EventFeedback::Play() {
     if (once && playCount > 0) return;
     ++playCount;
-    if (audioData) voice = Ref<AudioUnit>(audioData->Play(GetWorld(), GetTransform().Position()));
+    if (audioData) {
+        AudioUnit* unit = audioData->Play(GetWorld(), GetTransform().Position());
+        if (unit && follow) unit->SetTarget(&GetTransform());
+        voice = Ref<AudioUnit>(unit);
+    }
     if (hapticType != HapticTypes::None) HapticManager::Instance(GetWorld()).Trigger(hapticType);
 }
 
@@ -78,6 +82,7 @@ HS_COMPONENT(EventFeedback) {
     type.Field("playOnStart", &EventFeedback::playOnStart);
     type.Field("once", &EventFeedback::once);
     type.Field("skipClear", &EventFeedback::skipClear);
+    type.Field("follow", &EventFeedback::follow);
     type.Method("Play", &EventFeedback::Play);
 }
 

@@ -28,6 +28,7 @@ public:
     bool playOnStart = false;         // also before the first frame
     bool once = false;                // at most one play in the component's life
     bool skipClear = false;           // an int event's -1 (clear everything) plays nothing
+    bool follow = false;              // the sound moves with this object while it plays
 
     // Plays the sound and the haptic pattern now (unless `once` has been used up).
     void Play();

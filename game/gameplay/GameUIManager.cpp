@@ -1,5 +1,8 @@
 #include "game/gameplay/GameUIManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
@@ -38,6 +41,9 @@ void GameUIManager::OnEnable() {
                 FillCards(laterStages[i].sprites, laterStages[i].names);
             break;
     }
+    // The seconds the phase does not have are counted as ticked already.
+    const int whole = static_cast<int>(std::floor(std::max(phaseTime, 0.0f)));
+    ticksSent = std::max(0, countdownTicks - whole);
 }
 
 void GameUIManager::FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names) {
@@ -56,6 +62,12 @@ void GameUIManager::OnUpdate() {
         Owner().SetActive(false);
         return;
     }
+    bool tick = false;
+    while (ticksSent < countdownTicks && hideTimer <= static_cast<float>(countdownTicks - ticksSent)) {
+        ++ticksSent;
+        tick = true;
+    }
+    if (tick) onCountdownTick.Invoke();
     if (!endingSent && hideTimer <= exitLead) {
         endingSent = true;
         onPhaseEnding.Invoke();
@@ -101,6 +113,8 @@ HS_COMPONENT(GameUIManager) {
     type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
     type.Field("exitLead", &GameUIManager::exitLead);
     type.Field("onPhaseEnding", &GameUIManager::onPhaseEnding);
+    type.Field("countdownTicks", &GameUIManager::countdownTicks);
+    type.Field("onCountdownTick", &GameUIManager::onCountdownTick);
     type.Function("HideTimer", &GameUIManager::HideTimer);
 }
 

@@ -47,6 +47,11 @@ public:
     // (its fade, its title going) starts from the phase's own end at any hide time.
     float exitLead = 0;
     EditorEvent onPhaseEnding;
+    // Fired as each of the phase's last `countdownTicks` whole seconds begins (at 3, 2 and 1 s
+    // left for 3), once per frame at most; a phase shorter than that many seconds gets only
+    // the ticks of the seconds it has. 0: no ticks.
+    int countdownTicks = 0;
+    EditorEvent onCountdownTick;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -61,6 +66,7 @@ private:
     void FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names);
     bool startHide = false;
     bool endingSent = false;
+    int ticksSent = 0;
     float hideTimer = 0;
     float phaseTime = 0;  // the length of the running phase, for the bar
 };

@@ -42,11 +42,13 @@ double Spikiness(const std::vector<float>& x, int rate, double* at) {
     return worst;
 }
 
-// The tonal sounds start and end at rest and change note without a click; the ambience's
-// loop point joins its end to its start as smoothly.
-TEST(ShippedSounds, NoClicksInTheTonesOrAtTheAmbiencesLoopPoint) {
+// The tonal sounds start and end at rest and change note without a click; each loop's point
+// joins its end to its start as smoothly.
+TEST(ShippedSounds, NoClicksInTheTonesOrAtTheLoopPoints) {
     for (const char* file : {"assets/sounds/click.wav", "assets/sounds/pop.wav", "assets/sounds/jingle.ogg",
-                             "assets/sounds/caught.wav", "assets/sounds/find.wav", "assets/sounds/fail.wav"}) {
+                             "assets/sounds/caught.wav", "assets/sounds/find.wav", "assets/sounds/fail.wav",
+                             "assets/sounds/sting.wav", "assets/sounds/tick.wav", "assets/sounds/tap.wav",
+                             "assets/sounds/engine.wav", "assets/sounds/step_runner1.wav", "assets/sounds/step_seeker1.wav"}) {
         SCOPED_TRACE(file);
         int rate = 0;
         std::vector<float> s = ReadMono(file, rate);
@@ -57,13 +59,19 @@ TEST(ShippedSounds, NoClicksInTheTonesOrAtTheAmbiencesLoopPoint) {
         double at = 0;
         EXPECT_LT(Spikiness(s, rate, &at), 8.0) << "a click at " << at << " s";
     }
-    int rate = 0;
-    std::vector<float> a = ReadMono("assets/sounds/ambience.wav", rate);
-    ASSERT_GT(a.size(), static_cast<size_t>(rate));
-    std::vector<float> seam(a.end() - rate / 10, a.end());
-    seam.insert(seam.end(), a.begin(), a.begin() + rate / 10);
-    double at = 0;
-    EXPECT_LT(Spikiness(seam, rate, &at), 8.0) << "a click at " << at - 0.1 << " s from the loop point";
+    for (const char* file : {"assets/sounds/ambience.wav", "assets/sounds/ambience_park.wav", "assets/sounds/ambience_harbour.wav",
+                             "assets/sounds/ambience_night.wav", "assets/sounds/ambience_winter.wav", "assets/sounds/music_street.wav",
+                             "assets/sounds/music_park.wav", "assets/sounds/music_harbour.wav", "assets/sounds/music_night.wav",
+                             "assets/sounds/music_winter.wav"}) {
+        SCOPED_TRACE(file);
+        int rate = 0;
+        std::vector<float> a = ReadMono(file, rate);
+        ASSERT_GT(a.size(), static_cast<size_t>(rate));
+        std::vector<float> seam(a.end() - rate / 10, a.end());
+        seam.insert(seam.end(), a.begin(), a.begin() + rate / 10);
+        double at = 0;
+        EXPECT_LT(Spikiness(seam, rate, &at), 8.0) << "a click at " << at - 0.1 << " s from the loop point";
+    }
 }
 
 } // namespace

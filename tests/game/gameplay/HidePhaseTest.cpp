@@ -93,9 +93,10 @@ TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) 
     test::ExpectRegistrations({
         {"GameUIManager",
          {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3",
-          "laterStages", "stageHideTimes", "exitLead", "onPhaseEnding"},
-         R"({"cards":[],"exitLead":0.0,"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],"name_3":[],)"
-         R"("onPhaseEnding":[],"sprite_1":[],"sprite_2":[],"sprite_3":[],"stageHideTimes":[],"timeSlider":null})"},
+          "laterStages", "stageHideTimes", "exitLead", "onPhaseEnding", "countdownTicks", "onCountdownTick"},
+         R"({"cards":[],"countdownTicks":0,"exitLead":0.0,"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],)"
+         R"("name_3":[],"onCountdownTick":[],"onPhaseEnding":[],"sprite_1":[],"sprite_2":[],"sprite_3":[],"stageHideTimes":[],)"
+         R"("timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
     });
 }
@@ -128,6 +129,31 @@ TEST_F(HidePhaseTest, PhaseEnding_FiresOnceAtTheLeadBeforeTheEnd_OfEveryPhaseWha
         while (f.gameUI->ActiveSelf()) f.w.Step(0.05f);
         ASSERT_EQ(firedAt.size(), 1u) << "stage " << stage;
         EXPECT_NEAR(firedAt[0], 0.2f, 0.05f) << "stage " << stage;
+    }
+}
+
+// A tick as each of the last whole seconds begins, as many as the phase has; none without ticks.
+TEST_F(HidePhaseTest, CountdownTicks_OneAsEachOfTheLastSecondsBegins_AsManyAsThePhaseHas) {
+    struct Case {
+        float phase;
+        int ticks;
+        std::vector<float> leftAt;  // the timer when each tick fired
+    };
+    for (const Case& c : {Case{5, 3, {3, 2, 1}}, Case{3, 3, {3, 2, 1}}, Case{2.5f, 3, {2, 1}}, Case{0.5f, 3, {}},
+                          Case{5, 1, {1}}, Case{5, 0, {}}}) {
+        SCOPED_TRACE(testing::Message() << c.phase << " s, " << c.ticks << " ticks");
+        manager->countdownTicks = c.ticks;
+        manager->stageHideTimes = {c.phase};
+        std::vector<float> leftAt;
+        manager->onCountdownTick.RemoveAllListeners();
+        manager->onCountdownTick.AddListener([&] { leftAt.push_back(manager->HideTimer()); });
+        OpenPhase(1);
+        while (f.gameUI->ActiveSelf()) f.w.Step(0.1f);
+        ASSERT_EQ(leftAt.size(), c.leftAt.size());
+        for (size_t i = 0; i < leftAt.size(); ++i) {
+            EXPECT_LE(leftAt[i], c.leftAt[i] + 1e-4f) << "tick " << i;
+            EXPECT_GT(leftAt[i], c.leftAt[i] - 0.101f) << "tick " << i;  // on the first frame at or past it
+        }
     }
 }
 
