@@ -38,6 +38,11 @@ void GameUIManager::OnEnable() {
                 FillCards(laterStages[i].sprites, laterStages[i].names);
             break;
     }
+    // Every phase sets each card's colour, so a stage without colours shows plain pictures.
+    size_t stage = static_cast<size_t>(gm->currentSceneIndex - 1);
+    const std::vector<Color>* tints = gm->currentSceneIndex >= 1 && stage < stageTints.size() ? &stageTints[stage].colours : nullptr;
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]) cards[i]->SetTint(tints && i < tints->size() ? (*tints)[i] : Color::Clear());
 }
 
 void GameUIManager::FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names) {
@@ -85,6 +90,11 @@ HS_RECORD(HidePhaseStageCards) {
     type.Field("names", &HidePhaseStageCards::names);
 }
 
+using HidePhaseStageTints = GameUIManager::StageTints;
+HS_RECORD(HidePhaseStageTints) {
+    type.Field("colours", &HidePhaseStageTints::colours);
+}
+
 HS_COMPONENT(GameUIManager) {
     type.OnePerScene();
     type.Field("hideTime", &GameUIManager::hideTime);
@@ -99,6 +109,7 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_3", &GameUIManager::name_3);
     type.Field("laterStages", &GameUIManager::laterStages);
     type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
+    type.Field("stageTints", &GameUIManager::stageTints);
     type.Field("exitLead", &GameUIManager::exitLead);
     type.Field("onPhaseEnding", &GameUIManager::onPhaseEnding);
     type.Function("HideTimer", &GameUIManager::HideTimer);

@@ -207,13 +207,20 @@ namespace {
 
 // Every level of the shipped campaign is winnable with the right cards and lost where it must
 // be with a wrong one or none.
-TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
+// The campaign is verified in shards, one test each, so that ctest spreads its levels over the
+// machine's cores: a level's runs take seconds, and the campaign holds two dozen levels.
+constexpr int kVerifyShards = 6;
+
+class ShippedCampaign : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedCampaign, EveryLevelOfTheShippedCampaignPasses) {
     World world;
     Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
     auto campaign = Resources::Of(world).Load<Campaign>(app::kCampaignAsset);
     ASSERT_TRUE(campaign);
-    const std::vector<std::string>& levels = campaign->levels;
-    ASSERT_GE(levels.size(), 12u);
+    ASSERT_GE(campaign->levels.size(), 24u);
+    std::vector<std::string> levels;
+    for (size_t i = static_cast<size_t>(GetParam()); i < campaign->levels.size(); i += kVerifyShards) levels.push_back(campaign->levels[i]);
     std::ostringstream out, err;
     EXPECT_EQ(app::RunVerify(levels, HS_TEST_DATA_DIR, out, err), 0) << out.str() << err.str();
     std::istringstream lines(out.str());
@@ -221,6 +228,9 @@ TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
     for (std::string l; std::getline(lines, l); ++n) EXPECT_EQ(l.rfind(levels[n] + ": right → escaped ", 0), 0u) << l;
     EXPECT_EQ(n, levels.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Verify, ShippedCampaign, ::testing::Range(0, kVerifyShards),
+                         [](const auto& info) { return "Shard" + std::to_string(info.param); });
 
 } // namespace
 
