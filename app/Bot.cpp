@@ -14,6 +14,7 @@
 #include "game/core/EventCenter.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/Card.h"
+#include "game/gameplay/EnemyController.h"
 #include "game/gameplay/GameUIManager.h"
 #include "game/ui/UIButton.h"
 #include "game/ui/UIPage.h"
@@ -173,6 +174,18 @@ void Bot::AfterFrame() {
         levelStartTime_ = world_.GetTime().time;
         stage_ = gm->currentSceneIndex;
         outcome_.clear();
+        auto seekers = world_.FindComponents<EnemyController>(true);
+        seeker_ = seekers.empty() ? Ref<EnemyController>() : Ref<EnemyController>(seekers.front());
+        lookingBack_ = false;
+        secondLooks_.clear();
+        secondLooks_.reserve(8);
+    }
+    if (EnemyController* e = seeker_.Get(); e && e->IsLookingBack() != lookingBack_) {
+        lookingBack_ = !lookingBack_;
+        if (lookingBack_) {
+            secondLooks_.push_back(e->SecondLookStage());
+            Say("stage %d: the seeker comes back for a second look", e->SecondLookStage());
+        }
     }
     // The runner counts a stage on only when the seeker has passed it.
     if (gm->currentSceneIndex > stage_) {

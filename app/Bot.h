@@ -15,6 +15,7 @@
 
 namespace hs {
 class Component;
+class EnemyController;
 class GameManager;
 class GameUIManager;
 class Transform;
@@ -56,6 +57,8 @@ public:
     // Seconds from the level's load to its outcome, and the stage the outcome came at.
     float OutcomeSeconds() const { return outcomeTime_ - levelStartTime_; }
     int OutcomeStage() const { return outcomeStage_; }
+    // The stages at which the seeker came back for a second look, in the order it did.
+    const std::vector<int>& SecondLooks() const { return secondLooks_; }
 
 private:
     void Say(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -95,6 +98,9 @@ private:
     float levelStartTime_ = 0, outcomeTime_ = 0, nextTimer_ = 0;
     int outcomeStage_ = 0;
     Ref<GameManager> level_;
+    Ref<EnemyController> seeker_;
+    bool lookingBack_ = false;
+    std::vector<int> secondLooks_;
     std::string levelScene_;  // the scene level_ came from: NEXT loads another, a restart the same
 };
 

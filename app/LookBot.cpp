@@ -70,7 +70,8 @@ int LookBot::Choose(World& world, std::string& seen) {
     std::vector<Rect> covered;
     for (Card* c : cards) {
         if (!c->Owner().ActiveInHierarchy()) continue;
-        if (c->name) cardOfKind.emplace(c->name->Term(), c->itemIndex);
+        // The card's kind as its picture shows it: the name, and the colour the picture is in.
+        if (c->name) cardOfKind.emplace(c->name->Term() + PropInstance::TintKey(c->Tint()), c->itemIndex);
         if (UIRect* r = c->GetComponent<UIRect>()) covered.push_back(r->ScreenRect());
     }
     const std::vector<uint32_t>& ids = pass_->Draw(world, width_, height_);
@@ -95,8 +96,8 @@ int LookBot::Choose(World& world, std::string& seen) {
     };
     std::map<std::string, Count> kinds;
     for (const auto& [prop, n] : pixels)
-        if (n >= kSeenPixels && cardOfKind.count(KindOf(*prop))) {
-            Count& c = kinds[KindOf(*prop)];
+        if (std::string kind = KindOf(*prop) + PropInstance::TintKey(prop->tint); n >= kSeenPixels && cardOfKind.count(kind)) {
+            Count& c = kinds[kind];
             ++c.props;
             c.pixels += n;
         }

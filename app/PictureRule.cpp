@@ -165,7 +165,9 @@ bool HideViewOf(World& world, int stage, float aspect, HideView& out) {
 
 std::vector<PictureProblem> CheckPicture(World& world, const HidePosition& spot, int stage, int right) {
     std::vector<PictureProblem> problems;
-    auto kindOf = [&](int card) { return spot.transforms[static_cast<size_t>(card - 1)]->GetComponent<PropInstance>()->prop.Path(); };
+    // A kind is a template and, in a stage of colours, the colour it is drawn in.
+    auto keyOf = [](const PropInstance& p) { return p.prop.Path() + PropInstance::TintKey(p.tint); };
+    auto kindOf = [&](int card) { return keyOf(*spot.transforms[static_cast<size_t>(card - 1)]->GetComponent<PropInstance>()); };
     const std::string rightKind = kindOf(right);
     std::map<std::string, int> wrongKinds;  // template → card
     for (int c = 1; c <= static_cast<int>(spot.transforms.size()); ++c)
@@ -192,19 +194,26 @@ std::vector<PictureProblem> CheckPicture(World& world, const HidePosition& spot,
         const float bottom = CardRowTop(world, shape.aspect);
         int clues = 0;
         std::vector<const SceneObject*> missed;
+        std::map<std::string, std::vector<const SceneObject*>> lookalikesSeen;  // wrong kind → its props in the picture
         for (const PropInstance* p : props) {
-            const std::string& kind = p->prop.Path();
+            const std::string kind = keyOf(*p);
             if (kind == rightKind) {
                 Seen s = SeenOf(p->Owner(), view, shape.aspect);
                 if (s.Wholly(bottom) && s.y1 - s.y0 >= kClueHeight) ++clues;
                 else missed.push_back(&p->Owner());
             } else if (auto w = wrongKinds.find(kind); w != wrongKinds.end()) {
                 if (SeenOf(p->Owner(), view, shape.aspect).Partly()) {
-                    wrongAt[&p->Owner()].push_back(shape.name);
+                    if (spot.lookalikes) lookalikesSeen[kind].push_back(&p->Owner());
+                    else wrongAt[&p->Owner()].push_back(shape.name);
                     wrongCard[&p->Owner()] = w->second;
                 }
             }
         }
+        // Among lookalikes the right kind must stand out by number: each wrong kind the picture
+        // shows, however little of it, counts against the right kind's whole clues.
+        for (const auto& [kind, seen] : lookalikesSeen)
+            if (static_cast<int>(seen.size()) + kLookalikeLead > clues)
+                for (const SceneObject* o : seen) wrongAt[o].push_back(shape.name);
         if (clues >= kCluesNeeded) continue;
         shortAt.push_back(shape.name);
         // The props of the right kind nearest the spot are the ones meant as its clues.
@@ -231,7 +240,8 @@ std::vector<PictureProblem> CheckPicture(World& world, const HidePosition& spot,
         int card = wrongCard[prop];
         p.message = name + ": '" + prop->Name() + "', of wrong card " + std::to_string(card) + "'s kind (" +
                     KindName(spot.transforms[static_cast<size_t>(card - 1)]->GetComponent<PropInstance>()->prop.Path()) +
-                    "), is in the hide shot at " + p.shapes;
+                    "), is in the hide shot at " + p.shapes +
+                    (spot.lookalikes ? ", where the right kind does not outnumber it by " + std::to_string(kLookalikeLead) : std::string());
         problems.push_back(p);
     }
     return problems;

@@ -29,6 +29,9 @@ inline constexpr ScreenShape kScreenShapes[] = {{"9:19.5", 9.0f / 19.5f}, {"9:16
 // A clue must be this much of the picture's height, at least.
 inline constexpr float kClueHeight = 0.03f;
 inline constexpr int kCluesNeeded = 2;
+// Beside lookalikes, the right kind stands in the picture at least this many times more often
+// than any wrong kind.
+inline constexpr int kLookalikeLead = 2;
 
 // One thing wrong with a stage's picture; `prop` is the object the problem is about (a clue
 // out of the picture, a wrong kind in it), or the spot when no prop can be named.

@@ -79,6 +79,7 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
     }
     run.problem = world.FatalProblem();
     run.outcome = bot.Outcome();
+    run.secondLooks = bot.SecondLooks();
     run.seconds = world.GetTime().time;
     if (GameManager* gm = GameManager::_instance.Get()) run.stage = gm->currentSceneIndex;
     return run;
@@ -110,13 +111,19 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             status = 2;
             continue;
         }
-        // The stage count is the level's own: its list of right cards.
+        // The stage count is the level's own: its list of right cards; and the stages where the
+        // seeker, fooled, comes back for a second look.
         int stages = 0;
+        std::vector<int> looksTwice;
         {
             World world;
             Resources::Of(world).SetDataDir(dataDir);
             SceneLoader::Install(world, dataDir);
             if (world.LoadSceneNow(level) && GameManager::_instance) stages = static_cast<int>(GameManager::_instance->correctShifter.size());
+            for (const EnemyController* e : world.FindComponents<EnemyController>(true))
+                for (int s : e->secondLooks)
+                    if (s >= 1 && s <= stages && std::find(looksTwice.begin(), looksTwice.end(), s) == looksTwice.end()) looksTwice.push_back(s);
+            std::sort(looksTwice.begin(), looksTwice.end());
         }
         bool ok = true;
         // A run that ends otherwise than it must says what it must.
@@ -125,7 +132,15 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             return Describe(run) + (met ? "" : " (must " + must + ")");
         };
         LevelRun right = PlayLevel(dataDir, level, {BotChoice::Right});
-        std::string line = name + ": right → " + judge(right, right.outcome == "escaped", "escape");
+        // Fooled at every stage, the seeker comes back to each stage that says so, once.
+        std::string must = "escape";
+        if (!looksTwice.empty()) {
+            must += " after second looks at stage";
+            for (size_t i = 0; i < looksTwice.size(); ++i) must += (i ? i + 1 == looksTwice.size() ? " and " : ", " : " ") + std::to_string(looksTwice[i]);
+        }
+        std::string line = name + ": right → " + judge(right, right.outcome == "escaped" && right.secondLooks == looksTwice, must);
+        if (!looksTwice.empty() && right.secondLooks == looksTwice)
+            line += " (" + std::to_string(looksTwice.size()) + (looksTwice.size() == 1 ? " second look)" : " second looks)");
         for (int k = 1; k <= stages; ++k) {
             std::vector<BotChoice> plan(static_cast<size_t>(k - 1), BotChoice::Right);
             plan.push_back(BotChoice::Wrong);

@@ -17,6 +17,7 @@ struct LevelRun {
     float seconds = 0;    // game time at the outcome
     int stage = 0;        // the stage the outcome came at
     std::string problem;  // what the world could not play on with, if anything
+    std::vector<int> secondLooks;  // the stages the seeker came back to for a second look
 };
 
 // Plays `level` (a scene name or data-relative path) once in a world of its own, for at most

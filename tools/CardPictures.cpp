@@ -3,12 +3,16 @@
 // square PNG named after the template.
 //
 //   card-pictures DATA_DIR OUT_DIR TEMPLATE...      (e.g. data data/assets/sprites "Trash Can")
+//
+// A TEMPLATE written "Rock:red" is drawn in that colour of the level files' colours, as a
+// colour stage's disguise and clues are drawn, into rock_red.png.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "LevelFile.h"
 #include "app/Screenshot.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -48,10 +52,10 @@ bool Bounds(hs::SceneObject& root, hs::Vec3& lo, hs::Vec3& hi) {
     return any;
 }
 
-std::string FileName(const std::string& templateName) {
+std::string FileName(const std::string& templateName, const std::string& colour) {
     std::string s;
     for (char c : templateName) s += (std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_');
-    return s + ".png";
+    return s + (colour.empty() ? "" : "_" + colour) + ".png";
 }
 
 } // namespace
@@ -64,15 +68,36 @@ int main(int argc, char** argv) {
     std::string dataDir = argv[1], outDir = argv[2];
     int failures = 0;
     for (int i = 3; i < argc; ++i) {
+        std::string kind = argv[i], colour;
+        if (size_t at = kind.find(':'); at != std::string::npos) colour = kind.substr(at + 1), kind.erase(at);
+        const hs::levels::ColourName* tint = nullptr;
+        for (const hs::levels::ColourName& c : hs::levels::Colours())
+            if (c.name == colour) tint = &c;
+        if (!colour.empty() && !tint) {
+            std::cerr << argv[i] << ": '" << colour << "' is not one of " << hs::levels::ColourNames() << "\n";
+            ++failures;
+            continue;
+        }
         hs::World world;
         hs::Resources::Of(world).SetDataDir(dataDir);
-        hs::SceneObject* obj = hs::Resources::InstantiateTemplate(world, argv[i]);
+        hs::SceneObject* obj = hs::Resources::InstantiateTemplate(world, kind);
         if (!obj) {
             std::cerr << argv[i] << ": cannot instantiate the template\n";
             ++failures;
             continue;
         }
         obj->GetTransform().SetPosition({0, 0, 0});
+        if (tint) {
+            // As a tinted prop is drawn: its renderers' colour multiplied by the tint.
+            std::vector<hs::Renderer*> renderers;
+            obj->GetComponentsInChildren<hs::Renderer>(renderers, true);
+            for (hs::Renderer* r : renderers) {
+                hs::MaterialPropertyBlock block;
+                r->GetPropertyBlock(block);
+                block.SetColor("color", hs::Color{static_cast<float>(tint->r), static_cast<float>(tint->g), static_cast<float>(tint->b), 1});
+                r->SetPropertyBlock(block);
+            }
+        }
         hs::Vec3 lo, hi;
         if (!Bounds(*obj, lo, hi)) {
             std::cerr << argv[i] << ": the template has no mesh or model renderer to draw\n";
@@ -95,7 +120,7 @@ int main(int argc, char** argv) {
         sun.GetTransform().SetEulerAngles({45, 30, 0});
         sun.AddComponent<hs::Light>().shadows = false;
 
-        std::string path = outDir + "/" + FileName(argv[i]), error;
+        std::string path = outDir + "/" + FileName(kind, colour), error;
         if (!hs::app::RenderScreenshot(world, kSize, kSize, path, error)) {
             std::cerr << argv[i] << ": " << error << "\n";
             ++failures;

@@ -23,6 +23,14 @@ bool Number(const std::string& s, double& out) {
     return end && *end == 0 && std::isfinite(out);
 }
 
+std::vector<std::string> CommaList(const std::string& s) {
+    std::vector<std::string> items;
+    std::string item;
+    std::istringstream list(s);
+    while (std::getline(list, item, ',')) items.push_back(Trim(item));
+    return items;
+}
+
 std::vector<std::string> Words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> w;
@@ -31,6 +39,27 @@ std::vector<std::string> Words(const std::string& s) {
 }
 
 } // namespace
+
+const std::vector<ColourName>& Colours() {
+    // Strong, far apart hues: a tint multiplies a prop's own colours, so each must still read
+    // as itself over a brown crate or a grey can.
+    static const std::vector<ColourName> c = {
+        {"red", 0.95, 0.22, 0.2}, {"blue", 0.25, 0.45, 1.0}, {"green", 0.3, 0.85, 0.3},
+        {"yellow", 1.0, 0.9, 0.2}, {"purple", 0.7, 0.35, 0.95}};
+    return c;
+}
+
+bool IsColourName(const std::string& name) {
+    for (const ColourName& c : Colours())
+        if (c.name == name) return true;
+    return false;
+}
+
+std::string ColourNames() {
+    std::string s;
+    for (const ColourName& c : Colours()) s += (s.empty() ? "" : ", ") + c.name;
+    return s;
+}
 
 bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std::vector<std::string>& problems) {
     size_t before = problems.size();
@@ -112,10 +141,7 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
         } else if (key == "cards") {
             if (!needStage()) continue;
             stage->cardsLine = line;
-            stage->cards.clear();
-            std::string item;
-            std::istringstream list(rest);
-            while (std::getline(list, item, ',')) stage->cards.push_back(Trim(item));
+            stage->cards = CommaList(rest);
             for (const std::string& c : stage->cards)
                 if (c.empty()) fail("cards: an empty card name (the list is separated by commas)");
         } else if (key == "right") {
@@ -130,12 +156,23 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
             for (const StageSpec& s : out.stages)
                 if (&s != stage && !s.hint.empty()) fail("hint: a level gives one stage a hint");
             stage->hint = rest;
-        } else if (key == "clue" || key == "prop") {
+        } else if (key == "twist") {
+            if (!needStage()) continue;
+            if (rest == "second-look") stage->secondLook = true;
+            else fail("twist: '" + rest + "' is not a twist of a stage (second-look)");
+        } else if (key == "colours") {
+            if (!needStage()) continue;
+            stage->coloursLine = line;
+            stage->colours = CommaList(rest);
+            for (const std::string& c : stage->colours)
+                if (!IsColourName(c)) fail("colours: '" + c + "' is not one of " + ColourNames());
+        } else if (key == "clue" || key == "prop" || key == "lookalike") {
             if (!needStage()) continue;
             // The kind may be several words; the last two to four words are numbers.
             auto w = Words(rest);
             PlacedProp p;
             p.clue = key == "clue";
+            p.lookalike = key == "lookalike";
             p.line = line;
             if (p.clue && !stage->cluesLine) stage->cluesLine = line;
             size_t numbers = 0;
@@ -179,9 +216,25 @@ bool Parse(const std::string& file, const std::string& text, LevelSpec& out, std
         if (k > 0 && s.cards.size() != out.stages.front().cards.size())
             fail(name + ": " + std::to_string(s.cards.size()) + " cards, but the level's row has " +
                  std::to_string(out.stages.front().cards.size()) + " (every stage has as many as stage 1)");
+        bool coloured = !s.colours.empty();
+        if (coloured && s.colours.size() != s.cards.size()) {
+            line = s.coloursLine;
+            fail(name + ": " + std::to_string(s.colours.size()) + " colours for " + std::to_string(s.cards.size()) + " cards (one per card)");
+            coloured = false;
+        }
+        line = s.cardsLine ? s.cardsLine : s.line;
+        // A colour stage may offer one kind in several colours; no card may come twice.
+        auto card = [&](size_t i) { return s.cards[i] + (coloured ? " (" + s.colours[i] + ")" : ""); };
         for (size_t a = 0; a < s.cards.size(); ++a)
             for (size_t b = a + 1; b < s.cards.size(); ++b)
-                if (s.cards[a] == s.cards[b]) fail(name + ": card '" + s.cards[a] + "' twice");
+                if (card(a) == card(b)) fail(name + ": card '" + card(a) + "' twice");
+        for (const PlacedProp& p : s.props) {
+            if (!p.lookalike) continue;
+            line = p.line;
+            bool wrong = false;
+            for (size_t c = 0; c < s.cards.size(); ++c) wrong = wrong || (static_cast<int>(c) + 1 != s.right && s.cards[c] == p.kind);
+            if (!wrong) fail("lookalike: '" + p.kind + "' is none of the stage's wrong cards");
+        }
     }
     return problems.size() == before;
 }

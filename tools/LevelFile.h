@@ -14,6 +14,7 @@ struct PlacedProp {
     std::string kind;  // a template of data/resources
     double right = 0, ahead = 0, yaw = 0, up = 0;
     bool clue = false;
+    bool lookalike = false;  // of a wrong card's kind, shown in the picture on purpose
     int line = 0;
 };
 
@@ -25,6 +26,9 @@ struct StageSpec {
     int right = 0;         // the right card, counted from 1
     std::vector<PlacedProp> props;
     std::string hint;      // shown over this stage's hide phase; a term of the language tables
+    bool secondLook = false;  // the seeker, fooled, comes back for a second look
+    std::vector<std::string> colours;  // per card, its colour (a colour stage); empty: none
+    int coloursLine = 0;
     int line = 0;  // the stage line; the lines of its keys follow
     int cardsLine = 0, rightLine = 0, cluesLine = 0;
 };
@@ -40,6 +44,15 @@ struct LevelSpec {
     int escapeLine = 0, settingLine = 0;
     std::vector<StageSpec> stages;
 };
+
+// The colours a colour stage may give its cards, by name, in linear RGB.
+struct ColourName {
+    std::string name;
+    double r, g, b;
+};
+const std::vector<ColourName>& Colours();
+bool IsColourName(const std::string& name);
+std::string ColourNames();
 
 // False with `problems` filled when the text is not a level; `file` names it in the problems,
 // and its stem is the level's name unless the file gives one.

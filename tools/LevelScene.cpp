@@ -181,10 +181,38 @@ const std::map<std::string, Setting>& Settings() {
     return s;
 }
 
-std::string SpriteFile(const std::string& kind) {
+// A card's picture: its kind's, or in a colour stage the kind drawn in the card's colour.
+std::string SpriteFile(const std::string& kind, const std::string& colour = {}) {
     std::string s;
     for (char c : kind) s += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
-    return "assets/sprites/" + s + ".png";
+    return "assets/sprites/" + s + (colour.empty() ? "" : "_" + colour) + ".png";
+}
+
+// A colour by its name as a level writes it, as the scene writes a colour.
+Json ColourJson(const std::string& name) {
+    for (const ColourName& c : Colours())
+        if (c.name == name) return Json::array({Num(c.r), Num(c.g), Num(c.b), 1});
+    return Json::array({1, 1, 1, 1});
+}
+
+// The colour a prop of a stage takes: in a colour stage, a clue of the right card's kind takes
+// the right card's colour and a lookalike the colour of the first wrong card of its kind; any
+// other prop keeps the template's own colours ("").
+std::string ColourOf(const StageSpec& s, const PlacedProp& p) {
+    if (s.colours.size() != s.cards.size()) return {};
+    if (p.clue && s.right >= 1 && s.cards[static_cast<size_t>(s.right - 1)] == p.kind) return s.colours[static_cast<size_t>(s.right - 1)];
+    if (p.lookalike)
+        for (size_t c = 0; c < s.cards.size(); ++c)
+            if (static_cast<int>(c) + 1 != s.right && s.cards[c] == p.kind) return s.colours[c];
+    return {};
+}
+
+// Whether a prop of `kind` in `colour` ("" for its own) passes for a wrong card of stage `s`.
+bool OfWrongCard(const StageSpec& s, const std::string& kind, const std::string& colour) {
+    bool coloured = s.colours.size() == s.cards.size();
+    for (size_t c = 0; c < s.cards.size(); ++c)
+        if (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind && (!coloured || s.colours[c] == colour)) return true;
+    return false;
 }
 
 // Replaces "{n}" in every string of a prototype.
@@ -721,8 +749,7 @@ bool Builder::Free(V at, const std::string& kind, double clearance) {
         const StageSpec& s = level_.stages[k];
         V spot = legs_[k].stop + RightOf(legs_[k].heading) * 2.2;
         if (Flat(spot, at) > kClueRadius) continue;
-        for (size_t c = 0; c < s.cards.size(); ++c)
-            if (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind) return false;
+        if (OfWrongCard(s, kind, "")) return false;
     }
     return true;
 }
@@ -810,7 +837,8 @@ void Builder::FrameHideShots(const Json& base) {
         // being the template's whole extent).
         std::vector<double> tall(boxes.size(), 0.0);
         for (const PlacedProp& p : level_.stages[k].props) {
-            if (!p.clue) continue;
+            // Lookalikes are meant to be seen beside the clues, so the shot frames them too.
+            if (!p.clue && !p.lookalike) continue;
             V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead + Up(p.up);
             auto [lo, hi] = extent(p.kind);
             boxes.push_back(BoxAt({at.x, at.y, at.z}, leg.heading + p.yaw, lo, hi, 0.1));
@@ -822,9 +850,8 @@ void Builder::FrameHideShots(const Json& base) {
         for (size_t j = 0; j < legs_.size(); ++j) {
             V other = legs_[j].stop + RightOf(legs_[j].heading) * 2.2;
             for (const PlacedProp& p : level_.stages[j].props) {
-                bool wrong = false;
-                for (size_t c = 0; c < st.cards.size(); ++c) wrong = wrong || (static_cast<int>(c) + 1 != st.right && st.cards[c] == p.kind);
-                if (!wrong) continue;
+                if (j == k && p.lookalike) continue;
+                if (!OfWrongCard(st, p.kind, ColourOf(level_.stages[j], p))) continue;
                 V at = other + RightOf(legs_[j].heading) * p.right + Forward(legs_[j].heading) * p.ahead + Up(p.up);
                 auto [lo, hi] = extent(p.kind);
                 avoid.push_back(BoxAt({at.x, at.y, at.z}, legs_[j].heading + p.yaw, lo, hi, 0.3));
@@ -859,10 +886,7 @@ ShotPose Builder::FrameNoHideShot(size_t k, const Json& proto) const {
 bool Builder::InHideShot(V at, const std::string& kind, double) const {
     if (hideShots_.empty()) return false;
     for (size_t k = 0; k < hideShots_.size(); ++k) {
-        const StageSpec& s = level_.stages[k];
-        bool wrong = false;
-        for (size_t c = 0; c < s.cards.size(); ++c) wrong = wrong || (static_cast<int>(c) + 1 != s.right && s.cards[c] == kind);
-        if (!wrong) continue;
+        if (!OfWrongCard(level_.stages[k], kind, "")) continue;
         auto it = extents_.find(kind);
         P3 lo{-1, 0, -1}, hi{1, 4, 1};
         if (it != extents_.end()) {
@@ -956,6 +980,7 @@ Json Builder::Spots(const Json& proto) {
             Json d = Object(s.cards[c], {});
             d["id"] = id;
             d["components"] = Json::array({Json{{"type", "PropInstance"}, {"prop", s.cards[c]}}});
+            if (s.colours.size() == s.cards.size()) d["components"][0]["tint"] = ColourJson(s.colours[c]);
             disguises.push_back(d);
             refs.push_back("#" + id);
         }
@@ -965,6 +990,9 @@ Json Builder::Spots(const Json& proto) {
         if (Json* h = ComponentOf(spot, "HidePosition")) {
             (*h)["hideIndex"] = n;
             (*h)["transforms"] = refs;
+            bool lookalikes = false;
+            for (const PlacedProp& p : s.props) lookalikes = lookalikes || p.lookalike;
+            if (lookalikes) (*h)["lookalikes"] = true;
         }
         list.push_back(spot);
         list.push_back(Point("Caught" + std::to_string(n), "caught" + std::to_string(n), at));
@@ -1029,6 +1057,10 @@ void Builder::Patch(Json& objects) {
         c["walkSpeed"] = Num(level_.seekerWalk);
         c["targets"] = targets;
         c["catchPos"] = catches;
+        Json looks = Json::array();
+        for (size_t k = 0; k < n; ++k)
+            if (level_.stages[k].secondLook) looks.push_back(static_cast<int>(k) + 1);
+        if (!looks.empty()) c["secondLooks"] = looks;
     });
     if (Json* seeker = FindId(objects, "seeker")) (*seeker)["position"] = Vec(V{} - Forward(0) * 6 - RightOf(0) * 3.5);
     patch("gameUI", "GameUIManager", [&](Json& c) {
@@ -1043,9 +1075,9 @@ void Builder::Patch(Json& objects) {
         for (size_t k = 0; k < n; ++k) {
             const StageSpec& s = level_.stages[k];
             Json sprites = Json::array(), names = Json::array();
-            for (const std::string& card : s.cards) {
-                sprites.push_back(SpriteFile(card));
-                names.push_back(card);
+            for (size_t i = 0; i < s.cards.size(); ++i) {
+                sprites.push_back(SpriteFile(s.cards[i], s.colours.size() == s.cards.size() ? s.colours[i] : std::string()));
+                names.push_back(s.cards[i]);
             }
             if (k < 3) {
                 c["sprite_" + std::to_string(k + 1)] = sprites;
@@ -1062,6 +1094,18 @@ void Builder::Patch(Json& objects) {
             c.erase("name_" + std::to_string(k + 1));
         }
         if (!later.empty()) c["laterStages"] = later;
+        // A colour stage tints its cards' pictures as its disguises are tinted.
+        Json tints = Json::array();
+        bool anyTint = false;
+        for (size_t k = 0; k < n; ++k) {
+            const StageSpec& s = level_.stages[k];
+            Json row = Json::array();
+            if (s.colours.size() == s.cards.size())
+                for (const std::string& colour : s.colours) row.push_back(ColourJson(colour));
+            anyTint = anyTint || !row.empty();
+            tints.push_back(Json{{"colours", row}});
+        }
+        if (anyTint) c["stageTints"] = tints;
         if (ownHides) c["stageHideTimes"] = hides;
     });
     // The base's hint over a hide phase shows at the stage that gives one; without, it goes.
@@ -1127,10 +1171,13 @@ Json Builder::Build(const Json& base) {
     }
     setting_ = &s->second;
     for (const StageSpec& st : level_.stages) {
-        for (const std::string& c : st.cards) {
+        for (size_t i = 0; i < st.cards.size(); ++i) {
+            const std::string& c = st.cards[i];
+            std::string colour = st.colours.size() == st.cards.size() ? st.colours[i] : std::string();
             if (!TemplateExists(c)) Fail(st.cardsLine, "card '" + c + "' names no template (data/resources/" + c + ".json)");
-            else if (!std::filesystem::is_regular_file(std::filesystem::path(dataDir_) / SpriteFile(c)))
-                Fail(st.cardsLine, "card '" + c + "' has no picture (data/" + SpriteFile(c) + "; the card-pictures tool makes one)");
+            else if (!std::filesystem::is_regular_file(std::filesystem::path(dataDir_) / SpriteFile(c, colour)))
+                Fail(st.cardsLine, "card '" + c + "' has no picture (data/" + SpriteFile(c, colour) + "; the card-pictures tool makes one" +
+                                       (colour.empty() ? "" : ", from '" + c + ":" + colour + "'") + ")");
         }
         for (const PlacedProp& p : st.props)
             if (!TemplateExists(p.kind)) Fail(p.line, "'" + p.kind + "' names no template (data/resources/" + p.kind + ".json)");
@@ -1154,8 +1201,10 @@ Json Builder::Build(const Json& base) {
         int j = 0;
         for (const PlacedProp& p : level_.stages[k].props) {
             V at = spot + RightOf(leg.heading) * p.right + Forward(leg.heading) * p.ahead + Up(p.up);
-            std::string name = p.kind + (p.clue ? " Clue" : " Prop") + std::to_string(k + 1) + "_" + std::to_string(j++);
+            std::string name = p.kind + (p.clue ? " Clue" : p.lookalike ? " Lookalike" : " Prop") + std::to_string(k + 1) + "_" + std::to_string(j++);
             clues.push_back(Prop(name, p.kind, at, leg.heading + p.yaw));
+            if (std::string colour = ColourOf(level_.stages[k], p); !colour.empty())
+                clues.back()["components"][0]["tint"] = ColourJson(colour);
             props_.push_back(at);
         }
     }

@@ -30,6 +30,8 @@ void Card::InitItem(const AssetRef<Sprite>& sprite, const std::string& spriteNam
     if (mask) mask->SetActive(false);
 }
 
+void Card::SetTint(Color t) { tint = t; }
+
 void Card::OnPointerClick(const PointerEventData&) {
     // The punch's shape belongs to the tween library; the scale is put back exactly afterwards
     // so repeated taps never drift.

@@ -5,6 +5,7 @@
 // hide-phase controller fills the picture and label when a phase starts.
 #include <string>
 
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
@@ -26,6 +27,10 @@ public:
     Ref<SceneObject> mask;  // dims a card that was not chosen
 
     void InitItem(const AssetRef<Sprite>& sprite, const std::string& spriteName);
+    // The colour of the card's disguise in a stage that offers one kind in several colours (its
+    // picture is drawn in that colour); Clear for a disguise in the template's own colours.
+    void SetTint(Color tint);
+    Color Tint() const { return tint; }
     void OnPointerClick(const PointerEventData& eventData) override;
 
     void OnCreate() override;
@@ -35,6 +40,7 @@ public:
 private:
     void ShowMask(int index);
     Vec3 originScale = Vec3::One();
+    Color tint = Color::Clear();
 };
 
 } // namespace hs

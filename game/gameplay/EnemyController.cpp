@@ -1,7 +1,10 @@
 #include "game/gameplay/EnemyController.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/SphereCollider.h"
@@ -71,8 +74,12 @@ void EnemyController::OnUpdate() {
     if (isCatchPlayer && player && Vec3::Distance(player->Position(), here) < 3.0f)
         EventCenter::Broadcast(EventDefine::PlayerCatched);
     size_t next = static_cast<size_t>(nextTargetIndex);
-    if (anim && next < targets.size() && targets[next] && Vec3::Distance(here, targets[next]->Position()) < 0.5f)
+    if (anim && next < targets.size() && targets[next] && Vec3::Distance(here, targets[next]->Position()) < 0.5f) {
         anim->SetBool("IsRun", false);
+        // Back where it stands after its second look: should it have gone round the pass
+        // trigger on its way, the runner still runs on.
+        if (lookState == LookState::Done && lookStage == gm->currentSceneIndex) Passed();
+    }
     if (!navMesh || !anim) return;
     if (anim->GetBool("IsRun") && anim->CurrentClipName(0) == "Running") navMesh->speed = runSpeed;
     else if (anim->GetBool("IsWalk")) navMesh->speed = walkSpeed;
@@ -106,13 +113,53 @@ void EnemyController::PlayerNotHide() {
 
 void EnemyController::OnTriggerContact(Collider& other) {
     const SceneObject& o = other.Owner();
-    if (o.CompareTag("NextScene")) EventCenter::Broadcast(EventDefine::EnemyLeave);
+    if (o.CompareTag("NextScene")) {
+        GameManager* gm = GameManager::_instance.Get();
+        int stage = gm ? gm->currentSceneIndex : 0;
+        if (lookState == LookState::Back && lookStage == stage) {
+            // Crossing back on its way to the second look: the runner stays hidden.
+        } else if (lookStage != stage && LooksTwiceAt(stage) && !isLookForPlayer && !isNotHide) {
+            lookStage = stage;
+            lookState = LookState::Back;
+            StartSequence(*this, "SecondLook");
+        } else {
+            Passed();
+        }
+    }
     if (isLookForPlayer && o.CompareTag("HidePosition")) EventCenter::Broadcast(EventDefine::PlayerFind, &other.GetTransform());
     if (o.CompareTag("Back")) EventCenter::Broadcast(EventDefine::Back);
     if (o.CompareTag("Player")) {
         player = &other.GetTransform();
         SetRadar(false);
     }
+}
+
+bool EnemyController::LooksTwiceAt(int stage) const {
+    return std::find(secondLooks.begin(), secondLooks.end(), stage) != secondLooks.end();
+}
+
+void EnemyController::Passed() {
+    if (lookState == LookState::Done) lookState = LookState::None;
+    EventCenter::Broadcast(EventDefine::EnemyLeave);
+}
+
+// Fooled once, the seeker stops past the spot, walks back to where it searched from, looks
+// again, and runs on to where it stands; the disguise that fooled it holds, so it passes.
+Sequence EnemyController::SecondLook() {
+    if (anim) anim->SetBool("IsRun", false);
+    co_await WaitSeconds(0.8f);
+    WalkTo(CatchPointOfCurrentStage());
+    if (anim) anim->SetBool("IsWalk", true);
+    Ref<Transform> back = CatchPointOfCurrentStage();
+    for (float waited = 0; back && waited < 8.0f && Vec3::Distance(GetTransform().Position(), back->Position()) > 0.6f;
+         waited += GetTime().deltaTime)
+        co_await NextFrame{};
+    if (anim) anim->SetBool("IsWalk", false);
+    co_await WaitSeconds(1.0f);
+    lookState = LookState::Done;
+    size_t next = static_cast<size_t>(nextTargetIndex);
+    if (next < targets.size()) WalkTo(targets[next]);
+    if (anim) anim->SetBool("IsRun", true);
 }
 
 void EnemyController::PlayerFind(Transform* playerPos) {
@@ -155,7 +202,9 @@ HS_COMPONENT(EnemyController) {
     type.Field("walkSpeed", &EnemyController::walkSpeed);
     type.Field("targets", &EnemyController::targets);
     type.Field("catchPos", &EnemyController::catchPos);
+    type.Field("secondLooks", &EnemyController::secondLooks);
     type.Sequence("RunBack", &EnemyController::RunBack);
+    type.Sequence("SecondLook", &EnemyController::SecondLook);
 }
 
 } // namespace hs

@@ -23,9 +23,14 @@ public:
     float walkSpeed = 0;
     std::vector<Ref<Transform>> targets;   // patrol points; entry 0 is also the turn-back point
     std::vector<Ref<Transform>> catchPos;  // per stage, where the search walks to
+    // Stages (counted from 1) where the seeker, fooled, comes back for a second look: at the
+    // stage's pass trigger it turns, walks back to the catch point, looks, and only on its way
+    // past again does the runner run on. None: every stage is passed at the first crossing.
+    std::vector<int> secondLooks;
 
     Sequence WalkToPlayer(Ref<Transform> playerPos);
     Sequence RunBack();
+    Sequence SecondLook();
 
     void OnCreate() override;
     void OnStart() override;
@@ -36,6 +41,9 @@ public:
     int NextTargetIndex() const { return nextTargetIndex; }
     bool IsLookingForPlayer() const { return isLookForPlayer; }
     bool IsCatchingPlayer() const { return isCatchPlayer; }
+    // The stage whose second look is under way or done, 0 before any.
+    int SecondLookStage() const { return lookStage; }
+    bool IsLookingBack() const { return lookState == LookState::Back; }
 
 private:
     void Listen(bool add);
@@ -55,6 +63,11 @@ private:
     bool isCatchPlayer = false;
     bool isDoBack = false;
     bool isNotHide = false;
+    bool LooksTwiceAt(int stage) const;
+    void Passed();
+    enum class LookState { None, Back, Done };
+    LookState lookState = LookState::None;
+    int lookStage = 0;
     Ref<NavAgent> navMesh;
     Ref<Animator> anim;
     Ref<SphereCollider> radar;

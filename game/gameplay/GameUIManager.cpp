@@ -44,6 +44,11 @@ void GameUIManager::OnEnable() {
     // The seconds the phase does not have are counted as ticked already.
     const int whole = static_cast<int>(std::floor(std::max(phaseTime, 0.0f)));
     ticksSent = std::max(0, countdownTicks - whole);
+    // Every phase sets each card's colour, so a stage without colours shows plain pictures.
+    size_t stage = static_cast<size_t>(gm->currentSceneIndex - 1);
+    const std::vector<Color>* tints = gm->currentSceneIndex >= 1 && stage < stageTints.size() ? &stageTints[stage].colours : nullptr;
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]) cards[i]->SetTint(tints && i < tints->size() ? (*tints)[i] : Color::Clear());
 }
 
 void GameUIManager::FillCards(const std::vector<AssetRef<Sprite>>& sprites, const std::vector<std::string>& names) {
@@ -97,6 +102,11 @@ HS_RECORD(HidePhaseStageCards) {
     type.Field("names", &HidePhaseStageCards::names);
 }
 
+using HidePhaseStageTints = GameUIManager::StageTints;
+HS_RECORD(HidePhaseStageTints) {
+    type.Field("colours", &HidePhaseStageTints::colours);
+}
+
 HS_COMPONENT(GameUIManager) {
     type.OnePerScene();
     type.Field("hideTime", &GameUIManager::hideTime);
@@ -111,6 +121,7 @@ HS_COMPONENT(GameUIManager) {
     type.Field("name_3", &GameUIManager::name_3);
     type.Field("laterStages", &GameUIManager::laterStages);
     type.Field("stageHideTimes", &GameUIManager::stageHideTimes);
+    type.Field("stageTints", &GameUIManager::stageTints);
     type.Field("exitLead", &GameUIManager::exitLead);
     type.Field("onPhaseEnding", &GameUIManager::onPhaseEnding);
     type.Field("countdownTicks", &GameUIManager::countdownTicks);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/AssetRef.h"
@@ -40,6 +41,13 @@ public:
     };
     // Stage 4 onwards: entry stage − 4. A stage without an entry keeps what the cards showed.
     std::vector<StageCards> laterStages;
+    // Per stage (entry stage − 1), the colour of each card's picture, entry i going to `cards`
+    // entry i: a stage that offers one kind in several colours. A stage without colours, or
+    // without an entry, shows the pictures as they are.
+    struct StageTints {
+        std::vector<Color> colours;
+    };
+    std::vector<StageTints> stageTints;
     // Per stage (entry stage − 1), the length of its hide phase in seconds; a stage without an
     // entry counts down from the timer `hideTime` left.
     std::vector<float> stageHideTimes;

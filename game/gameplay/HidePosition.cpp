@@ -53,6 +53,7 @@ HS_COMPONENT(HidePosition) {
     type.Field("hideIndex", &HidePosition::hideIndex);
     type.Field("transforms", &HidePosition::transforms);
     type.Field("showEffect", &HidePosition::showEffect);
+    type.Field("lookalikes", &HidePosition::lookalikes);
 }
 
 } // namespace hs

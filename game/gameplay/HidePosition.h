@@ -19,6 +19,10 @@ public:
     int hideIndex = 0;                      // the stage, counted from 1
     std::vector<Ref<SceneObject>> transforms;
     Ref<ParticleEmitter> showEffect;
+    // The spot stands among lookalikes: props of wrong cards' kinds stand in its picture too,
+    // fewer than those of the right kind, and only the right kind blends in. Off: the picture
+    // holds nothing of a wrong card's kind.
+    bool lookalikes = false;
 
     void OnCreate() override;
     void OnStart() override;

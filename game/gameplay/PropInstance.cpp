@@ -7,6 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/Renderer.h"
+#include <cmath>
+#include <cstdio>
 
 namespace hs {
 
@@ -42,6 +45,24 @@ void PropInstance::Build() {
     SceneObject* look = prop.Instantiate(GetWorld(), &GetTransform());
     // Looks made of looks: the inner ones are built with it, so that a hidden object is whole.
     if (look) BuildAll(*look);
+    if (look && tint.a > 0) {
+        std::vector<Renderer*> renderers;
+        look->GetComponentsInChildren<Renderer>(renderers, true);
+        for (Renderer* r : renderers) {
+            MaterialPropertyBlock block;
+            r->GetPropertyBlock(block);
+            block.SetColor("color", Color{tint.r, tint.g, tint.b, 1});
+            r->SetPropertyBlock(block);
+        }
+    }
+}
+
+std::string PropInstance::TintKey(Color t) {
+    if (t.a <= 0) return {};
+    char key[16];
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    std::snprintf(key, sizeof key, " #%02x%02x%02x", byte(t.r), byte(t.g), byte(t.b));
+    return key;
 }
 
 void PropInstance::BuildAll(SceneObject& root) {
@@ -53,6 +74,7 @@ void PropInstance::BuildAll(SceneObject& root) {
 
 HS_COMPONENT(PropInstance) {
     type.Field("prop", &PropInstance::prop);
+    type.Field("tint", &PropInstance::tint);
 }
 
 } // namespace hs

@@ -3,7 +3,9 @@
 // objects as its children. Scenes use it to place the same composed prop (a tree, a disguise
 // object, a character's body) many times while references stay on the placing object. The new
 // children belong to this object's subtree and go with it.
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include <string>
 #include "engine/data/TemplateRef.h"
 
 namespace hs {
@@ -11,6 +13,13 @@ namespace hs {
 class PropInstance : public Component {
 public:
     TemplateRef prop;
+    // A colour the look is drawn in (multiplying its own colours), for a prop that must match a
+    // card of that colour; Clear leaves the template's colours as they are.
+    Color tint = Color::Clear();
+
+    // What tells this prop from another of its template: "" untinted, else its colour as
+    // " #rrggbb". Lookers compare kinds by template and this.
+    static std::string TintKey(Color tint);
 
     void OnCreate() override;
     // Builds the look now rather than at the first activation, for objects that start hidden

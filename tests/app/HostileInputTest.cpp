@@ -502,12 +502,12 @@ std::vector<StateRow> StateRows() {
          0, "{progress}: not JSON; the damaged progress is kept as progress.json.bad.2 and the campaign starts from level 1", 1,
          [](P root) { EXPECT_EQ(Read(root / "home" / "hideseek" / "progress.json.bad"), "the first"); }},
         {"ProgressReachedPastTheEnd",
-         [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 13, "won": ["Level1", "Level2"]})"); }); },
-         0, "{progress}: the progress points at level 13, which the campaign of 12 levels no longer has; it starts at level 3 "
+         [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 25, "won": ["Level1", "Level2"]})"); }); },
+         0, "{progress}: the progress points at level 25, which the campaign of 24 levels no longer has; it starts at level 3 "
             "(Level3), the first not won, and every win is kept"},
         {"ProgressReached999999",
          [](P root) { return ProgressRun(root, [](const fs::path& f) { Write(f, R"({"reached": 999999, "won": ["Level1"]})"); }); },
-         0, "{progress}: the progress points at level 999999, which the campaign of 12 levels no longer has; it starts at level 2 "
+         0, "{progress}: the progress points at level 999999, which the campaign of 24 levels no longer has; it starts at level 2 "
             "(Level2), the first not won, and every win is kept"},
         // Campaign levels named by nothing, or with a NUL inside.
         {"CampaignLevelEmpty",

@@ -15,6 +15,7 @@ struct RuleCase {
     const char* name;
     std::function<void(Json& level)> breakIt;
     std::vector<std::string> problems;  // each must be in the output, as "pointer: message" parts
+    const char* level = "Level1";       // the shipped level it breaks
 };
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -45,7 +46,7 @@ class LevelRule : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(LevelRule, ABrokenLevelIsRefusedNamingTheFault) {
     const RuleCase& c = GetParam();
     auto dir = test::ScratchDataDir(std::string("rules-") + c.name);
-    Json level = test::ShippedScene("Level1");
+    Json level = test::ShippedScene(c.level);
     c.breakIt(level);
     auto file = test::WriteScene(dir, "Broken", level).string();
     std::ostringstream out;
@@ -106,7 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {"stage 4 has no card contents (laterStages entry 0)", "correctShifter/3: stage 4 has no hiding spot",
                   "correctShifter/3: stage 4 has no stop trigger", "holds 4 route points (one per stage and one for the escape); 4 stages need 5"}},
         RuleCase{"NoStageAtAll", [](Json& l) { Component(l, "GameManager", "GameManager")["correctShifter"] = Json::array(); },
-                 {"correctShifter: a level needs at least one stage"}}));
+                 {"correctShifter: a level needs at least one stage"}},
+        // Among lookalikes a wrong kind may show only while the right kind outnumbers it by two:
+        // three barrels stand beside one crate; two would not.
+        RuleCase{"LookalikeNotOutnumbered", [](Json& l) { (*test::FindObject(l, "Barrel Clue1_0"))["position"][1] = -30; },
+                 {"stage 1: 'Crate Lookalike1_3', of wrong card 1's kind (Crate), is in the hide shot at 9:19.5, 9:16, 3:4 and 16:9, "
+                  "where the right kind does not outnumber it by 2"},
+                 "Level14"},
+        RuleCase{"LookalikeBesideASpotThatIsNotAmongLookalikes",
+                 [](Json& l) { Component(l, "HideSpot1", "HidePosition")["lookalikes"] = false; },
+                 {"stage 1: 'Crate Lookalike1_3', of wrong card 1's kind (Crate), is in the hide shot at 9:19.5, 9:16, 3:4 and 16:9\n"},
+                 "Level14"},
+        // In a stage of colours a clue is of the card whose colour it has: a red stone beside the
+        // blue ones is the red card's kind.
+        RuleCase{"ClueOfAWrongCardsColour",
+                 [](Json& l) { (*test::FindComponent(*test::FindObject(l, "Rock Clue2_0"), "PropInstance"))["tint"] = Json::parse("[0.95, 0.22, 0.2, 1]"); },
+                 {"stage 2: 'Rock Clue2_0', of wrong card 1's kind (Rock), is in the hide shot at 9:19.5, 9:16, 3:4 and 16:9"},
+                 "Level15"}));
 
 // The campaign names levels that are there, each once; the shipped one does.
 TEST(CampaignRule, ACampaignNamingAMissingOrRepeatedLevelIsRefused) {

@@ -41,7 +41,8 @@ TEST(ReadmeScreenshots, TheDocumentedCommandRegeneratesTheCommittedPictures) {
     for (const char* name : {"start.png", "running.png", "hide-phase.png", "look-around.png", "search-shot.png", "caught.png",
                              "cheer.png", "escape.png", "hide-phase-wide.png", "level5-hide-390x844.png",
                              "level5-hide-1280x720.png", "level8-hide-390x844.png", "level8-hide-1280x720.png",
-                             "level12-hide-390x844.png", "level12-hide-1280x720.png"}) {
+                             "level12-hide-390x844.png", "level12-hide-1280x720.png", "twist-second-look-hint.png",
+                             "twist-second-look.png", "twist-lookalikes.png", "twist-colours.png"}) {
         double diff = MeanDifference(scratch / "docs" / "screenshots" / name, source / "docs" / "screenshots" / name);
         EXPECT_GE(diff, 0) << name << " was not made at the committed size";
         EXPECT_LE(diff, 6.0) << name << " differs from docs/screenshots/" << name << "; run bash scripts/screenshots";

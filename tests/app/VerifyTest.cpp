@@ -149,6 +149,29 @@ TEST(ShortLevel, ProblemsOfAShortFileAreOneLineEachWithItsLine) {
     EXPECT_FALSE(fs::exists(dir / "scenes" / "Bad.json"));
 }
 
+// The twists' own lines: a twist a stage cannot have, colours that are none or not one per
+// card, a kind in one colour twice, a lookalike of no wrong card.
+TEST(ShortLevel, FaultsOfTheTwistsLinesAreOneLineEachWithItsLine) {
+    auto dir = test::ScratchDataDir("short-level-twists");
+    fs::path file = dir / "Twisted.level";
+    std::ofstream(file) << "escape 26\n"
+                           "stage 22\n  twist sideways\n  cards Rock, Rock, Bush\n  colours red, pink, blue\n  right 1\n"
+                           "  lookalike Rock 3 0\n"
+                           "stage 22\n  cards Rock, Rock, Bush\n  colours red, red, blue\n  right 2\n"
+                           "stage 22\n  cards Rock, Bush, Crate\n  colours red, blue\n  right 2\n  lookalike Bush 3 0\n";
+    auto r = test::RunProgram(HS_LEVELGEN_PATH, {"--data-dir", dir.string(), "--base", HS_TEST_DATA_DIR "/levels/base.json", file.string()});
+    EXPECT_EQ(r.status, 2);
+    for (const char* line : {"Twisted.level:3: twist: 'sideways' is not a twist of a stage (second-look)",
+                             "Twisted.level:5: colours: 'pink' is not one of red, blue, green, yellow, purple",
+                             "Twisted.level:9: stage 2: card 'Rock (red)' twice",
+                             "Twisted.level:14: stage 3: 2 colours for 3 cards (one per card)",
+                             "Twisted.level:16: lookalike: 'Bush' is none of the stage's wrong cards"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    // Rock is a wrong card of stage 1 in its other colour, so a lookalike of it may stand there.
+    EXPECT_EQ(r.err.find("Twisted.level:7:"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "scenes" / "Twisted.json"));
+}
+
 } // namespace
 
 namespace {
@@ -207,13 +230,20 @@ namespace {
 
 // Every level of the shipped campaign is winnable with the right cards and lost where it must
 // be with a wrong one or none.
-TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
+// The campaign is verified in shards, one test each, so that ctest spreads its levels over the
+// machine's cores: a level's runs take seconds, and the campaign holds two dozen levels.
+constexpr int kVerifyShards = 6;
+
+class ShippedCampaign : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedCampaign, EveryLevelOfTheShippedCampaignPasses) {
     World world;
     Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
     auto campaign = Resources::Of(world).Load<Campaign>(app::kCampaignAsset);
     ASSERT_TRUE(campaign);
-    const std::vector<std::string>& levels = campaign->levels;
-    ASSERT_GE(levels.size(), 12u);
+    ASSERT_GE(campaign->levels.size(), 24u);
+    std::vector<std::string> levels;
+    for (size_t i = static_cast<size_t>(GetParam()); i < campaign->levels.size(); i += kVerifyShards) levels.push_back(campaign->levels[i]);
     std::ostringstream out, err;
     EXPECT_EQ(app::RunVerify(levels, HS_TEST_DATA_DIR, out, err), 0) << out.str() << err.str();
     std::istringstream lines(out.str());
@@ -221,6 +251,9 @@ TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
     for (std::string l; std::getline(lines, l); ++n) EXPECT_EQ(l.rfind(levels[n] + ": right → escaped ", 0), 0u) << l;
     EXPECT_EQ(n, levels.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Verify, ShippedCampaign, ::testing::Range(0, kVerifyShards),
+                         [](const auto& info) { return "Shard" + std::to_string(info.param); });
 
 } // namespace
 

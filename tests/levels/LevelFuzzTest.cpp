@@ -29,6 +29,7 @@ long EnvNumber(const char* name, long fallback) {
 // Every template with a card picture, and the settings.
 const std::vector<std::string> kKinds = {"Barrel", "Bench",  "Buoy",     "Bush",         "Crate",     "Hydrant", "Lamp Post",
                                          "Mailbox", "Pine",  "Rock",     "Snowman",      "Traffic Cone", "Trash Can", "Tree"};
+const std::vector<std::string> kColours = {"red", "blue", "green", "yellow", "purple"};
 const std::vector<std::string> kSettings = {"street", "park", "harbour", "night", "winter"};
 
 class Draw {
@@ -63,10 +64,20 @@ public:
             if (t < 0.3) f << "  turn " << (Chance(0.5) ? "left" : "right") << "\n";
             else if (t < 0.5) f << "  turn " << (Chance(0.2) ? (Chance(0.5) ? -135 : 135) : std::round(Real(-135, 135))) << "\n";
             if (Chance(0.2)) f << "  hide " << Bounded(1, 30, 6) << "\n";
+            // The twists: now and then a seeker that looks twice, a stage of one kind in colours.
+            if (Chance(0.2)) f << "  twist second-look\n";
             std::vector<std::string> pool = kKinds;
             std::shuffle(pool.begin(), pool.end(), rng_);
+            bool coloured = cards <= static_cast<int>(kColours.size()) && Chance(0.15);
+            if (coloured) std::fill(pool.begin(), pool.begin() + cards, Chance(0.5) ? "Rock" : "Snowman");
             f << "  cards ";
             for (int c = 0; c < cards; ++c) f << (c ? ", " : "") << pool[static_cast<size_t>(c)];
+            if (coloured) {
+                std::vector<std::string> colours = kColours;
+                std::shuffle(colours.begin(), colours.end(), rng_);
+                f << "\n  colours ";
+                for (int c = 0; c < cards; ++c) f << (c ? ", " : "") << colours[static_cast<size_t>(c)];
+            }
             int right = Int(1, cards);
             f << "\n  right " << right << "\n";
             const std::string& kind = pool[static_cast<size_t>(right - 1)];

@@ -90,7 +90,7 @@ TEST_P(SteadyFrames, AllocateNothingWhileRunningHidingAndSearching) {
                                    << allocating.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, SteadyFrames, ::testing::Combine(::testing::Range(1, 13), ::testing::Range(0, 3)),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, SteadyFrames, ::testing::Combine(::testing::Range(1, 25), ::testing::Range(0, 3)),
                          [](const auto& info) {
                              return "Level" + std::to_string(std::get<0>(info.param)) + "_" +
                                     kPlays[std::get<1>(info.param)].name;

@@ -93,12 +93,32 @@ TEST(HidePhaseRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) 
     test::ExpectRegistrations({
         {"GameUIManager",
          {"hideTime", "isSelect", "timeSlider", "cards", "sprite_1", "name_1", "sprite_2", "name_2", "sprite_3", "name_3",
-          "laterStages", "stageHideTimes", "exitLead", "onPhaseEnding", "countdownTicks", "onCountdownTick"},
+          "laterStages", "stageHideTimes", "stageTints", "exitLead", "onPhaseEnding", "countdownTicks", "onCountdownTick"},
          R"({"cards":[],"countdownTicks":0,"exitLead":0.0,"hideTime":0.0,"isSelect":false,"laterStages":[],"name_1":[],"name_2":[],)"
          R"("name_3":[],"onCountdownTick":[],"onPhaseEnding":[],"sprite_1":[],"sprite_2":[],"sprite_3":[],"stageHideTimes":[],)"
-         R"("timeSlider":null})"},
+         R"("stageTints":[],"timeSlider":null})"},
         {"Card", {"itemIndex", "img", "name", "mask"}, R"({"img":null,"itemIndex":0,"mask":null,"name":null})"},
     });
+}
+
+// A stage of colours gives each card its disguise's colour for the phase; a stage without
+// (no entry, or an empty one) leaves every card in the template's own colours.
+TEST_F(HidePhaseTest, StageTints_ColourTheCardsOfTheirStageOnly) {
+    const Color red{0.95f, 0.22f, 0.2f, 1}, blue{0.25f, 0.45f, 1, 1};
+    manager->stageTints = {{}, {{red, blue, red}}};
+    auto tints = [&] {
+        std::vector<Color> t;
+        for (Card* c : cards) t.push_back(c->Tint());
+        return t;
+    };
+    OpenPhase(2);
+    EXPECT_EQ(tints(), (std::vector<Color>{red, blue, red}));
+    f.gameUI->SetActive(false);
+    for (int stage : {1, 3}) {
+        OpenPhase(stage);
+        EXPECT_EQ(tints(), std::vector<Color>(3, Color::Clear())) << "stage " << stage;
+        f.gameUI->SetActive(false);
+    }
 }
 
 TEST_F(HidePhaseTest, Countdown_EndsOnTheFirstFrameBelowZeroAndExactlyZeroStaysOpen) {

@@ -37,7 +37,8 @@ protected:
 
 TEST(HidePositionRegistration, SceneDataSetsTheEditorFieldsInOrderAtTheirDefaults) {
     test::ExpectRegistrations({
-        {"HidePosition", {"hideIndex", "transforms", "showEffect"}, R"({"hideIndex":0,"showEffect":null,"transforms":[]})"},
+        {"HidePosition", {"hideIndex", "transforms", "showEffect", "lookalikes"},
+         R"({"hideIndex":0,"lookalikes":false,"showEffect":null,"transforms":[]})"},
         {"VehicleManager", {"speed", "alongForward"}, R"({"alongForward":false,"speed":0.0})"},  // isEscape is run-time state
     });
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "game/gameplay/PropInstance.h"
 #include "support/JsonWorld.h"
 #include "support/Scratch.h"
@@ -39,6 +40,26 @@ TEST_F(PropInstanceTest, Creation_BuildsTheTemplateAsChildren) {
     ASSERT_TRUE(w.LoadText(Scene("Lamp"))) << (w.Problems().empty() ? "" : w.Problems().front());
     EXPECT_NE(w->Find("Spot/Lamp/Pole"), nullptr);
     EXPECT_NE(w->Find("Spot/Lamp/Light"), nullptr);
+}
+
+// A tinted prop draws every renderer of its look in the tint, over whatever colours the
+// look's own materials give; an untinted one leaves them alone.
+TEST_F(PropInstanceTest, ATint_ColoursEveryRendererOfTheLook) {
+    Write("Can", R"({ "name": "Can", "components": [ { "type": "MeshRenderer", "mesh": "Box" } ],
+                      "children": [ { "name": "Lid", "components": [ { "type": "MeshRenderer", "mesh": "Box" } ] } ] })");
+    test::JsonWorld w(dir.string());
+    ASSERT_TRUE(w.LoadText(R"({ "objects": [
+        { "name": "Blue", "components": [ { "type": "PropInstance", "prop": "Can", "tint": [0.25, 0.45, 1, 1] } ] },
+        { "name": "Plain", "components": [ { "type": "PropInstance", "prop": "Can" } ] } ] })"))
+        << (w.Problems().empty() ? "" : w.Problems().front());
+    for (const char* path : {"Blue/Can", "Blue/Can/Lid"}) {
+        const Renderer* r = w->Find(path)->GetComponent<Renderer>();
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->PropertyBlock().GetColor("color", Color::Black()), (Color{0.25f, 0.45f, 1, 1})) << path;
+    }
+    for (const char* path : {"Plain/Can", "Plain/Can/Lid"}) EXPECT_FALSE(w->Find(path)->GetComponent<Renderer>()->HasPropertyBlock()) << path;
+    EXPECT_EQ(PropInstance::TintKey(Color::Clear()), "");
+    EXPECT_EQ(PropInstance::TintKey({0.25f, 0.45f, 1, 1}), " #4073ff");
 }
 
 struct CycleCase {
