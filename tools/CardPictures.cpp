@@ -1,10 +1,14 @@
 // Renders the card pictures from the disguise object templates themselves: each template is
 // instantiated alone, framed by a camera at a three-quarter view and drawn offscreen into a
-// square PNG named after the template.
+// square PNG named after the template. A model file of the data folder (a path ending in
+// ".glb") is drawn alone the same way, turned to face the camera, into a PNG named after the
+// file: the pictures of the runner's looks.
 //
 //   card-pictures DATA_DIR OUT_DIR TEMPLATE...      (e.g. data data/assets/sprites "Trash Can")
+//   card-pictures DATA_DIR OUT_DIR assets/models/runner_green.glb
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -48,6 +52,21 @@ bool Bounds(hs::SceneObject& root, hs::Vec3& lo, hs::Vec3& hi) {
     return any;
 }
 
+// A scene object drawing the model at `path`, turned from +Z (the way a character faces) to the
+// camera's side; null when the model cannot be read.
+hs::SceneObject* ModelAlone(hs::World& world, const std::string& path) {
+    std::vector<std::string> problems;
+    auto asset = hs::Resources::Of(world).Loader().LoadAsset(path, &typeid(hs::Model),
+                                                             [](const hs::Asset* a) { return dynamic_cast<const hs::Model*>(a) != nullptr; }, problems);
+    auto model = std::dynamic_pointer_cast<hs::Model>(asset);
+    for (const std::string& p : problems) std::cerr << p << "\n";
+    if (!model) return nullptr;
+    hs::SceneObject& o = world.CreateObject(path);
+    o.AddComponent<hs::ModelRenderer>().model = hs::AssetRef<hs::Model>(model);
+    o.GetTransform().SetEulerAngles({0, 200, 0});
+    return &o;
+}
+
 std::string FileName(const std::string& templateName) {
     std::string s;
     for (char c : templateName) s += (std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_');
@@ -66,7 +85,9 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         hs::World world;
         hs::Resources::Of(world).SetDataDir(dataDir);
-        hs::SceneObject* obj = hs::Resources::InstantiateTemplate(world, argv[i]);
+        std::string arg = argv[i];
+        bool isModel = arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".glb") == 0;
+        hs::SceneObject* obj = isModel ? ModelAlone(world, arg) : hs::Resources::InstantiateTemplate(world, arg);
         if (!obj) {
             std::cerr << argv[i] << ": cannot instantiate the template\n";
             ++failures;
@@ -95,7 +116,7 @@ int main(int argc, char** argv) {
         sun.GetTransform().SetEulerAngles({45, 30, 0});
         sun.AddComponent<hs::Light>().shadows = false;
 
-        std::string path = outDir + "/" + FileName(argv[i]), error;
+        std::string path = outDir + "/" + (isModel ? std::filesystem::path(arg).stem().string() + ".png" : FileName(arg)), error;
         if (!hs::app::RenderScreenshot(world, kSize, kSize, path, error)) {
             std::cerr << argv[i] << ": " << error << "\n";
             ++failures;
