@@ -1,8 +1,8 @@
 // Renders the card pictures from the disguise object templates themselves: each template is
 // instantiated alone, framed by a camera at a three-quarter view and drawn offscreen into a
 // square PNG named after the template. A model file of the data folder (a path ending in
-// ".glb") is drawn alone the same way, turned to face the camera, into a PNG named after the
-// file: the pictures of the runner's looks.
+// ".glb") is drawn alone the same way, turned to face the camera and framed from its middle up,
+// into a PNG named after the file: the pictures of the runner's looks.
 //
 //   card-pictures DATA_DIR OUT_DIR TEMPLATE...      (e.g. data data/assets/sprites "Trash Can")
 //   card-pictures DATA_DIR OUT_DIR assets/models/runner_green.glb
@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
+        // A look of the runner is shown from the chest up, where the looks differ most.
+        if (isModel) lo.y += (hi.y - lo.y) * 0.5f;
         hs::Vec3 centre = (lo + hi) * 0.5f;
         float radius = std::max(0.1f, (hi - lo).Length() * 0.5f);
         auto& camObj = world.CreateObject("Card Camera");

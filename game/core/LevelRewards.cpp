@@ -43,19 +43,21 @@ void LevelRewards::OnStart() {
 
 void LevelRewards::Tapped(int itemIndex) {
     GameManager* gm = GameManager::_instance.Get();
-    if (!gm || tapped_) return;
-    tapped_ = true;
+    if (!gm) return;
     size_t i = static_cast<size_t>(gm->currentSceneIndex - 1);
-    firstRight_ = i < gm->correctShifter.size() && gm->correctShifter[i] == itemIndex;
+    bool right = i < gm->correctShifter.size() && gm->correctShifter[i] == itemIndex;
+    // A card changed, even back to the right one, is a hesitation.
+    allRight_ = (tapped_ ? allRight_ : true) && right;
+    tapped_ = true;
 }
 
 void LevelRewards::OnUpdate() {
     GameManager* gm = GameManager::_instance.Get();
     // The runner counts the stage on once the seeker has passed it: the stage is won.
     if (!gm || gm->currentSceneIndex <= stage_) return;
-    misses_ += gm->currentSceneIndex - stage_ - (tapped_ && firstRight_ && !retried_ ? 1 : 0);
+    misses_ += gm->currentSceneIndex - stage_ - (tapped_ && allRight_ && !retried_ ? 1 : 0);
     stage_ = gm->currentSceneIndex;
-    tapped_ = firstRight_ = retried_ = false;
+    tapped_ = allRight_ = retried_ = false;
 }
 
 int LevelRewards::Stars() const { return std::clamp(3 - misses_, 1, 3); }

@@ -56,8 +56,8 @@ private:
     int banked_ = 0;   // the player's coins before this level
     int misses_ = 0;
     int stage_ = 0;    // the stage last seen on the level controller
-    bool tapped_ = false;      // the current stage has had its first tap
-    bool firstRight_ = false;  // and it was the right card
+    bool tapped_ = false;      // the current stage has had a tap
+    bool allRight_ = false;    // and every tap was the right card
     bool retried_ = false;     // the current stage is played again after a catch
 };
 

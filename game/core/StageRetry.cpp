@@ -18,6 +18,8 @@ void StageRetry::OnCreate() {
     used_ = attempt.secondChanceUsed;
     resume_ = attempt.resumed ? attempt.stage : 0;
     if (button) button->SetActive(!used_);
+    // The stage is the level's from its first frame on, for everything that reads it as it starts.
+    if (GameManager* gm = GameManager::_instance.Get(); gm && resume_ > 1) gm->currentSceneIndex = resume_;
 }
 
 void StageRetry::OnUpdate() {
