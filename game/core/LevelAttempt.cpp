@@ -10,10 +10,10 @@ void LevelAttempt::Request(const std::string& scene, State state) {
 }
 
 const LevelAttempt::State& LevelAttempt::ForThisLoad(const std::string& scene) {
-    // A scene's objects are all made within the frame it loads in.
-    uint64_t frame = GetWorld().GetTime().frameCount;
-    if (frame == frame_) return current_;
-    frame_ = frame;
+    // Every object of one load asks within that load.
+    uint64_t load = GetWorld().SceneLoadCount();
+    if (load == load_) return current_;
+    load_ = load;
     current_ = pending_ && scene == requestedScene_ ? requested_ : State{};
     pending_ = false;
     return current_;

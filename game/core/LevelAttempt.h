@@ -27,7 +27,7 @@ public:
     // The next load of `scene` goes on from `state.stage`.
     void Request(const std::string& scene, State state);
     // The attempt of the scene now loading: a request for `scene` made before this load, else a
-    // fresh one. Every caller during one load's frame is given the same.
+    // fresh one. Every caller during one load is given the same.
     const State& ForThisLoad(const std::string& scene);
 
 private:
@@ -35,7 +35,7 @@ private:
     State requested_;
     bool pending_ = false;
     State current_;
-    uint64_t frame_ = UINT64_MAX;
+    uint64_t load_ = UINT64_MAX;  // the scene load current_ is for
 };
 
 } // namespace hs

@@ -27,7 +27,6 @@ void LevelRewards::OnCreate() {
     earned_ = attempt.coins;
     misses_ = attempt.misses;
     retried_ = attempt.resumed;
-    if (CampaignPlay* campaign = CampaignPlay::Of(GetWorld())) banked_ = campaign->GetProgress().coins;
     Listen(true);
 }
 
@@ -69,8 +68,18 @@ void LevelRewards::SetCount(TextLabel* label, int value) {
     if (label) label->SetText(std::to_string(value));
 }
 
+int LevelRewards::Wallet() const {
+    // The player's coins as the progress has them now (a purchase may have spent some), and this
+    // level's until a win has banked them.
+    const CampaignPlay* campaign = CampaignPlay::Of(GetWorld());
+    if (!campaign) return earned_;
+    const GameManager* gm = GameManager::_instance.Get();
+    bool banked = gm && gm->isGameOver && gm->isGameSucceeded;
+    return campaign->GetProgress().coins + (banked ? 0 : earned_);
+}
+
 void LevelRewards::ShowCoins() {
-    SetCount(coinLabel.Get(), banked_ + earned_);
+    SetCount(coinLabel.Get(), Wallet());
     if (TweenScale* punch = coinPunch.Get()) {
         punch->ForceSetState(false);
         punch->In();

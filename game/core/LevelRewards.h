@@ -32,7 +32,8 @@ public:
 
     // A floater pays out `coins` (UIHudReward).
     void Earn(int coins);
-    // The HUD counter takes in every coin earned so far; bound to the HUD area's landing.
+    // The HUD counter takes in every coin earned so far; bound to the HUD area's landing and to
+    // the wardrobe's changes.
     void ShowCoins();
     // Counts the coins up and shows the stars; bound to the success page's opening.
     void ShowResult();
@@ -40,6 +41,8 @@ public:
     int LevelCoins() const { return earned_; }
     int Misses() const { return misses_; }
     int Stars() const;
+    // What the HUD counter shows: the player's coins with this level's.
+    int Wallet() const;
 
     void OnCreate() override;
     void OnStart() override;
@@ -53,7 +56,6 @@ private:
     Sequence CountUp();
 
     int earned_ = 0;
-    int banked_ = 0;   // the player's coins before this level
     int misses_ = 0;
     int stage_ = 0;    // the stage last seen on the level controller
     bool tapped_ = false;      // the current stage has had a tap

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/Camera.h"
 #include "game/camera/CamManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelAttempt.h"
@@ -38,7 +39,15 @@ void StageRetry::GoOn(int stage) {
         if (runner) runner->StartAtStage(stage);
         size_t i = static_cast<size_t>(stage - 1);
         if (seeker && i < seekerTargets.size() && seekerTargets[i] >= 0) seeker->StartAtTarget(seekerTargets[i]);
-        if (CamManager* cam = CamManager::_instance.Get()) cam->SnapToPlayer();
+        if (CamManager* cam = CamManager::_instance.Get()) {
+            cam->SnapToPlayer();
+            // The main camera starts there too, so that its first shot comes in without a blend
+            // from where the level begins.
+            if (Camera* main = Camera::Main(GetWorld())) {
+                main->GetTransform().SetPosition(cam->GetTransform().Position());
+                main->GetTransform().SetRotation(cam->GetTransform().Rotation());
+            }
+        }
     }
     if (startPage) startPage->Out();
     gm->BtnStart();

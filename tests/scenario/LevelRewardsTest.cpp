@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BotLevel.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIRect.h"
@@ -59,6 +60,8 @@ TEST(SecondChance, GoesOnFromTheStageOfTheCatch_InThatStagesStartState) {
     CamManager& cam = *CamManager::_instance;
     EXPECT_TRUE(cam.IsGlidePending());
     EXPECT_LT(Vec3::Distance(cam.GetTransform().LocalPosition(), cam.localPosition_R), 0.05f);
+    l.Frame();  // and the picture is taken from there, not from where the level begins
+    EXPECT_LT(Vec3::Distance(Camera::Main(l.world)->GetTransform().Position(), cam.GetTransform().Position()), 0.2f);
     StageRetry& again = Only<StageRetry>(l);
     EXPECT_FALSE(again.SecondChanceLeft());
     EXPECT_FALSE(again.button->ActiveSelf());
@@ -125,6 +128,7 @@ TEST(Wardrobe, BuysWithTheCoins_AndTheRunnerWearsTheLook) {
     EXPECT_EQ(campaign.GetProgress().look, "GREEN");
     EXPECT_EQ(body.model.Path(), "assets/models/runner_green.glb");
     EXPECT_EQ(wardrobe.coinsLabel->Text(), "150");
+    EXPECT_EQ(Only<LevelRewards>(l).coinLabel->Text(), "150");  // the HUD's counter too
     EXPECT_EQ(wardrobe.slots[1].status->Term(), "WORN");
     EXPECT_EQ(wardrobe.slots[1].price->Text(), "");
     wardrobe.Choose(8);  // CROWN, 800
