@@ -17,6 +17,7 @@
 #include "engine/data/SceneLoader.h"
 #include "game/core/CampaignPlay.h"
 #include "game/core/GameManager.h"
+#include "game/core/LevelRewards.h"
 
 namespace hs::app {
 
@@ -65,7 +66,7 @@ int RunCampaign(const Options& options, const std::filesystem::path& dataDir, st
     out << "campaign of " << count << " levels, seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, BotPlanFor(options.autoplay), options.verbose ? &out : nullptr);
     bot.pressNext = true;
-    int escaped = 0, number = campaign.LevelNumber();
+    int escaped = 0, stars = 0, coins = 0, number = campaign.LevelNumber();
     bool said = false;
     Ref<GameManager> level = GameManager::_instance;
     long limit = options.frames.value_or(kDefaultFrames * count * 2);
@@ -94,9 +95,17 @@ int RunCampaign(const Options& options, const std::filesystem::path& dataDir, st
         }
         out << line << "\n";
         if (bot.Outcome() != "escaped") break;
+        // What the win paid, on a line of its own, for levels that pay.
+        if (const LevelRewards* rewards = level ? level->rewards.Get() : nullptr) {
+            stars += rewards->Stars();
+            coins += rewards->LevelCoins();
+            std::snprintf(line, sizeof line, "  +%d coins, %d of 3 stars; %d coins in all", rewards->LevelCoins(), rewards->Stars(), coins);
+            out << line << "\n";
+        }
     }
     if (escaped == count) out << "campaign complete: " << count << " of " << count << " levels escaped\n";
     else out << "campaign not complete: " << escaped << " of " << count << " levels escaped\n";
+    if (coins > 0 || stars > 0) out << "earned " << coins << " coins and " << stars << " of " << 3 * escaped << " stars\n";
     return escaped == count ? 0 : 1;
 }
 

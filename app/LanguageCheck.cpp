@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/data/DataLimits.h"
 #include "game/ui/UIPopTipItem.h"
+#include "game/ui/UIWardrobe.h"
 
 namespace hs::app {
 namespace {
@@ -13,8 +15,9 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 // What the levels show that goes through the tables, each with what it is: card kinds from
-// the hide phases' card names, headings and labels from the localised text labels.
-void Collect(const Json& objects, std::map<std::string, std::string>& phrases) {
+// the hide phases' card names, headings and labels from the localised text labels, and the
+// wardrobe's words; `wardrobes` gathers the wardrobe assets whose look names are shown.
+void Collect(const Json& objects, std::map<std::string, std::string>& phrases, std::set<std::string>& wardrobes) {
     if (!objects.is_array()) return;
     for (const Json& o : objects) {
         if (!o.is_object()) continue;
@@ -34,13 +37,17 @@ void Collect(const Json& objects, std::map<std::string, std::string>& phrases) {
                         for (const Json& s : *later)
                             if (s.is_object() && s.contains("names")) names(s["names"]);
                 }
+                if (type == "UIWardrobe") {
+                    phrases.emplace(UIWardrobe::kWornTerm, "the wardrobe's mark of the look worn");
+                    if (auto w = c.find("wardrobe"); w != c.end() && w->is_string()) wardrobes.insert(w->get<std::string>());
+                }
                 if ((type == "TextLabel" || type == "WorldText") && c.value("localise", false)) {
                     auto t = c.find("text");
                     if (t != c.end() && t->is_string() && !t->get<std::string>().empty())
                         phrases.emplace(t->get<std::string>(), "a heading or label");
                 }
             }
-        if (auto ch = o.find("children"); ch != o.end()) Collect(*ch, phrases);
+        if (auto ch = o.find("children"); ch != o.end()) Collect(*ch, phrases, wardrobes);
     }
 }
 
@@ -81,6 +88,7 @@ void CheckLanguageTable(const std::string& path, const std::string& dataDir, std
     for (auto it = terms->begin(); it != terms->end(); ++it)
         if (!it->is_string()) fail("/terms/" + PointerSegment(it.key()), "expected a text");
     std::map<std::string, std::string> phrases = {{UIPopTipItem::kLevelStartsTerm, "the level tip"}};
+    std::set<std::string> wardrobes;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fs::path(dataDir) / "scenes", ec)) {
         if (e.path().extension() != ".json") continue;
@@ -90,7 +98,18 @@ void CheckLanguageTable(const std::string& path, const std::string& dataDir, std
         if (!ReadDataFile(e.path().string(), limits::kJsonFileBytes, sceneText, error) ||
             !ParseJsonText(e.path().string(), sceneText, scene, ignored) || !scene.is_object())
             continue;
-        if (scene.contains("objects")) Collect(scene["objects"], phrases);
+        if (scene.contains("objects")) Collect(scene["objects"], phrases, wardrobes);
+    }
+    for (const std::string& w : wardrobes) {
+        std::string assetText;
+        std::vector<std::string> ignored;  // a broken asset is the asset's own check
+        Json asset;
+        if (!ReadDataFile((fs::path(dataDir) / w).string(), limits::kJsonFileBytes, assetText, error) ||
+            !ParseJsonText(w, assetText, asset, ignored) || !asset.is_object() || !asset.contains("looks") || !asset["looks"].is_array())
+            continue;
+        for (const Json& look : asset["looks"])
+            if (look.is_object() && look.contains("name") && look["name"].is_string())
+                phrases.emplace(look["name"].get<std::string>(), "a look of the wardrobe");
     }
     for (const auto& [phrase, what] : phrases)
         if (!terms->contains(phrase)) fail("/terms", language + " has no term for \"" + phrase + "\" (" + what + ")");

@@ -1,13 +1,18 @@
 // Renders the card pictures from the disguise object templates themselves: each template is
 // instantiated alone, framed by a camera at a three-quarter view and drawn offscreen into a
-// square PNG named after the template.
+// square PNG named after the template. A model file of the data folder (a path ending in
+// ".glb") is drawn alone the same way, turned to face the camera and framed from its middle up,
+// into a PNG named after the file: the pictures of the runner's looks.
 //
 //   card-pictures DATA_DIR OUT_DIR TEMPLATE...      (e.g. data data/assets/sprites "Trash Can")
+//
+//   card-pictures DATA_DIR OUT_DIR assets/models/runner_green.glb
 //
 // A TEMPLATE written "Rock:red" is drawn in that colour of the level files' colours, as a
 // colour stage's disguise and clues are drawn, into rock_red.png.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -52,6 +57,21 @@ bool Bounds(hs::SceneObject& root, hs::Vec3& lo, hs::Vec3& hi) {
     return any;
 }
 
+// A scene object drawing the model at `path`, turned from +Z (the way a character faces) to the
+// camera's side; null when the model cannot be read.
+hs::SceneObject* ModelAlone(hs::World& world, const std::string& path) {
+    std::vector<std::string> problems;
+    auto asset = hs::Resources::Of(world).Loader().LoadAsset(path, &typeid(hs::Model),
+                                                             [](const hs::Asset* a) { return dynamic_cast<const hs::Model*>(a) != nullptr; }, problems);
+    auto model = std::dynamic_pointer_cast<hs::Model>(asset);
+    for (const std::string& p : problems) std::cerr << p << "\n";
+    if (!model) return nullptr;
+    hs::SceneObject& o = world.CreateObject(path);
+    o.AddComponent<hs::ModelRenderer>().model = hs::AssetRef<hs::Model>(model);
+    o.GetTransform().SetEulerAngles({0, 200, 0});
+    return &o;
+}
+
 std::string FileName(const std::string& templateName, const std::string& colour) {
     std::string s;
     for (char c : templateName) s += (std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_');
@@ -80,7 +100,8 @@ int main(int argc, char** argv) {
         }
         hs::World world;
         hs::Resources::Of(world).SetDataDir(dataDir);
-        hs::SceneObject* obj = hs::Resources::InstantiateTemplate(world, kind);
+        const bool isModel = kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".glb") == 0;
+        hs::SceneObject* obj = isModel ? ModelAlone(world, kind) : hs::Resources::InstantiateTemplate(world, kind);
         if (!obj) {
             std::cerr << argv[i] << ": cannot instantiate the template\n";
             ++failures;
@@ -104,6 +125,8 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
+        // A look of the runner is shown from the chest up, where the looks differ most.
+        if (isModel) lo.y += (hi.y - lo.y) * 0.5f;
         hs::Vec3 centre = (lo + hi) * 0.5f;
         float radius = std::max(0.1f, (hi - lo).Length() * 0.5f);
         auto& camObj = world.CreateObject("Card Camera");
@@ -120,7 +143,7 @@ int main(int argc, char** argv) {
         sun.GetTransform().SetEulerAngles({45, 30, 0});
         sun.AddComponent<hs::Light>().shadows = false;
 
-        std::string path = outDir + "/" + FileName(kind, colour), error;
+        std::string path = outDir + "/" + (isModel ? std::filesystem::path(kind).stem().string() + ".png" : FileName(kind, colour)), error;
         if (!hs::app::RenderScreenshot(world, kSize, kSize, path, error)) {
             std::cerr << argv[i] << ": " << error << "\n";
             ++failures;

@@ -139,6 +139,8 @@ Json BaseFromScene(const Json& scene, std::vector<std::string>& problems) {
             gm->erase("hidePositons");
         }
         if (Json* pc = Component(o, "PlayerController")) pc->erase("scenePoints");
+        // The stages' seeker points are the level's; the base keeps the field for its place.
+        if (Json* sr = Component(o, "StageRetry")) (*sr)["seekerTargets"] = Json::array();
         if (Json* ec = Component(o, "EnemyController")) {
             ec->erase("targets");
             ec->erase("catchPos");

@@ -1063,6 +1063,14 @@ void Builder::Patch(Json& objects) {
         if (!looks.empty()) c["secondLooks"] = looks;
     });
     if (Json* seeker = FindId(objects, "seeker")) (*seeker)["position"] = Vec(V{} - Forward(0) * 6 - RightOf(0) * 3.5);
+    // A stage after the first begins with the seeker at the point past the stage before, where
+    // it stands once the disguise fooled it. A base without the second chance has nothing to fill.
+    if (Json* retry = FindId(objects, "rewards"); retry && ComponentOf(*retry, "StageRetry"))
+        patch("rewards", "StageRetry", [&](Json& c) {
+            Json starts = Json::array({-1});
+            for (size_t k = 1; k < n; ++k) starts.push_back(static_cast<int>(2 * k));
+            c["seekerTargets"] = starts;
+        });
     patch("gameUI", "GameUIManager", [&](Json& c) {
         c["hideTime"] = Num(level_.hide);
         Json cards = Json::array();

@@ -382,18 +382,53 @@ int AddMesh(Glb& g, const Mesh& mesh, const std::string& name, bool skinned) {
     return static_cast<int>(g.doc["meshes"].size()) - 1;
 }
 
+// What the runner wears on its head; the cap is its own, the others are looks a player buys.
+enum class Headwear { Cap, TopHat, Crown, Beanie, PartyHat };
+
 struct CharacterLook {
     std::string name;
     Colour shirt, trousers, skin, hat, shoes;
     bool blindfold;  // the seeker's; the runner wears a cap
     float scale;
+    Headwear headwear = Headwear::Cap;
+    Colour trim{};   // the band, the bobble or the jewels of a bought hat
 };
+
+// A bought hat on the head whose joint rests at `head`: big enough to read at a phone's size.
+void Headgear(Mesh& m, Headwear kind, V3 head, int hat, int trim) {
+    float top = head.y + 0.3f;  // just under the crown of the head
+    switch (kind) {
+    case Headwear::TopHat:
+        m.Box({-0.26f, top, -0.26f}, {0.26f, top + 0.035f, 0.26f}, Head, hat);  // the brim
+        m.Box({-0.16f, top + 0.03f, -0.16f}, {0.16f, top + 0.1f, 0.16f}, Head, trim);  // the band
+        m.Box({-0.16f, top + 0.1f, -0.16f}, {0.16f, top + 0.36f, 0.16f}, Head, hat, 1.06f);
+        break;
+    case Headwear::Crown:
+        m.Box({-0.17f, top - 0.02f, -0.17f}, {0.17f, top + 0.12f, 0.17f}, Head, hat, 1.12f);
+        for (float x : {-0.13f, 0.13f})
+            for (float z : {-0.13f, 0.13f}) m.Cone({x, top + 0.12f, z}, 0.06f, 0.15f, Head, hat, 6);
+        m.Ball({0, top + 0.06f, 0.19f}, {0.045f, 0.045f, 0.03f}, Head, trim, 6, 4);  // a jewel in front
+        break;
+    case Headwear::Beanie:
+        m.Ball({head.x, head.y + 0.2f, head.z}, {0.195f, 0.2f, 0.195f}, Head, hat, 10, 4, kPi / 2);
+        m.Box({-0.2f, head.y + 0.17f, -0.2f}, {0.2f, head.y + 0.24f, 0.2f}, Head, trim);  // the turn-up
+        m.Ball({head.x, head.y + 0.43f, head.z}, {0.08f, 0.08f, 0.08f}, Head, trim, 8, 5);
+        break;
+    case Headwear::PartyHat:
+        m.Cone({head.x, top - 0.02f, head.z}, 0.15f, 0.46f, Head, hat);
+        m.Ball({head.x, top + 0.45f, head.z}, {0.07f, 0.07f, 0.07f}, Head, trim, 8, 5);
+        break;
+    case Headwear::Cap: break;
+    }
+}
 
 void Character(const CharacterLook& look, const std::string& path) {
     Glb g;
     // The shirt comes first: it is the character's body colour.
-    enum { Shirt, Trousers, Skin, Hat, Shoes };
-    AddMaterials(g, {{"Shirt", look.shirt}, {"Trousers", look.trousers}, {"Skin", look.skin}, {"Hat", look.hat}, {"Shoes", look.shoes}});
+    enum { Shirt, Trousers, Skin, Hat, Shoes, Trim };
+    std::vector<Material> materials = {{"Shirt", look.shirt}, {"Trousers", look.trousers}, {"Skin", look.skin}, {"Hat", look.hat}, {"Shoes", look.shoes}};
+    if (look.headwear != Headwear::Cap) materials.push_back({"Trim", look.trim});
+    AddMaterials(g, materials);
 
     Mesh m;
     V3 hips = RestWorld(Hips), chest = RestWorld(Chest), head = RestWorld(Head);
@@ -404,9 +439,11 @@ void Character(const CharacterLook& look, const std::string& path) {
     if (look.blindfold) {
         m.Box({-0.175f, head.y + 0.15f, -0.17f}, {0.175f, head.y + 0.22f, 0.18f}, Head, Hat);
         m.Cone({head.x, head.y + 0.28f, head.z}, 0.2f, 0.34f, Head, Hat);
-    } else {
+    } else if (look.headwear == Headwear::Cap) {
         m.Ball({head.x, head.y + 0.2f, head.z}, {0.185f, 0.16f, 0.185f}, Head, Hat, 10, 3, kPi / 2);
         m.Box({-0.13f, head.y + 0.2f, 0.05f}, {0.13f, head.y + 0.23f, 0.3f}, Head, Hat);  // the peak
+    } else {
+        Headgear(m, look.headwear, head, Hat, Trim);
     }
     for (int side : {0, 1}) {
         int arm = side ? ArmR : ArmL, fore = side ? ForearmR : ForearmL, leg = side ? LegR : LegL, shin = side ? ShinR : ShinL;
@@ -614,8 +651,23 @@ int main(int argc, char** argv) {
     Colour suit = c("runner"), trousers{suit.r * 0.72f, suit.g * 0.72f, suit.b * 0.72f}, shoes{0.95f, 0.95f, 0.95f};
     Character({"Runner", suit, trousers, c("skin"), c("yellow"), shoes, false, 1.0f}, out + "runner.glb");
     Character({"Seeker", c("seeker"), c("dark"), c("skin"), c("dark"), c("dark"), true, 1.08f}, out + "seeker.glb");
+    // The looks a player buys in the wardrobe: the runner in another colour, or with a hat.
+    auto darker = [](Colour k) { return Colour{k.r * 0.72f, k.g * 0.72f, k.b * 0.72f}; };
+    for (const char* colour : {"green", "purple", "orange", "white"}) {
+        Colour shirt = c(colour);
+        Character({"Runner", shirt, darker(shirt), c("skin"), c("yellow"), shoes, false, 1.0f},
+                  out + "runner_" + colour + ".glb");
+    }
+    struct Hat {
+        const char* file;
+        Headwear kind;
+        const char *hat, *trim;
+    };
+    for (const Hat& h : {Hat{"top_hat", Headwear::TopHat, "dark", "red"}, Hat{"crown", Headwear::Crown, "yellow", "red"},
+                         Hat{"beanie", Headwear::Beanie, "red", "white"}, Hat{"party_hat", Headwear::PartyHat, "purple", "yellow"}})
+        Character({"Runner", suit, trousers, c("skin"), c(h.hat), shoes, false, 1.0f, h.kind, c(h.trim)}, out + "runner_" + h.file + ".glb");
     for (const PropDef& p : Props()) Prop(p, data, out + FileName(p.kind) + ".glb");
     if (gCheck) return gDiffering ? 1 : 0;
-    std::cout << "model-gen: wrote runner.glb, seeker.glb and " << Props().size() << " props in " << out << "\n";
+    std::cout << "model-gen: wrote runner.glb, seeker.glb, 8 looks of the runner and " << Props().size() << " props in " << out << "\n";
     return 0;
 }

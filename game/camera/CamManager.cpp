@@ -59,6 +59,19 @@ void CamManager::ChangeCamPos() {
     });
 }
 
+void CamManager::SnapToPlayer() {
+    if (!player) return;
+    Transform& t = GetTransform();
+    t.SetParent(player.Get(), false);
+    t.SetLocalPosition(localPosition_R);
+    t.SetLocalEulerAngles(localAngle_R);
+    if (GameManager* gm = GameManager::_instance.Get()) t.SetParent(&gm->GetTransform(), true);
+    offset = player->Position() - t.Position();
+    canFollow = true;
+    isSetToPlayer = false;
+    timer = 0;
+}
+
 void CamManager::PlayerFind(Transform*) {
     canFollow = false;
     Transform& t = GetTransform();

@@ -25,6 +25,9 @@ public:
 
     void SetToPlayer();
     void ChangeCamPos();
+    // Puts the camera at once where the glide leaves it, following the runner: where it is while
+    // a leg after the first is run.
+    void SnapToPlayer();
 
     void OnCreate() override;
     void OnStart() override;

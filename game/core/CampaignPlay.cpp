@@ -1,5 +1,7 @@
 #include "game/core/CampaignPlay.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace hs {
@@ -20,9 +22,12 @@ const std::string& CampaignPlay::CurrentLevel() const {
     return index_ < static_cast<int>(levels_.size()) ? levels_[static_cast<size_t>(index_)] : none;
 }
 
-void CampaignPlay::LevelWon() {
+void CampaignPlay::LevelWon(int coins, int stars) {
     const std::string& level = CurrentLevel();
     if (!level.empty() && !progress_.HasWon(level)) progress_.won.push_back(level);
+    if (coins > 0) progress_.coins = static_cast<int>(std::min<long long>(ProgressFile::kMaxCoins, 0LL + progress_.coins + coins));
+    stars = std::clamp(stars, 0, 3);
+    if (!level.empty() && stars > progress_.StarsOf(level)) progress_.stars[level] = stars;
     // After the last level the campaign goes round again, from the first.
     int next = index_ + 2 > static_cast<int>(levels_.size()) ? 1 : index_ + 2;
     progress_.reached = next;
@@ -39,6 +44,21 @@ const std::string& CampaignPlay::Advance() {
         Save();
     }
     return CurrentLevel();
+}
+
+bool CampaignPlay::BuyLook(const std::string& look, int price) {
+    if (progress_.Owns(look)) return true;
+    if (price < 0 || progress_.coins < price) return false;
+    progress_.coins -= price;
+    progress_.looks.push_back(look);
+    Save();
+    return true;
+}
+
+void CampaignPlay::WearLook(const std::string& look) {
+    if (progress_.look == look) return;
+    progress_.look = look;
+    Save();
 }
 
 void CampaignPlay::Save() {

@@ -31,8 +31,14 @@ public:
     // The last level was won and NEXT began the campaign again; true for that first level only.
     bool JustCompleted() const { return justCompleted_; }
 
-    // The current level is won: it counts as won and the next one becomes the level reached.
-    void LevelWon();
+    // The current level is won: it counts as won and the next one becomes the level reached;
+    // `coins` are added to the player's and `stars` (0 to 3) kept where they beat the level's best.
+    void LevelWon(int coins = 0, int stars = 0);
+    // Buys the look for `price` coins: false, and nothing spent, when the player has too few.
+    // A look already owned costs nothing again.
+    bool BuyLook(const std::string& look, int price);
+    // The look the runner wears from now on; empty for its own.
+    void WearLook(const std::string& look);
     // Moves to the next level (after the last, the first again) and returns its scene name.
     const std::string& Advance();
 

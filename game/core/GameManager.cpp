@@ -11,6 +11,7 @@
 #include "game/core/Campaign.h"
 #include "game/core/CampaignPlay.h"
 #include "game/core/EventCenter.h"
+#include "game/core/LevelRewards.h"
 #include "game/ui/UIPage.h"
 #include "game/ui/UIPopTip.h"
 
@@ -77,7 +78,8 @@ void GameManager::GameFailed() {
 
 void GameManager::GameSucceeded() {
     Analytics::AddProgressionEvent(ProgressionStatus::Complete, "CPILevel");
-    if (CampaignPlay* campaign = CampaignPlay::Of(GetWorld())) campaign->LevelWon();
+    if (CampaignPlay* campaign = CampaignPlay::Of(GetWorld()))
+        campaign->LevelWon(rewards ? rewards->LevelCoins() : 0, rewards ? rewards->Stars() : 0);
     if (fireworks) fireworks->SetActive(true);
     if (pageSucceeded) {
         pageSucceeded->Owner().SetActive(true);
@@ -137,6 +139,7 @@ HS_COMPONENT(GameManager) {
     type.Field("fireworks", &GameManager::fireworks);
     type.Field("levelLabel", &GameManager::levelLabel);
     type.Field("levelTip", &GameManager::levelTip);
+    type.Field("rewards", &GameManager::rewards);
     type.Method("BtnStart", &GameManager::BtnStart);
     type.Method("BtnRestart", &GameManager::BtnRestart);
     type.Method("BtnNext", &GameManager::BtnNext);

@@ -12,6 +12,7 @@
 
 namespace hs {
 
+class LevelRewards;
 class ParticleEmitter;
 class SceneObject;
 class TextLabel;
@@ -44,6 +45,8 @@ public:
     // start; the number is the campaign's, or 1 for a level played alone. Both optional.
     Ref<TextLabel> levelLabel;
     Ref<UIPopTip> levelTip;
+    // The level's coins and stars, banked with a win; optional.
+    Ref<LevelRewards> rewards;
 
     // The level number shown to the player, counted from 1.
     int LevelNumber() const;

@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 bool Progress::HasWon(const std::string& level) const { return std::find(won.begin(), won.end(), level) != won.end(); }
 
+bool Progress::Owns(const std::string& lookName) const { return std::find(looks.begin(), looks.end(), lookName) != looks.end(); }
+
+int Progress::StarsOf(const std::string& level) const {
+    auto at = stars.find(level);
+    return at == stars.end() ? 0 : at->second;
+}
+
 std::string ProgressFile::Serialise(const Progress& p) {
     // Written by hand: the document is two fields, and the level names need only JSON's
     // string escapes.
@@ -45,7 +52,21 @@ std::string ProgressFile::Serialise(const Progress& p) {
     if (!p.next.empty()) text += "  \"next\": " + quoted(p.next) + ",\n";
     text += "  \"won\": [";
     for (size_t i = 0; i < p.won.size(); ++i) text += (i ? ", " : "") + quoted(p.won[i]);
-    return text + "]\n}\n";
+    text += "]";
+    if (p.coins != 0) text += ",\n  \"coins\": " + std::to_string(p.coins);
+    if (!p.stars.empty()) {
+        text += ",\n  \"stars\": {";
+        bool first = true;
+        for (const auto& [level, n] : p.stars) text += (first ? "" : ", ") + quoted(level) + ": " + std::to_string(n), first = false;
+        text += "}";
+    }
+    if (!p.looks.empty()) {
+        text += ",\n  \"looks\": [";
+        for (size_t i = 0; i < p.looks.size(); ++i) text += (i ? ", " : "") + quoted(p.looks[i]);
+        text += "]";
+    }
+    if (!p.look.empty()) text += ",\n  \"look\": " + quoted(p.look);
+    return text + "\n}\n";
 }
 
 bool ProgressFile::Parse(const std::string& text, Progress& out, std::string& error) {
@@ -80,18 +101,52 @@ bool ProgressFile::Parse(const std::string& text, Progress& out, std::string& er
         }
         p.next = next->get<std::string>();
     }
-    if (auto won = j.find("won"); won != j.end()) {
-        if (!won->is_array()) {
-            error = "/won: expected a list of level names";
+    // A list of names (levels, looks), each read as a scene's name is.
+    auto names = [&](const char* key, const char* what, std::vector<std::string>& into) {
+        auto list = j.find(key);
+        if (list == j.end()) return true;
+        if (!list->is_array()) {
+            error = std::string("/") + key + ": expected a list of " + what + " names";
             return false;
         }
-        for (size_t i = 0; i < won->size(); ++i) {
-            if (!levelName((*won)[i])) {
-                error = "/won/" + std::to_string(i) + ": expected a level name";
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (!levelName((*list)[i])) {
+                error = std::string("/") + key + "/" + std::to_string(i) + ": expected a " + what + " name";
                 return false;
             }
-            p.won.push_back((*won)[i].get<std::string>());
+            into.push_back((*list)[i].get<std::string>());
         }
+        return true;
+    };
+    if (!names("won", "level", p.won)) return false;
+    // The rewards came later: a file without them holds none.
+    if (auto coins = j.find("coins"); coins != j.end()) {
+        if (!coins->is_number_integer() || coins->get<long long>() < 0 || coins->get<long long>() > kMaxCoins) {
+            error = "/coins: expected a number of coins from 0 to " + std::to_string(kMaxCoins);
+            return false;
+        }
+        p.coins = coins->get<int>();
+    }
+    if (auto stars = j.find("stars"); stars != j.end()) {
+        if (!stars->is_object()) {
+            error = "/stars: expected an object of level names and their stars";
+            return false;
+        }
+        for (const auto& [level, n] : stars->items()) {
+            if (!levelName(nlohmann::json(level)) || !n.is_number_integer() || n.get<long long>() < 1 || n.get<long long>() > 3) {
+                error = "/stars/" + EchoText(level) + ": expected a level name and 1 to 3 stars";
+                return false;
+            }
+            p.stars[level] = n.get<int>();
+        }
+    }
+    if (!names("looks", "look", p.looks)) return false;
+    if (auto look = j.find("look"); look != j.end()) {
+        if (!levelName(*look)) {
+            error = "/look: expected a look name";
+            return false;
+        }
+        p.look = look->get<std::string>();
     }
     out = std::move(p);
     return true;

@@ -4,11 +4,15 @@
 // it, so a crash or a kill in the middle of a save leaves the previous version in place. A file
 // that cannot be read as progress is set aside (never deleted) and the player starts afresh.
 // The file is small JSON text (the browser's build keeps the same text in its page storage):
-//   {"reached": 3, "next": "Level3", "won": ["Level1", "Level2"]}
+//   {"reached": 3, "next": "Level3", "won": ["Level1", "Level2"],
+//    "coins": 500, "stars": {"Level1": 3, "Level2": 2}, "looks": ["Red"], "look": "Red"}
 // "next" names the level to play by its scene, so a campaign that an update shortened or
 // reordered still starts where the player got to; files written before it carry only the
-// number, which is followed while it is inside the campaign.
+// number, which is followed while it is inside the campaign. The rewards (coins, each level's
+// best stars, the looks bought and the one worn) are written only once there are any, so a file
+// without them is a player who has none yet.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,13 @@ struct Progress {
     int reached = 1;                // the level number to play next, counted from 1
     std::vector<std::string> won;   // scene names of the levels won, in the order first won
     std::string next;               // scene name of the level to play next; empty in older files
+    int coins = 0;                  // coins to spend in the wardrobe
+    std::map<std::string, int> stars{};  // per level's scene name, the most stars won on it (1 to 3)
+    std::vector<std::string> looks{};  // the looks bought, in the order bought
+    std::string look{};             // the look worn; empty: the runner's own
+
+    bool Owns(const std::string& lookName) const;
+    int StarsOf(const std::string& level) const;
 
     bool HasWon(const std::string& level) const;
     bool operator==(const Progress&) const = default;
@@ -50,6 +61,8 @@ public:
 
     // Thousands of level names; a larger file is no progress of this game's.
     static constexpr size_t kMaxBytes = 1u << 20;
+    // More coins than a player could earn in years of play; more is no progress of this game's.
+    static constexpr int kMaxCoins = 1000000000;
 
 private:
     std::filesystem::path path_;

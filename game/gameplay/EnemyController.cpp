@@ -97,6 +97,18 @@ void EnemyController::RunToNextPoint() {
     if (anim) anim->SetBool("IsRun", true);
 }
 
+void EnemyController::StartAtTarget(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= targets.size() || !targets[static_cast<size_t>(index)]) return;
+    nextTargetIndex = index;
+    Vec3 at = targets[static_cast<size_t>(index)]->Position();
+    if (navMesh) {
+        navMesh->Warp(at);
+        navMesh->SetDestination(at);
+    } else {
+        GetTransform().SetPosition(at);
+    }
+}
+
 void EnemyController::WrongHide() {
     WalkTo(CatchPointOfCurrentStage());
     if (anim) anim->SetBool("IsWalk", true);

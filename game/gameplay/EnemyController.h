@@ -38,6 +38,9 @@ public:
     void OnTriggerContact(Collider& other) override;
     void OnDestroy() override;
 
+    // Stands the seeker at patrol point `index`, as it stands there once it has run to it.
+    void StartAtTarget(int index);
+
     int NextTargetIndex() const { return nextTargetIndex; }
     bool IsLookingForPlayer() const { return isLookForPlayer; }
     bool IsCatchingPlayer() const { return isCatchPlayer; }

@@ -183,6 +183,18 @@ void PlayerController::EnemyLeave() {
     AttachCamera();
 }
 
+void PlayerController::StartAtStage(int stage) {
+    GameManager* gm = GameManager::_instance.Get();
+    if (!gm || stage < 1) return;
+    if (Ref<Transform> from = PointOfStage(stage - 1)) {
+        Transform& t = GetTransform();
+        t.SetPosition(from->Position());
+        t.SetRotation(from->Rotation());
+    }
+    gm->currentSceneIndex = stage;
+    target = PointOfStage(stage);
+}
+
 void PlayerController::BeCatched() {
     if (isCatched || isNotHide) return;
     GameManager* gm = GameManager::_instance.Get();

@@ -45,6 +45,11 @@ public:
     // and "Third" for stages 1 to 3, or a StageStop carrying the stage's number.
     static bool IsStopOf(const SceneObject& trigger, int stage);
 
+    // Puts the runner where `stage` begins, as it stands once the seeker has passed the stage
+    // before: at that stage's point, facing on, with the level controller at `stage`. Stage 1
+    // begins where the scene put the runner.
+    void StartAtStage(int stage);
+
     bool IsCatched() const { return isCatched; }
     bool IsNotHide() const { return isNotHide; }
 

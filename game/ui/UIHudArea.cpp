@@ -20,6 +20,12 @@ void UIHudArea::AddAt(int value, Vec2 canvasPos, Type type) {
         if (!item) return;
         item->SetPoint(value);
         if (UIRect* rect = item->GetComponent<UIRect>()) rect->SetAnchoredPosition(canvasPos);
+        item->flight_ = {};
+        if (const UIRect* to = flyTo.Get(); to && GetComponent<UIRect>()) {
+            // The target's centre in the area's own space, which the floater is placed in.
+            Vec2 at = GetComponent<UIRect>()->ScreenPointToLocalPoint(to->ScreenRect().Center());
+            item->flight_ = {Ref<UIHudArea>(this), at - canvasPos};
+        }
         item->In();
         return;
     }
@@ -112,6 +118,8 @@ HS_COMPONENT(UIHudArea) {
     type.Field("prefabInfos", &UIHudArea::prefabInfos);
     type.Field("prebuiltFloaters", &UIHudArea::prebuiltFloaters);
     type.Field("enableRecycle", &UIHudArea::enableRecycle);
+    type.Field("flyTo", &UIHudArea::flyTo);
+    type.Field("onLanded", &UIHudArea::onLanded);
 }
 
 } // namespace hs

@@ -7,19 +7,22 @@
 // played to come back to the area (enableRecycle), inactive and out of the hierarchy, to be
 // shown again; with both, a floater shown during play builds and destroys nothing, and more are
 // built only when more are on screen at once than ever before. Those kept are destroyed with
-// the area.
+// the area. With `flyTo` set, each floater's last step ends on that element of the canvas (a
+// counter, say) instead of at its own offset, and `onLanded` is raised as each one arrives.
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
+#include "engine/data/EditorEvent.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/TemplateRef.h"
 
 namespace hs {
 
 class UIHudItem;
+class UIRect;
 
 class UIHudArea : public Component {
 public:
@@ -33,6 +36,10 @@ public:
     int32_t prebuiltFloaters = 0;
     // A floater that has played waits in the area to be shown again instead of being destroyed.
     bool enableRecycle = false;
+    // Where every floater's last step goes; none keeps the steps' own offsets.
+    Ref<UIRect> flyTo;
+    // Raised as a floater that flew to `flyTo` ends.
+    EditorEvent onLanded;
 
     // The world point's z is taken as 0. A kind without a template spawns nothing.
     void Add(int value, Vec2 worldPos, Type type);
@@ -59,6 +66,8 @@ private:
     // Called by a floater the area keeps when it has played.
     void Recycle(UIHudItem& item);
     void Park(Kept& k);
+    // Called by a floater that flew to `flyTo` as it ends.
+    void Landed() const { onLanded.Invoke(); }
 
     std::vector<Kept> kept_;
 };

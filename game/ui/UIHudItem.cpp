@@ -34,7 +34,8 @@ Sequence UIHudItem::PlayAnimation() {
     float elapsed = 0, due = 0;
     for (size_t i = 0; i + 1 < stepInfos.size(); ++i) {
         const StepInfo from = stepInfos[i];
-        const StepInfo to = stepInfos[i + 1];
+        StepInfo to = stepInfos[i + 1];
+        if (flight_.area && i + 2 == stepInfos.size()) to.offset = flight_.offset;
         if (TweenAlpha* alpha = alphaRef.Get()) {
             alpha->valueOut = from.alpha;
             alpha->valueIn = to.alpha;
@@ -69,6 +70,7 @@ Sequence UIHudItem::PlayAnimation() {
             elapsed += GetTime().unscaledDeltaTime;
         } while (elapsed + TweenSystem::kTolerance < due);
     }
+    if (UIHudArea* landed = flight_.area.Get(); landed && stepInfos.size() >= 2) landed->Landed();
     if (UIHudArea* area = area_.Get()) area->Recycle(*this);
     else GetWorld().Destroy(Owner());
 }

@@ -49,6 +49,11 @@ private:
 
     int point = 0;
     Ref<UIHudArea> area_;
+    // Set by an area with a target to fly to: the last step's offset, and whom to tell on landing.
+    struct Flight {
+        Ref<UIHudArea> area;
+        Vec2 offset;
+    } flight_;
 };
 
 } // namespace hs

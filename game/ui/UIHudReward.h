@@ -2,7 +2,8 @@
 // A reward shown as a HUD floater over a character of the 3D scene: Show() asks the canvas
 // root's HUD area for a floater of `value` at the screen position of `target` (plus
 // `sceneOffset`). Scenes call it from editor-bound events at the moments that pay out. Nothing
-// is shown without a canvas root, its HUD area or the target.
+// is shown without a canvas root, its HUD area or the target. With `rewards` set, the value is
+// also paid to the level's rewards, floater or not.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
@@ -10,6 +11,7 @@
 
 namespace hs {
 
+class LevelRewards;
 class Transform;
 
 class UIHudReward : public Component {
@@ -18,6 +20,7 @@ public:
     Ref<Transform> target;
     Vec3 sceneOffset{0, 2, 0};
     UIHudArea::Type type = UIHudArea::Type::AddPoint;
+    Ref<LevelRewards> rewards;
 
     void Show();
 };

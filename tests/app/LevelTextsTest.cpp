@@ -73,6 +73,8 @@ TEST(LevelTexts, CheckRefusesALanguageTableMissingAPhraseTheLevelsShow) {
         {"\"LEVEL {n} STARTS\":", "\"LEVEL STARTS\":", "/terms: fr has no term for \"LEVEL {n} STARTS\" (the level tip)"},
         {"\"LE NIVEAU {n} COMMENCE\"", "\"LE NIVEAU COMMENCE\"", "/terms/LEVEL {n} STARTS: fr's level tip has no \"{n}\""},
         {"\"minusSign\":", "\"minus\":", "/minus: unknown key \"minus\" of a language table"},
+        {"\"TOP HAT\":", "\"HAT\":", "/terms: fr has no term for \"TOP HAT\" (a look of the wardrobe)"},
+        {"\"WORN\":", "\"ON\":", "/terms: fr has no term for \"WORN\" (the wardrobe's mark of the look worn)"},
     };
     fs::path dir = fs::path(HS_TEST_BINARY_DIR) / "language-check" / "localisation";
     fs::create_directories(dir);

@@ -39,7 +39,7 @@ TEST(ReadmeScreenshots, TheDocumentedCommandRegeneratesTheCommittedPictures) {
     std::string command = "bash '" + (scratch / "scripts" / "screenshots").string() + "' '" + HS_APP_PATH + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const char* name : {"start.png", "running.png", "hide-phase.png", "look-around.png", "search-shot.png", "caught.png",
-                             "cheer.png", "escape.png", "hide-phase-wide.png", "level5-hide-390x844.png",
+                             "cheer.png", "escape.png", "result.png", "wardrobe.png", "hide-phase-wide.png", "level5-hide-390x844.png",
                              "level5-hide-1280x720.png", "level8-hide-390x844.png", "level8-hide-1280x720.png",
                              "level12-hide-390x844.png", "level12-hide-1280x720.png", "twist-second-look-hint.png",
                              "twist-second-look.png", "twist-lookalikes.png", "twist-colours.png"}) {

@@ -80,6 +80,12 @@ TEST(Campaign, TheBotPlaysEveryLevelInOrderPressingNext_AndExitsZeroOnlyWhenAllW
         EXPECT_TRUE(std::regex_search(right.out, std::regex("\nlevel " + std::to_string(n) + " [^ ]+: escaped [0-9.]+ s\n")))
             << n << "\n" << right.out;
     EXPECT_NE(right.out.find("campaign complete: " + std::to_string(count) + " of " + std::to_string(count)), std::string::npos);
+    // Each win's coins and stars, and what the whole campaign paid: every stage at its only tap.
+    for (int n = 1; n <= count; ++n)
+        EXPECT_TRUE(std::regex_search(right.out, std::regex("\nlevel " + std::to_string(n) + " [^\n]*\n  \\+[1-9][0-9]* coins, 3 of 3 stars; ")))
+            << n;
+    std::string stars = std::to_string(3 * count);
+    EXPECT_TRUE(std::regex_search(right.out, std::regex("\nearned [1-9][0-9]* coins and " + stars + " of " + stars + " stars\n"))) << right.out;
 
     auto wrong = test::RunApp({"--headless", "--autoplay", "wrong", "--campaign"});
     EXPECT_EQ(wrong.status, 1) << wrong.out << wrong.err;

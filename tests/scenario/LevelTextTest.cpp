@@ -15,6 +15,7 @@
 #include "engine/services/Localisation.h"
 #include "engine/ui/TextLabel.h"
 #include "game/ui/UIPopTipItem.h"
+#include "game/ui/UIWardrobe.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ void CollectPhrases(const json& object, const std::string& path, std::set<std::s
         if (type == "UIInputPrompt")
             for (const char* field : {"keyText", "tapText"})
                 if (!c.value(field, std::string()).empty()) phrases.insert(c[field].get<std::string>());
+        // The wardrobe shows its looks' names and marks the one worn.
+        if (type == "UIWardrobe") {
+            phrases.insert(hs::UIWardrobe::kWornTerm);
+            const json wardrobe = ReadJson(c["wardrobe"].get<std::string>());
+            for (const json& look : wardrobe["looks"]) phrases.insert(look["name"].get<std::string>());
+        }
         if (type == "GameUIManager") {
             for (const char* field : {"name_1", "name_2", "name_3"})
                 for (const json& n : c.value(field, json::array())) phrases.insert(n.get<std::string>());

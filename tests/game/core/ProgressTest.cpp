@@ -75,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedProgress,
                                            DamagedCase{"{\"reached\": 0}", "/reached"},
                                            DamagedCase{"{\"reached\": 2, \"won\": [\"Level1\", 7]}", "/won/1"},
                                            DamagedCase{"{\"reached\": 2, \"won\": [\"\"]}", "/won/0"},
-                                           DamagedCase{"{\"reached\": 2, \"next\": \"A\\u0000.png\"}", "/next"}));
+                                           DamagedCase{"{\"reached\": 2, \"next\": \"A\\u0000.png\"}", "/next"},
+                                           DamagedCase{"{\"reached\": 2, \"coins\": -5}", "/coins"},
+                                           DamagedCase{"{\"reached\": 2, \"coins\": 1.5}", "/coins"},
+                                           DamagedCase{"{\"reached\": 2, \"stars\": {\"Level1\": 4}}", "/stars/Level1"},
+                                           DamagedCase{"{\"reached\": 2, \"stars\": [3]}", "/stars"},
+                                           DamagedCase{"{\"reached\": 2, \"looks\": [\"Red\", 1]}", "/looks/1"},
+                                           DamagedCase{"{\"reached\": 2, \"look\": \"\"}", "/look"}));
 
 // A save killed at any moment leaves either the old progress or the new one, never less than
 // what was kept before it started.
@@ -136,6 +142,41 @@ TEST(CampaignPlay, WinsAndNext_KeepTheLevelReached_AndAfterTheLastComeRoundToThe
     // A level number the campaign does not have starts it at its first level.
     c.Begin({"A", "B"}, 9, nullptr, Progress{9, {}, ""});
     EXPECT_EQ(c.CurrentLevel(), "A");
+}
+
+// Coins and stars come with a win, a look is bought only with the coins for it, and all of it is
+// in the file after each change, beside what an older file already held.
+TEST(CampaignPlay, RewardsOfWinsAndLooks_AreSavedWithTheProgress) {
+    fs::path dir = FreshDir("rewards");
+    ProgressFile file(dir / "progress.json");
+    std::ofstream(dir / "progress.json") << "{\"reached\": 1, \"next\": \"A\", \"won\": [\"B\"]}";
+    World world;
+    CampaignPlay& c = world.System<CampaignPlay>();
+    c.Begin({"A", "B"}, 1, &file, file.Load());
+    c.LevelWon(300, 2);
+    EXPECT_EQ(file.Load().coins, 300);
+    EXPECT_EQ(file.Load().StarsOf("A"), 2);
+    c.Advance();
+    c.Advance();
+    c.LevelWon(200, 1);  // fewer stars than before keep the best
+    Progress p = file.Load();
+    EXPECT_EQ(p.coins, 500);
+    EXPECT_EQ(p.StarsOf("A"), 2);
+    EXPECT_TRUE(p.HasWon("B"));
+    EXPECT_FALSE(c.BuyLook("Crown", 600));
+    EXPECT_EQ(file.Load().coins, 500);
+    EXPECT_TRUE(c.BuyLook("Red", 400));
+    EXPECT_TRUE(c.BuyLook("Red", 400));  // owned: nothing spent again
+    c.WearLook("Red");
+    p = file.Load();
+    EXPECT_EQ(p.coins, 100);
+    EXPECT_EQ(p.looks, std::vector<std::string>{"Red"});
+    EXPECT_EQ(p.look, "Red");
+    // Read back exactly as written.
+    Progress again;
+    std::string error;
+    ASSERT_TRUE(ProgressFile::Parse(ProgressFile::Serialise(p), again, error)) << error;
+    EXPECT_EQ(again, p);
 }
 
 // Where a campaign starts from the progress kept, when an update changed the campaign since.
