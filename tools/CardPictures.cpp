@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
     std::string dataDir = argv[1], outDir = argv[2];
     int failures = 0;
     for (int i = 3; i < argc; ++i) {
-        hs::World world;
-        hs::Resources::Of(world).SetDataDir(dataDir);
+        hs::World world(hs::WorldSettings{.dataDir = dataDir});
         hs::SceneObject* obj = hs::Resources::InstantiateTemplate(world, argv[i]);
         if (!obj) {
             std::cerr << argv[i] << ": cannot instantiate the template\n";

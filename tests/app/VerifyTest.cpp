@@ -93,8 +93,7 @@ TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_Re
     fs::path file = home / "hideseek" / "progress.json";
     std::ofstream(file) << "{\"reached\": 2, \"won\": [\"Lev";
     {
-        World world;
-        Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+        World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR});
         LogCapture log;
         std::string error;
         EXPECT_EQ(app::BeginCampaign(world, HS_TEST_DATA_DIR, file, error), "Level1") << error;
@@ -208,14 +207,13 @@ namespace {
 // Every level of the shipped campaign is winnable with the right cards and lost where it must
 // be with a wrong one or none.
 TEST(Verify, EveryLevelOfTheShippedCampaignPasses) {
-    World world;
-    Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+    World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR});
     auto campaign = Resources::Of(world).Load<Campaign>(app::kCampaignAsset);
     ASSERT_TRUE(campaign);
     const std::vector<std::string>& levels = campaign->levels;
     ASSERT_GE(levels.size(), 12u);
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunVerify(levels, HS_TEST_DATA_DIR, out, err), 0) << out.str() << err.str();
+    EXPECT_EQ(app::RunVerify(levels, WorldSettings{.dataDir = HS_TEST_DATA_DIR}, out, err), 0) << out.str() << err.str();
     std::istringstream lines(out.str());
     size_t n = 0;
     for (std::string l; std::getline(lines, l); ++n) EXPECT_EQ(l.rfind(levels[n] + ": right → escaped ", 0), 0u) << l;
