@@ -245,7 +245,10 @@ int Session::Run() {
     // The language is settled once for every world of the run: one asked (or named by the
     // environment) that has no table is said once now, not whenever a first text happens to be
     // shown, and the worlds speak what the tables offer.
-    settings_.language = Localisation::Of(*std::make_unique<World>(settings_)).CurrentLanguage();
+    {
+        World probe(settings_);
+        settings_.language = Localisation::Of(probe).CurrentLanguage();
+    }
     if (mode_ == RunMode::Verify) return RunVerify(o.verify, settings_, out_, err_);
 
     if (o.resetProgress) {
@@ -260,13 +263,13 @@ int Session::Run() {
     return RunWorld();
 }
 
-int Session::RunWorld() {
+int Session::MakeWorld(std::string& level) {
     const Options& o = options_;
     std::string error;
     // A player's game with a window is the campaign, from where the player got to, unless a
     // level is asked for; the bot's runs play it from the first level and keep no progress.
     bool campaign = o.campaign || (o.level.empty() && windowed_ && !tape_);
-    std::string level = campaign ? std::string("campaign") : LevelFromOption(o.level, dataDir_, error);
+    level = campaign ? std::string("campaign") : LevelFromOption(o.level, dataDir_, error);
     if (level.empty()) {
         err_ << "hideseek: " << error << "\n";
         return 2;
@@ -316,9 +319,22 @@ int Session::RunWorld() {
         }
         taps.Add(recorder.get());
     }
+    if (!taps.Empty()) world.SetFrameTap(&taps);
+    return 0;
+}
+
+int Session::RunWorld() {
+    const Options& o = options_;
+    std::string level, error;
+    if (int status = MakeWorld(level); status != 0) return status;
+    World& world = *state_->world;
+    std::unique_ptr<InputReplayer>& replayer = state_->replayer;
+    std::unique_ptr<Bot>& bot = state_->bot;
+    std::unique_ptr<BotTap>& botTap = state_->botTap;
+    std::unique_ptr<InputRecorder>& recorder = state_->recorder;
+    const uint64_t seed = settings_.seed;
     AudioOut audioOut;
     if (!audioOut.Start(world, o.audioOut, err_)) return 1;
-    if (!taps.Empty()) world.SetFrameTap(&taps);
     auto outcome = [&] { return bot ? bot->Outcome() : std::string(); };
     int status = 0;
 

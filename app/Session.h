@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/InputTape.h"
 #include "app/Options.h"
@@ -60,7 +61,9 @@ private:
     int CheckOptions();
     void ChooseMode();
     void BuildSettings();
-    // A window, offscreen or browser run: the world made, its taps set, the loop run.
+    // A window, offscreen or browser run: the world made and its level loaded, its taps set
+    // (a replay, the bot, a recording); then the loop run.
+    int MakeWorld(std::string& level);
     int RunWorld();
 
     Options options_;
