@@ -109,7 +109,7 @@ void Bot::BeforeFrame() {
     if (choice == BotChoice::Random) {
         // Whatever the row holds: a level may show more or fewer cards than three.
         std::vector<int> shown = CardsOnScreen();
-        if (!shown.empty()) card = shown[static_cast<size_t>(Random::Range(0, static_cast<int>(shown.size())))];
+        if (!shown.empty()) card = shown[static_cast<size_t>(world_.GetRandom().Range(0, static_cast<int>(shown.size())))];
     }
     if (!TapCard(card)) Say("stage %d: card %d is not on the screen", stage, card);
 }

@@ -7,13 +7,10 @@
 #include "app/Bot.h"
 #include "app/CampaignStart.h"
 #include "app/LookBot.h"
-#include "app/Paths.h"
 #include "app/RunEnd.h"
-#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
 #include "engine/data/DataLoader.h"
-#include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "game/core/CampaignPlay.h"
 #include "game/core/GameManager.h"
@@ -45,12 +42,11 @@ constexpr long kFramesAfterOutcome = 180;
 // The bot plays the campaign from its first level, pressing NEXT on every success page, with one
 // line per level; the player's progress is neither read nor written. Status 0 only when every
 // level was escaped; a catch ends the run.
-int RunCampaign(const Options& options, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
-    uint64_t seed = options.seed.value_or(1);
-    Random::Seed(seed);
-    World world;
-    Resources::Of(world).SetDataDir(dataDir.string());
-    SceneLoader::Install(world, dataDir.string());
+int RunCampaign(const Options& options, const WorldSettings& settings, std::ostream& out, std::ostream& err) {
+    const uint64_t seed = settings.seed;
+    const std::filesystem::path dataDir = settings.dataDir;
+    World world(settings);
+    SceneLoader::Install(world);
     std::string error;
     std::string first = BeginCampaign(world, dataDir, {}, error);
     if (first.empty()) {
@@ -164,25 +160,18 @@ int ExpectedOutcomeStatus(const Options& options, const std::string& outcome, st
     return kUnexpectedOutcomeStatus;
 }
 
-int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks) {
+int RunHeadless(const Options& options, const WorldSettings& settings, std::ostream& out, std::ostream& err,
+                const HeadlessHooks& hooks) {
     std::string error;
-    std::filesystem::path dataDir = FindDataDir(options.dataDir, error);
-    if (dataDir.empty()) {
-        err << "hideseek: " << error << "\n";
-        return 2;
-    }
-    if (options.campaign) return RunCampaign(options, dataDir, out, err);
-    std::string level = LevelFromOption(options.level, dataDir, error);
+    if (options.campaign) return RunCampaign(options, settings, out, err);
+    std::string level = LevelFromOption(options.level, settings.dataDir, error);
     if (level.empty()) {
         err << "hideseek: " << error << "\n";
         return 2;
     }
-    uint64_t seed = options.seed.value_or(1);
-    Random::Seed(seed);
-
-    World world;
-    Resources::Of(world).SetDataDir(dataDir.string());
-    SceneLoader::Install(world, dataDir.string());
+    const uint64_t seed = settings.seed;
+    World world(settings);
+    SceneLoader::Install(world);
     if (!world.LoadSceneNow(level)) {
         err << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
         return 2;

@@ -1,8 +1,7 @@
 #pragma once
 // The level played without a window or a sound device: the level is loaded from the data
 // folder, the bot plays it as the autoplay option says, and the play-by-play goes to `out`.
-// Problems (no data folder, an unknown or broken level) are one line on `err` and exit
-// status 2; a level that played returns 0 whatever its outcome, unless --expect named another.
+// Problems (an unknown or broken level) are one line on `err` and exit status 2; a level that played returns 0 whatever its outcome, unless --expect named another.
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -11,6 +10,7 @@
 
 #include "app/Bot.h"
 #include "app/Options.h"
+#include "engine/core/WorldSettings.h"
 
 namespace hs {
 class World;
@@ -43,6 +43,9 @@ std::string LevelOutcome();
 // kUnexpectedOutcomeStatus.
 int ExpectedOutcomeStatus(const Options& options, const std::string& outcome, std::ostream& err);
 
-int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, const HeadlessHooks& hooks = {});
+// The world is made with `settings` (the session's: the data folder the level is found in, the
+// seed and the rest); the options say what to play and how.
+int RunHeadless(const Options& options, const WorldSettings& settings, std::ostream& out, std::ostream& err,
+                const HeadlessHooks& hooks = {});
 
 } // namespace hs::app

@@ -265,9 +265,8 @@ void CheckCampaign(const std::string& path, const Json& doc, const std::string& 
 // when the text is no scene the loader takes.
 bool BuildAndCheck(const std::string& file, const std::string& text, const std::string& dataDir, std::vector<std::string>& problems,
                    std::vector<std::string>& refused, std::vector<PictureProblem>* picture) {
-    World world;
+    World world(WorldSettings{.dataDir = dataDir});
     Resources& resources = Resources::Of(world);
-    resources.SetDataDir(dataDir);
     auto blueprint = resources.Loader().PrepareText(file, text, refused);
     if (!blueprint || !refused.empty()) return false;
     resources.Loader().Build(world, *blueprint);

@@ -9,24 +9,20 @@
 #include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/CampaignStart.h"
+#include "app/Check.h"
 #include "app/HeadlessRun.h"
 #include "app/InputTape.h"
 #include "app/PageProbe.h"
 #include "app/Paths.h"
 #include "app/RunEnd.h"
 #include "app/Screenshot.h"
+#include "app/Verify.h"
 #include "app/WindowRun.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
-#include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshSystem.h"
 #include "engine/platform/Display.h"
-#include "engine/render/FontAtlas.h"
-#include "engine/services/Analytics.h"
 #include "engine/services/Localisation.h"
 #include "engine/services/Social.h"
 #include "game/core/GameManager.h"
@@ -80,6 +76,13 @@ private:
     bool stepped_ = false;
 };
 
+bool InHidePhase(World& world) {
+    GameManager* gm = GameManager::_instance.Get();
+    return gm && gm->gameUI && gm->gameUI->ActiveInHierarchy();
+}
+
+} // namespace
+
 // Log lines go to the terminal and to a log file under the state directory.
 class LogFile {
 public:
@@ -102,10 +105,9 @@ private:
     std::ofstream file_;
 };
 
-// What the world's frames reach, held on the heap: a browser's loop runs on after RunGame
-// has returned.
-struct RunState {
-    std::unique_ptr<LogFile> logFile;
+// What the world's frames reach, held by the session: a browser's loop runs on after Run has
+// returned.
+struct Session::RunState {
     std::unique_ptr<World> world;
     TapChain taps;
     std::unique_ptr<InputReplayer> replayer;
@@ -117,154 +119,226 @@ struct RunState {
     }
 };
 
-bool InHidePhase(World& world) {
-    GameManager* gm = GameManager::_instance.Get();
-    return gm && gm->gameUI && gm->gameUI->ActiveInHierarchy();
+const char* RunModeName(RunMode mode) {
+    switch (mode) {
+        case RunMode::Check: return "check";
+        case RunMode::Verify: return "verify";
+        case RunMode::Campaign: return "campaign";
+        case RunMode::Headless: return "headless";
+        case RunMode::Offscreen: return "offscreen";
+        case RunMode::Window: return "window";
+        case RunMode::Web: return "web";
+    }
+    return "unknown";
 }
-
-} // namespace
 
 void ConnectWindowToSocial(World& world) {
     world.System<Display>().AddVisibilityListener([&world](bool shown) { Social::Of(world).SetGameShown(shown); });
 }
 
-int RunGame(const Options& given) {
-    Options o = given;
-    Log::SetVerbose(o.verbose);
+Session::Session(const Options& options, std::ostream& out, std::ostream& err) : options_(options), out_(out), err_(err) {}
+
+// The state goes first: its world's destruction hooks may still log.
+Session::~Session() {
+    state_.reset();
+    logFile_.reset();
+}
+
+std::shared_ptr<Session> Session::Make(const Options& options, std::ostream& out, std::ostream& err, int& status) {
+    std::shared_ptr<Session> session(new Session(options, out, err));
+    Log::SetVerbose(options.verbose);
+    status = session->CheckOptions();
+    if (status != 0) return nullptr;
+    session->ChooseMode();
+    session->BuildSettings();
+    return session;
+}
+
+int Session::CheckOptions() {
+    Options& o = options_;
     std::string error;
-    fs::path dataDir = FindDataDir(o.dataDir, error);
-    if (dataDir.empty()) {
-        std::cerr << "hideseek: " << error << "\n";
-        return 2;
-    }
-    fs::path stateDir = StateDir(o.stateDir);
-    if (stateDir.empty() && !o.stateDir.empty()) {
-        std::cerr << "hideseek: --state-dir: '" << o.stateDir << "' cannot be created\n";
-        return 2;
-    }
-    std::optional<Tape> tape;
-    if (!o.replay.empty()) {
-        tape = ReadTape(o.replay, error);
-        if (!tape) {
-            std::cerr << "hideseek: --replay " << error << "\n";
+    dataDir_ = FindDataDir(o.dataDir, error);
+    // A check needs no data folder of its own unless one was named.
+    if (o.checkMode) {
+        if (dataDir_.empty() && !o.dataDir.empty()) {
+            err_ << "hideseek: " << error << "\n";
             return 2;
         }
-        if (o.level.empty()) o.level = tape->level;
-        if (!o.seed) o.seed = tape->seed;
+        return 0;
     }
+    if (dataDir_.empty()) {
+        err_ << "hideseek: " << error << "\n";
+        return 2;
+    }
+    if (o.verifyMode) return 0;
+    stateDir_ = StateDir(o.stateDir);
+    if (stateDir_.empty() && !o.stateDir.empty()) {
+        err_ << "hideseek: --state-dir: '" << o.stateDir << "' cannot be created\n";
+        return 2;
+    }
+    if (!o.replay.empty()) {
+        tape_ = ReadTape(o.replay, error);
+        if (!tape_) {
+            err_ << "hideseek: --replay " << error << "\n";
+            return 2;
+        }
+        if (o.level.empty()) o.level = tape_->level;
+        if (!o.seed) o.seed = tape_->seed;
+    }
+    return 0;
+}
 
-    bool windowed = !o.headless && WindowAvailable();
-    bool fallback = !o.headless && !windowed;
-    bool hidePhaseShot = false;  // the fallback's own screenshot, named after the hide phase
-    if (fallback) {
+void Session::ChooseMode() {
+    Options& o = options_;
+    if (o.checkMode) {
+        mode_ = RunMode::Check;
+        return;
+    }
+    if (o.verifyMode) {
+        mode_ = RunMode::Verify;
+        return;
+    }
+    windowed_ = !o.headless && WindowAvailable();
+    fallback_ = !o.headless && !windowed_;
+    if (fallback_) {
         // The play command must show the game anywhere: with no display the bot plays it through
         // to the escape and a screenshot of the first hide phase shows what it looked like.
         o.headless = true;
-        if (o.autoplay == Autoplay::Off && !tape) o.autoplay = Autoplay::Right;
-        if (o.screenshot.empty() && !stateDir.empty()) {
+        if (o.autoplay == Autoplay::Off && !tape_) o.autoplay = Autoplay::Right;
+        if (o.screenshot.empty() && !stateDir_.empty()) {
             std::error_code ec;
-            fs::create_directories(stateDir / "screenshots", ec);
-            o.screenshot = (stateDir / "screenshots" / "hide-phase.png").string();
-            hidePhaseShot = true;
+            fs::create_directories(stateDir_ / "screenshots", ec);
+            o.screenshot = (stateDir_ / "screenshots" / "hide-phase.png").string();
+            hidePhaseShot_ = true;
         }
     }
-
-    // Every run, the plain headless one too, speaks the asked language and keeps its log and
-    // analytics under the state directory.
-    auto state = std::make_shared<RunState>();
-    state->logFile = std::make_unique<LogFile>(stateDir);
-    Log::Verbose("data folder: ", dataDir.string());
-    Localisation::SetDataDirectory(dataDir.string());
-    FontAtlas::SetFontDirectory((dataDir / "fonts").string());
-    if (!o.lang.empty()) {
-        Localisation::SetLanguage(o.lang);
-        // Asked now so that a language with no table is said once at the start, not whenever
-        // a first text happens to be shown.
-        Localisation::CurrentLanguage();
-    }
-    if (!stateDir.empty()) Analytics::SetOutputPath((stateDir / "analytics.jsonl").string());
-    // Navigation meshes built once are read back on the next start with the same volumes.
-    if (!stateDir.empty() && NavMesh::SupportsCache()) NavMeshSystem::SetCacheDirectory((stateDir / "navmesh").string());
-
-    if (o.resetProgress) {
-        if (!ResetProgress(ProgressPath(), error)) {
-            std::cerr << "hideseek: " << error << "\n";
-            return 2;
-        }
-        std::cout << "progress reset: the campaign starts over at level 1\n";
-    }
-
+    if (windowed_) mode_ = LoopOutlivesRun() ? RunMode::Web : RunMode::Window;
     // The plain headless bot run keeps its own loop (the scenario tests use it as well).
-    if (o.headless && o.screenshot.empty() && o.record.empty() && !tape) {
-        return RunHeadless(o, std::cout, std::cerr);
-    }
+    else if (o.screenshot.empty() && o.record.empty() && !tape_) mode_ = o.campaign ? RunMode::Campaign : RunMode::Headless;
+    else mode_ = RunMode::Offscreen;
+}
 
-    // A player's game with a window is the campaign, from where the player got to, unless a
-    // level is asked for; the bot's runs play it from the first level and keep no progress.
-    bool campaign = o.campaign || (o.level.empty() && windowed && !tape);
-    std::string level = campaign ? std::string("campaign") : LevelFromOption(o.level, dataDir, error);
-    if (level.empty()) {
-        std::cerr << "hideseek: " << error << "\n";
-        return 2;
-    }
-    // Said once the level is known to be good, so a bad --level stays a one-line error.
-    if (fallback)
-        std::cerr << "hideseek: no display; a bot plays the level headless instead"
-                  << (o.autoplay == Autoplay::Right ? ", tapping the right card at each stage" : "") << "\n";
-    uint64_t seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
-    Random::Seed(seed);
-
+void Session::BuildSettings() {
+    const Options& o = options_;
+    WorldSettings& s = settings_;
+    s.dataDir = dataDir_.string();
+    s.fontDir = dataDir_.empty() ? std::string() : (dataDir_ / "fonts").string();
+    s.language = o.lang;
+    // Logs and analytics go under the state directory, and the navigation meshes built once are
+    // read back on the next start with the same volumes.
+    if (!stateDir_.empty()) s.analyticsPath = (stateDir_ / "analytics.jsonl").string();
+    if (!stateDir_.empty() && NavMesh::SupportsCache()) s.navCacheDir = (stateDir_ / "navmesh").string();
     // A window plays through the sound card when there is one; headless runs render each
     // frame's samples on the loopback device, so they stay deterministic.
     // A window run whose mix is written mixes offscreen too and streams that mix to the sound
     // card: the card plays on a clock of its own, which no file could follow sample for sample.
-    AudioSystem::SetOutput(!windowed ? AudioOutput::Loopback
-                           : o.audioOut.empty() ? AudioOutput::Device : AudioOutput::LoopbackAndDevice);
-    state->world = std::make_unique<World>();
-    World& world = *state->world;
-    Resources::Of(world).SetDataDir(dataDir.string());
-    SceneLoader::Install(world, dataDir.string());
+    s.soundOutput = !windowed_ ? AudioOutput::Loopback : o.audioOut.empty() ? AudioOutput::Device : AudioOutput::LoopbackAndDevice;
+    s.seed = o.seed ? *o.seed : (o.headless || mode_ == RunMode::Verify ? 1 : std::random_device{}());
+}
+
+int Session::Run() {
+    const Options& o = options_;
+    if (mode_ == RunMode::Check) return RunCheck(o.check, settings_.dataDir, err_);
+    CatchStopSignals();
+    logFile_ = std::make_unique<LogFile>(stateDir_);
+    Log::Verbose("data folder: ", settings_.dataDir);
+    // The language is settled once for every world of the run: one asked (or named by the
+    // environment) that has no table is said once now, not whenever a first text happens to be
+    // shown, and the worlds speak what the tables offer.
+    {
+        World probe(settings_);
+        settings_.language = Localisation::Of(probe).CurrentLanguage();
+    }
+    if (mode_ == RunMode::Verify) return RunVerify(o.verify, settings_, out_, err_);
+
+    if (o.resetProgress) {
+        std::string error;
+        if (!ResetProgress(ProgressPath(), error)) {
+            err_ << "hideseek: " << error << "\n";
+            return 2;
+        }
+        out_ << "progress reset: the campaign starts over at level 1\n";
+    }
+    if (mode_ == RunMode::Headless || mode_ == RunMode::Campaign) return RunHeadless(o, settings_, out_, err_);
+    return RunWorld();
+}
+
+int Session::MakeWorld(std::string& level) {
+    const Options& o = options_;
+    std::string error;
+    // A player's game with a window is the campaign, from where the player got to, unless a
+    // level is asked for; the bot's runs play it from the first level and keep no progress.
+    bool campaign = o.campaign || (o.level.empty() && windowed_ && !tape_);
+    level = campaign ? std::string("campaign") : LevelFromOption(o.level, dataDir_, error);
+    if (level.empty()) {
+        err_ << "hideseek: " << error << "\n";
+        return 2;
+    }
+    // Said once the level is known to be good, so a bad --level stays a one-line error.
+    if (fallback_)
+        err_ << "hideseek: no display; a bot plays the level headless instead"
+             << (o.autoplay == Autoplay::Right ? ", tapping the right card at each stage" : "") << "\n";
+    const uint64_t seed = settings_.seed;
+
+    state_ = std::make_unique<RunState>();
+    RunState& state = *state_;
+    state.world = std::make_unique<World>(settings_);
+    World& world = *state.world;
+    SceneLoader::Install(world);
     ConnectWindowToSocial(world);
     if (o.size) world.System<Display>().SetSize(o.size->first, o.size->second);
-    if (campaign && (level = BeginCampaign(world, dataDir, windowed ? ProgressPath() : fs::path(), error)).empty()) {
-        std::cerr << "hideseek: --campaign: " << error << "\n";
+    if (campaign && (level = BeginCampaign(world, dataDir_, windowed_ ? ProgressPath() : fs::path(), error)).empty()) {
+        err_ << "hideseek: --campaign: " << error << "\n";
         return 2;
     }
     if (!world.LoadSceneNow(level)) {
-        std::cerr << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
+        err_ << "hideseek: --level " << level << ": the level cannot be loaded (its problems are listed above)\n";
         return 2;
     }
 
-    TapChain& taps = state->taps;
-    std::unique_ptr<InputReplayer>& replayer = state->replayer;
-    if (tape) {
-        replayer = std::make_unique<InputReplayer>(*tape);
+    TapChain& taps = state.taps;
+    std::unique_ptr<InputReplayer>& replayer = state.replayer;
+    if (tape_) {
+        replayer = std::make_unique<InputReplayer>(*tape_);
         taps.Add(replayer.get());
     }
-    std::unique_ptr<Bot>& bot = state->bot;
-    std::unique_ptr<BotTap>& botTap = state->botTap;
+    std::unique_ptr<Bot>& bot = state.bot;
+    std::unique_ptr<BotTap>& botTap = state.botTap;
     // A replay's bot only watches, so the replay prints the play-by-play of the recorded run.
-    if (o.autoplay != Autoplay::Off || tape) {
-        bot = std::make_unique<Bot>(world, tape ? std::vector<BotChoice>{} : BotPlanFor(o.autoplay), &std::cout);
+    if (o.autoplay != Autoplay::Off || tape_) {
+        bot = std::make_unique<Bot>(world, tape_ ? std::vector<BotChoice>{} : BotPlanFor(o.autoplay), &out_);
         botTap = std::make_unique<BotTap>(*bot);
         taps.Add(botTap.get());
     }
-    std::unique_ptr<InputRecorder>& recorder = state->recorder;
+    std::unique_ptr<InputRecorder>& recorder = state.recorder;
     if (!o.record.empty()) {
         recorder = std::make_unique<InputRecorder>(o.record, seed, level);
         if (!recorder->Ok()) {
-            std::cerr << "hideseek: --record " << recorder->Error() << "\n";
+            err_ << "hideseek: --record " << recorder->Error() << "\n";
             return 1;
         }
         taps.Add(recorder.get());
     }
-    AudioOut audioOut;
-    if (!audioOut.Start(world, o.audioOut, std::cerr)) return 1;
     if (!taps.Empty()) world.SetFrameTap(&taps);
+    return 0;
+}
+
+int Session::RunWorld() {
+    const Options& o = options_;
+    std::string level, error;
+    if (int status = MakeWorld(level); status != 0) return status;
+    World& world = *state_->world;
+    std::unique_ptr<InputReplayer>& replayer = state_->replayer;
+    std::unique_ptr<Bot>& bot = state_->bot;
+    std::unique_ptr<BotTap>& botTap = state_->botTap;
+    std::unique_ptr<InputRecorder>& recorder = state_->recorder;
+    const uint64_t seed = settings_.seed;
+    AudioOut audioOut;
+    if (!audioOut.Start(world, o.audioOut, err_)) return 1;
     auto outcome = [&] { return bot ? bot->Outcome() : std::string(); };
     int status = 0;
 
-    if (windowed) {
+    if (windowed_) {
         WindowRunOptions wo;
         wo.frames = o.frames ? *o.frames : (replayer ? static_cast<long>(replayer->FrameCount()) : -1);
         wo.screenshotPath = o.screenshot;
@@ -274,23 +348,25 @@ int RunGame(const Options& given) {
             wo.height = o.size->second;
         }
         wo.fullscreen = o.fullscreen;
+        const bool web = mode_ == RunMode::Web;
         // In a browser the bot keeps the headless run's fixed frames, so its play-by-play from
         // the page's address is the terminal's for the same seed.
-        if (LoopOutlivesRun() && bot) wo.fixedStep = kHeadlessFrameTime;
+        if (web && bot) wo.fixedStep = kHeadlessFrameTime;
         // A phone's browser draws the world at the resolution that holds the display's refresh
         // and plays slow frames as several steps; the desktop's window (and its screenshots)
         // keep the full resolution and one step a frame.
-        wo.sceneScale = wo.keepRealTime = LoopOutlivesRun();
+        wo.sceneScale = wo.keepRealTime = web;
         ExposeToPage(world);
-        status = RunWindow(world, wo, state);
-        if (LoopOutlivesRun()) return status;
-        if (status == 0 && !RunMustEnd(world)) status = ExpectedOutcomeStatus(o, LevelOutcome(), std::cerr);
+        // The page's frame callback keeps the whole session: its world, taps and log file.
+        status = RunWindow(world, wo, shared_from_this());
+        if (web) return status;
+        if (status == 0 && !RunMustEnd(world)) status = ExpectedOutcomeStatus(o, LevelOutcome(), err_);
     } else {
         // Headless: fixed frame time; stop at --frames, at the end of a replay, or once the
         // bot's level has settled after its outcome.
-        std::cout << "level " << level << ", seed " << seed;
-        if (bot && !tape) std::cout << ", autoplay " << AutoplayName(o.autoplay);
-        std::cout << "\n";
+        out_ << "level " << level << ", seed " << seed;
+        if (bot && !tape_) out_ << ", autoplay " << AutoplayName(o.autoplay);
+        out_ << "\n";
         int width = o.size ? o.size->first : Display::kDefaultWidth;
         int height = o.size ? o.size->second : Display::kDefaultHeight;
         world.System<Display>().SetSize(width, height);
@@ -307,10 +383,10 @@ int RunGame(const Options& given) {
             bool due = shotAt > 0 ? f == shotAt : (InHidePhase(world) && ++hideFrames == 30);
             if (!shot && due) {
                 if (!RenderScreenshot(world, width, height, o.screenshot, error)) {
-                    std::cerr << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
+                    err_ << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
                     status = 1;
                 } else {
-                    std::cout << "screenshot: " << o.screenshot << "\n";
+                    out_ << "screenshot: " << o.screenshot << "\n";
                 }
                 shot = true;
             }
@@ -322,34 +398,34 @@ int RunGame(const Options& given) {
         if (RunMustEnd(world)) {
             // Ended early: no picture of a frame nobody asked for; the tape and the sound so far
             // are kept whole below.
-            status = EndedRunStatus(world, std::cerr);
+            status = EndedRunStatus(world, err_);
         } else if (!shot && shotAt > 0) {
             // The asked frame was never reached: a picture of another frame would pass for it.
-            std::cerr << "hideseek: --at-frame " << shotAt << ": the run ended after " << world.GetTime().frameCount
+            err_ << "hideseek: --at-frame " << shotAt << ": the run ended after " << world.GetTime().frameCount
                       << " frames; no screenshot written\n";
             status = 1;
-        } else if (!shot && hidePhaseShot) {
+        } else if (!shot && hidePhaseShot_) {
             // The shot named after the hide phase is of one or of nothing.
-            std::cout << "screenshot: none, the run stopped before the first hide phase\n";
+            out_ << "screenshot: none, the run stopped before the first hide phase\n";
         } else if (!shot) {
-            if (RenderScreenshot(world, width, height, o.screenshot, error)) std::cout << "screenshot: " << o.screenshot << "\n";
+            if (RenderScreenshot(world, width, height, o.screenshot, error)) out_ << "screenshot: " << o.screenshot << "\n";
             else {
-                std::cerr << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
+                err_ << "hideseek: --screenshot " << o.screenshot << ": " << error << "\n";
                 status = 1;
             }
         }
         if (botTap) botTap->Finish();
-        std::cout << "result: " << (outcome().empty() ? "none" : outcome()) << " after " << world.GetTime().frameCount
+        out_ << "result: " << (outcome().empty() ? "none" : outcome()) << " after " << world.GetTime().frameCount
                   << " frames\n";
-        if (status == 0) status = ExpectedOutcomeStatus(o, outcome(), std::cerr);
+        if (status == 0) status = ExpectedOutcomeStatus(o, outcome(), err_);
     }
     world.SetFrameTap(nullptr);
-    if (windowed && RunMustEnd(world)) status = EndedRunStatus(world, std::cerr);
+    if (windowed_ && RunMustEnd(world)) status = EndedRunStatus(world, err_);
     if (recorder && !recorder->Finish()) {
-        std::cerr << "hideseek: --record " << recorder->Error() << "\n";
+        err_ << "hideseek: --record " << recorder->Error() << "\n";
         status = 1;
     }
-    int written = audioOut.Finish(std::cerr);
+    int written = audioOut.Finish(err_);
     return status != 0 ? status : written;
 }
 

@@ -60,11 +60,12 @@ float TimeLimit(World& world) {
 
 } // namespace
 
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes, float seconds) {
-    Random::Seed(1);
-    World world;
-    Resources::Of(world).SetDataDir(dataDir);
-    SceneLoader::Install(world, dataDir);
+LevelRun PlayLevel(const WorldSettings& settings, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes,
+                   float seconds) {
+    WorldSettings seeded = settings;
+    seeded.seed = 1;
+    World world(seeded);
+    SceneLoader::Install(world);
     if (eyes) world.System<Display>().SetSize(eyes->Width(), eyes->Height());
     LevelRun run;
     if (!world.LoadSceneNow(level)) return run;
@@ -85,8 +86,9 @@ LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::ve
     return run;
 }
 
-int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+int RunVerify(const std::vector<std::string>& levels, const WorldSettings& settings, std::ostream& out, std::ostream& err) {
     int status = 0;
+    const std::string& dataDir = settings.dataDir;
 
     DataLoader loader(dataDir);
     for (const std::string& asked : levels) {
@@ -116,9 +118,8 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
         int stages = 0;
         std::vector<int> looksTwice;
         {
-            World world;
-            Resources::Of(world).SetDataDir(dataDir);
-            SceneLoader::Install(world, dataDir);
+            World world(settings);
+            SceneLoader::Install(world);
             if (world.LoadSceneNow(level) && GameManager::_instance) stages = static_cast<int>(GameManager::_instance->correctShifter.size());
             for (const EnemyController* e : world.FindComponents<EnemyController>(true))
                 for (int s : e->secondLooks)
@@ -131,7 +132,7 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
             ok = ok && met;
             return Describe(run) + (met ? "" : " (must " + must + ")");
         };
-        LevelRun right = PlayLevel(dataDir, level, {BotChoice::Right});
+        LevelRun right = PlayLevel(settings, level, {BotChoice::Right});
         // Fooled at every stage, the seeker comes back to each stage that says so, once.
         std::string must = "escape";
         if (!looksTwice.empty()) {
@@ -144,11 +145,11 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
         for (int k = 1; k <= stages; ++k) {
             std::vector<BotChoice> plan(static_cast<size_t>(k - 1), BotChoice::Right);
             plan.push_back(BotChoice::Wrong);
-            LevelRun wrong = PlayLevel(dataDir, level, plan);
+            LevelRun wrong = PlayLevel(settings, level, plan);
             line += "; wrong@" + std::to_string(k) + " → " +
                     judge(wrong, wrong.outcome == "caught" && wrong.stage == k, "be caught at stage " + std::to_string(k));
         }
-        LevelRun none = PlayLevel(dataDir, level, {BotChoice::None});
+        LevelRun none = PlayLevel(settings, level, {BotChoice::None});
         line += "; none → " + judge(none, none.outcome == "caught" && none.stage == 1, "be caught at stage 1");
         for (const auto& size : kLookSizes) {
             // Eyes of their own per run: each holds the GL context it draws in.
@@ -160,7 +161,7 @@ int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir
                 ok = false;
                 continue;
             }
-            LevelRun look = PlayLevel(dataDir, level, {BotChoice::Look}, &eyes);
+            LevelRun look = PlayLevel(settings, level, {BotChoice::Look}, &eyes);
             line += what + judge(look, look.outcome == "escaped", "escape");
         }
         if (StopSignal()) return StoppedStatus(err);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Bot.h"
+#include "engine/core/WorldSettings.h"
 
 namespace hs::app {
 
@@ -20,10 +21,11 @@ struct LevelRun {
     std::vector<int> secondLooks;  // the stages the seeker came back to for a second look
 };
 
-// Plays `level` (a scene name or data-relative path) once in a world of its own, for at most
+// Plays `level` (a scene name or data-relative path) once in a world of its own, made with
+// `settings` (its data folder holds the level) and seed 1, for at most
 // `seconds` of game time (0: the level's own limit, twice its route, its seeker's patrol and its
 // hide phases, and a minute more); a plan that looks sees through `eyes`, at its size.
-LevelRun PlayLevel(const std::string& dataDir, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes = nullptr,
+LevelRun PlayLevel(const WorldSettings& settings, const std::string& level, std::vector<BotChoice> plan, LookBot* eyes = nullptr,
                    float seconds = 0);
 
 // The window sizes the looking bot must escape every level at: a phone held upright, a wide
@@ -32,6 +34,7 @@ inline constexpr int kLookSizes[][2] = {{540, 960}, {1280, 720}};
 
 // 0 when every level ends every run as it must; 2 for a broken or unknown level, or a run
 // that ends otherwise. The per-level lines go to `out`, the problems of broken files to `err`.
-int RunVerify(const std::vector<std::string>& levels, const std::string& dataDir, std::ostream& out, std::ostream& err);
+// Every run's world is made with `settings` (the session's).
+int RunVerify(const std::vector<std::string>& levels, const WorldSettings& settings, std::ostream& out, std::ostream& err);
 
 } // namespace hs::app

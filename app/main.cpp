@@ -2,12 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Check.h"
 #include "app/Options.h"
-#include "app/Paths.h"
-#include "app/RunEnd.h"
 #include "app/Session.h"
-#include "app/Verify.h"
 
 int main(int argc, char** argv) {
     using namespace hs::app;
@@ -26,22 +22,9 @@ int main(int argc, char** argv) {
         std::cout << "hideseek " << HS_VERSION << "\n";
         return 0;
     }
-    std::string dataError;
-    auto dataDir = FindDataDir(o.dataDir, dataError);
-    if (o.checkMode) {
-        if (dataDir.empty() && !o.dataDir.empty()) {
-            std::cerr << "hideseek: " << dataError << "\n";
-            return 2;
-        }
-        return RunCheck(o.check, dataDir.string());
-    }
-    CatchStopSignals();
-    if (o.verifyMode) {
-        if (dataDir.empty()) {
-            std::cerr << "hideseek: " << dataError << "\n";
-            return 2;
-        }
-        return RunVerify(o.verify, dataDir.string(), std::cout, std::cerr);
-    }
-    return RunGame(o);
+    // Every mode, a check and the verify runs too, is one session made from the options.
+    int status = 0;
+    auto session = Session::Make(o, std::cout, std::cerr, status);
+    if (!session) return status;
+    return session->Run();
 }

@@ -596,14 +596,17 @@ struct Offscreen {
 
 // One play. `probed` times every pass and runs the raw mirrors beside the engine; otherwise
 // only the frame is timed and the heap allocations counted.
+// What every play's world is made with but its data folder: seed 1, the sound mixed offscreen,
+// the analytics and the navigation cache in the benchmark's output folder.
+WorldSettings g_settings;
+
 PlayFigures Play(const fs::path& dataDir, const std::string& level, bool probed, Offscreen* screen) {
     PlayFigures f;
-    Random::Seed(1);
-    AudioSystem::SetOutput(AudioOutput::Loopback);
+    WorldSettings settings = g_settings;
+    settings.dataDir = dataDir.string();
     double t0 = NowNs();
-    auto world = std::make_unique<World>();
-    Resources::Of(*world).SetDataDir(dataDir.string());
-    SceneLoader::Install(*world, dataDir.string());
+    auto world = std::make_unique<World>(settings);
+    SceneLoader::Install(*world);
     if (!world->LoadSceneNow(level)) {
         std::fprintf(stderr, "bench_frame: level %s cannot be loaded\n", level.c_str());
         std::exit(2);
@@ -776,9 +779,9 @@ int main(int argc, char** argv) {
     fs::path outDir = fs::path(HS_BENCH_OUT_DIR) / "frame";
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    Analytics::SetOutputPath((outDir / "analytics.jsonl").string());
+    g_settings.analyticsPath = (outDir / "analytics.jsonl").string();
     fs::path navCache = outDir / "state" / "navmesh";
-    NavMeshSystem::SetCacheDirectory(navCache.string());
+    g_settings.navCacheDir = navCache.string();
     std::unique_ptr<Offscreen> screen;
     if (render) {
         screen = std::make_unique<Offscreen>();

@@ -31,9 +31,8 @@ void BM_PointerFloodFrame(benchmark::State& state) {
     std::string path = WriteTape(events);
     for (auto _ : state) {
         state.PauseTiming();
-        hs::World world;
-        hs::Resources::Of(world).SetDataDir(HS_SOURCE_DATA_DIR);
-        hs::SceneLoader::Install(world, HS_SOURCE_DATA_DIR);
+        hs::World world(hs::WorldSettings{.dataDir = HS_SOURCE_DATA_DIR});
+        hs::SceneLoader::Install(world);
         world.System<hs::Display>().SetSize(540, 960);
         if (!world.LoadSceneNow("Level1")) {
             state.SkipWithError("the shipped level cannot be loaded");

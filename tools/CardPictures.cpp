@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        hs::World world;
-        hs::Resources::Of(world).SetDataDir(dataDir);
+        hs::World world(hs::WorldSettings{.dataDir = dataDir});
         const bool isModel = kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".glb") == 0;
         hs::SceneObject* obj = isModel ? ModelAlone(world, kind) : hs::Resources::InstantiateTemplate(world, kind);
         if (!obj) {

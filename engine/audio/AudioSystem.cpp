@@ -29,9 +29,8 @@ namespace hs {
 
 namespace {
 
-AudioOutput gOutput = AudioOutput::Loopback;
-
-// OpenAL Soft reads its settings and starts its backends once, at the first call into it.
+// Set once at start-up: OpenAL Soft reads its settings and starts its backends once, at the
+// first call into it, so the first world's sound output decides them for the process.
 bool gLibraryStarted = false;
 
 // A process outside a login session (no XDG_RUNTIME_DIR: a root shell, a container, CI) that
@@ -58,10 +57,10 @@ void GiveSoundServerClientARuntimeDir() {
 // The first call into OpenAL in this process goes through here. A process that only ever mixes
 // on the loopback device starts no playback backend at all: the sound server's client would
 // otherwise connect, or spawn a server, and leave its runtime folders behind.
-void StartLibrary() {
+void StartLibrary(AudioOutput output) {
     if (gLibraryStarted) return;
     gLibraryStarted = true;
-    if (gOutput == AudioOutput::Loopback) setenv("ALSOFT_DRIVERS", "null", 1);
+    if (output == AudioOutput::Loopback) setenv("ALSOFT_DRIVERS", "null", 1);
 #if !defined(__EMSCRIPTEN__)
     else GiveSoundServerClientARuntimeDir();
 #endif
@@ -103,7 +102,8 @@ private:
     int saved_ = -1;
 };
 
-// One warning per process for each way the output can fall short.
+// One warning per process for each way the output can fall short: they are about the machine,
+// which every world of the process shares (part of the sound library's start).
 void WarnOnce(bool& said, const char* line) {
     if (said) return;
     said = true;
@@ -139,8 +139,6 @@ const LoopbackApi& Loopback() {
 
 } // namespace
 
-void AudioSystem::SetOutput(AudioOutput output) { gOutput = output; }
-
 AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
     // Room for what a scene plays at once and a generous frame's mix, made before the first
     // frame: the frames themselves only reuse it.
@@ -149,8 +147,9 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
     voices_.reserve(kReservedSources);
     buffers_.reserve(kReservedClips);
     mix_.reserve(static_cast<size_t>(kFrequency / 4) * 2);
-    StartLibrary();
-    if (gOutput == AudioOutput::Device) {
+    const AudioOutput output = world.Settings().soundOutput;
+    StartLibrary(output);
+    if (output == AudioOutput::Device) {
         bool opened = false;
         {
             QuietLibraries quiet;
@@ -170,7 +169,7 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
     }
     // A window run mixes offscreen like any other, so a recording stays sample-exact, and
     // plays the same mix on the sound card when there is one.
-    if (gOutput == AudioOutput::LoopbackAndDevice) {
+    if (output == AudioOutput::LoopbackAndDevice) {
         {
             QuietLibraries quiet;
             stream_ = DeviceStream::Open(kFrequency);

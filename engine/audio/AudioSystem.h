@@ -8,6 +8,8 @@
 // The sound libraries' own complaints while a device opens are kept off the terminal (shown
 // with --verbose), and a process that only mixes on the loopback device starts none of the
 // system's playback backends, so headless runs never touch the sound server.
+// Where the sound goes is the world's setting (WorldSettings::soundOutput; offscreen unless a
+// window run asks for the card).
 // The world owns the system; the system owns its OpenAL device, context, sources and buffers.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/WorldSettings.h"
 #include "engine/core/WorldSystem.h"
 
 namespace hs {
@@ -25,20 +28,12 @@ class DeviceStream;
 class MixCapture;
 class SoundSource;
 
-// Loopback: mixed offscreen only. Device: played by OpenAL on the sound card in real time.
-// LoopbackAndDevice: mixed offscreen frame by frame (so it can be written sample-exact) and that
-// mix streamed to the sound card as well.
-enum class AudioOutput { Loopback, Device, LoopbackAndDevice };
-
 class AudioSystem final : public WorldSystem {
 public:
     static constexpr int kFrequency = 48000;
     // Reserved at construction; more only grows the lists.
     static constexpr size_t kReservedSources = 64;
     static constexpr size_t kReservedClips = 64;
-
-    // For worlds made after the call. Loopback is the default (headless and tests).
-    static void SetOutput(AudioOutput output);
 
     explicit AudioSystem(World& world);
     ~AudioSystem() override;

@@ -2,35 +2,21 @@
 
 namespace hs {
 
-namespace {
-// PCG32 (XSH RR): small, fast and statistically sound.
-struct Pcg {
-    uint64_t state = 0x853c49e6748fea9bULL;
-    uint64_t inc = 0xda3e39cb94b95bdbULL;
-    uint32_t Next() {
-        uint64_t old = state;
-        state = old * 6364136223846793005ULL + inc;
-        uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-        uint32_t rot = static_cast<uint32_t>(old >> 59u);
-        return (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
-    }
-};
-Pcg& Gen() {
-    static Pcg g;
-    return g;
-}
-} // namespace
-
 void Random::Seed(uint64_t seed) {
-    Pcg& g = Gen();
-    g.state = 0;
-    g.inc = (seed << 1u) | 1u;
-    g.Next();
-    g.state += 0x853c49e6748fea9bULL ^ seed;
-    g.Next();
+    state_ = 0;
+    inc_ = (seed << 1u) | 1u;
+    NextU32();
+    state_ += 0x853c49e6748fea9bULL ^ seed;
+    NextU32();
 }
 
-uint32_t Random::NextU32() { return Gen().Next(); }
+uint32_t Random::NextU32() {
+    uint64_t old = state_;
+    state_ = old * 6364136223846793005ULL + inc_;
+    uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    uint32_t rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
+}
 
 float Random::Range(float min, float max) {
     // 2^24 + 1 evenly spaced values so that both ends can come out.

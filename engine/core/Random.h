@@ -1,20 +1,27 @@
 #pragma once
-// The one seedable random generator every part of the game draws from, so a seed and the same
-// inputs replay the same run. Its sequence is defined here (not by the standard library's
-// distributions), so it is the same on every platform.
+// A seedable random generator. Each world has one (World::GetRandom, seeded from its settings)
+// that every part of its game draws from, so a seed and the same inputs replay the same run,
+// and two worlds in one process never draw from each other's sequence. Its sequence is defined
+// here (not by the standard library's distributions), so it is the same on every platform.
 #include <cstdint>
 
 namespace hs {
 
 class Random {
 public:
-    static void Seed(uint64_t seed);
+    explicit Random(uint64_t seed = 1) { Seed(seed); }
+    void Seed(uint64_t seed);
     // Uniform in [min, max], both ends included; the ends may come in either order.
-    static float Range(float min, float max);
+    float Range(float min, float max);
     // Uniform integer in [min, maxExclusive); returns min when the range is empty.
-    static int Range(int min, int maxExclusive);
-    static float Value() { return Range(0.0f, 1.0f); }
-    static uint32_t NextU32();
+    int Range(int min, int maxExclusive);
+    float Value() { return Range(0.0f, 1.0f); }
+    uint32_t NextU32();
+
+private:
+    // PCG32 (XSH RR): small, fast and statistically sound.
+    uint64_t state_ = 0;
+    uint64_t inc_ = 1;
 };
 
 } // namespace hs

@@ -10,7 +10,7 @@ int detail::NextSystemSlot() {
     return next++;
 }
 
-World::World() {
+World::World(WorldSettings settings) : settings_(std::move(settings)), random_(settings_.seed) {
     // Room for the destruction a frame of play asks for, so that the first of it allocates nothing.
     constexpr size_t kQueued = 16;
     destroyObjects_.reserve(kQueued);
@@ -23,8 +23,8 @@ World::World() {
 }
 
 World::~World() {
-    // Every destruction hook runs, so listeners registered with process-wide services are
-    // removed with the world.
+    // Every destruction hook runs, so listeners registered with the world's services are
+    // removed before the services go.
     tearingDown_ = true;
     DestroyAll(false);
     systems_.clear();

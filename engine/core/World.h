@@ -15,8 +15,10 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldSettings.h"
 #include "engine/core/WorldSystem.h"
 
 namespace hs {
@@ -68,7 +70,8 @@ template <class T> int SystemSlot() {
 
 class World {
 public:
-    World();
+    // The settings are copied and kept unchanged for the world's life.
+    explicit World(WorldSettings settings = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -84,6 +87,11 @@ public:
     void Destroy(Component& component);
     // Runs the component's disable and destruction hooks now and takes it off its object.
     void DestroyImmediate(Component& component);
+
+    // What the world was made with: its services read their folders, language and outputs here.
+    const WorldSettings& Settings() const { return settings_; }
+    // The generator the world's game draws from, seeded with the settings' seed.
+    Random& GetRandom() { return random_; }
 
     // One frame of `dt` seconds of real time.
     void Step(float dt);
@@ -231,6 +239,8 @@ private:
     void MakeLive(Component& c);
     void MakeDead(Component& c);
 
+    WorldSettings settings_;
+    Random random_;
     Time time_;
     Input input_;
     std::vector<std::unique_ptr<SceneObject>> objects_;

@@ -408,17 +408,6 @@ bool DataLoader::Loading(const std::string& file) const {
     return std::find(loading_.begin(), loading_.end(), file) != loading_.end();
 }
 
-void DataLoader::SetDataDir(std::string dir) {
-    if (dir == dataDir_) return;
-    dataDir_ = std::move(dir);
-    ClearCaches();
-}
-
-void DataLoader::ClearCaches() {
-    assets_.clear();
-    templates_.clear();
-}
-
 std::string DataLoader::FullPath(const std::string& relativePath) const {
     return (fs::path(dataDir_) / relativePath).string();
 }

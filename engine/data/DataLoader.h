@@ -30,8 +30,8 @@ class DataLoader {
 public:
     enum class Kind { Scene, Template, Asset };
 
+    // The folder is fixed for the loader's life: what it caches was read from there.
     explicit DataLoader(std::string dataDir = "data");
-    void SetDataDir(std::string dir);
     const std::string& DataDir() const { return dataDir_; }
 
     // A name or path to a file relative to the data folder: scenes by name are
@@ -69,7 +69,6 @@ public:
     // the file's "type" decides); `isT` tests the result. Null with problems appended.
     std::shared_ptr<Asset> LoadAsset(const std::string& pathOrName, const std::type_info* expected,
                                      bool (*isT)(const Asset*), std::vector<std::string>& problems);
-    void ClearCaches();
     // Every asset loaded so far (the ones the loaded scenes and templates name).
     template <class F> void ForEachAsset(F&& f) const {
         for (const auto& [path, asset] : assets_)

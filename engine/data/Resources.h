@@ -1,6 +1,6 @@
 #pragma once
 // A world's access to its data folder: templates instantiated by resource name, assets loaded
-// by path (one object per path), and the folder setting itself. Names never reach outside the
+// by path (one object per path), all from the world's data folder. Names never reach outside the
 // data folder. Owned by the world as one of its systems; it has no frame work of its own.
 #include <memory>
 #include <string>
@@ -13,13 +13,12 @@ namespace hs {
 
 class Resources final : public WorldSystem {
 public:
-    explicit Resources(World& world) : WorldSystem(world) {}
+    explicit Resources(World& world) : WorldSystem(world), loader_(world.Settings().dataDir) {}
     FrameStage Stage() const override { return FrameStage::Sequences; }
 
     static Resources& Of(World& world) { return world.System<Resources>(); }
 
-    // Defaults to "data" relative to the working directory; the executable and the tests set it.
-    void SetDataDir(std::string dir) { loader_.SetDataDir(std::move(dir)); }
+    // The world's data folder (WorldSettings::dataDir).
     const std::string& DataDir() const { return loader_.DataDir(); }
     DataLoader& Loader() { return loader_; }
 

@@ -5,8 +5,7 @@
 
 namespace hs {
 
-void SceneLoader::Install(World& world, const std::string& dataDir) {
-    Resources::Of(world).SetDataDir(dataDir);
+void SceneLoader::Install(World& world) {
     world.SetSceneSource(std::make_unique<SceneLoader>(world));
 }
 

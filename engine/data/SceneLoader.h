@@ -12,8 +12,8 @@ class SceneLoader final : public SceneSource {
 public:
     explicit SceneLoader(World& world) : world_(world) {}
 
-    // Makes `world` load scenes from `dataDir` (also its Resources' data folder).
-    static void Install(World& world, const std::string& dataDir);
+    // Makes `world` load scenes from its data folder (WorldSettings::dataDir).
+    static void Install(World& world);
 
     std::shared_ptr<const SceneBlueprint> Prepare(const std::string& name) override;
     void Build(World& world, const SceneBlueprint& blueprint) override;

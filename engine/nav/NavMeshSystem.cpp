@@ -11,15 +11,7 @@
 
 namespace hs {
 
-namespace {
-std::string& CacheDir() {
-    static std::string dir;
-    return dir;
-}
-} // namespace
-
-void NavMeshSystem::SetCacheDirectory(std::string dir) { CacheDir() = std::move(dir); }
-const std::string& NavMeshSystem::CacheDirectory() { return CacheDir(); }
+const std::string& NavMeshSystem::CacheDirectory() const { return GetWorld().Settings().navCacheDir; }
 
 NavMeshSystem::NavMeshSystem(World& world) : WorldSystem(world) {
     // The longest path there is: no search in play grows it.
@@ -137,11 +129,11 @@ void NavMeshSystem::Rebuild() {
     origin_ = Origin::Built;
     std::string cached;
     uint64_t key = 0;
-    if (!built_.empty() && !CacheDir().empty()) {
+    if (!built_.empty() && !CacheDirectory().empty()) {
         key = NavMesh::KeyOf(built_, s);
         char name[40];
         std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
-        cached = CacheDir() + "/" + name;
+        cached = CacheDirectory() + "/" + name;
         if (mesh_.Load(cached, key, s, error)) {
             origin_ = Origin::Cached;
             lastError_.clear();

@@ -36,9 +36,9 @@ public:
 
     // Where built meshes are kept, one file per set of volumes and settings, so that the next
     // start with the same volumes reads the mesh instead of building it; a file that is refused
-    // (damaged, cut short) is built again and replaced. Empty (the default) keeps no cache.
-    static void SetCacheDirectory(std::string dir);
-    static const std::string& CacheDirectory();
+    // (damaged, cut short) is built again and replaced. The world's setting
+    // (WorldSettings::navCacheDir); empty, the default, keeps no cache.
+    const std::string& CacheDirectory() const;
     // How the last mesh came about, for the benchmark and tests.
     enum class Origin { None, Built, Cached };
     Origin LastOrigin() const { return origin_; }

@@ -14,25 +14,21 @@ namespace hs {
 
 namespace {
 
-std::string gFontDirectory;
-
 // A family's shipped file is its name without spaces: "DejaVu Sans" is DejaVuSans.ttf.
-std::string ShippedFontFile(const std::string& family) {
-    if (gFontDirectory.empty()) return {};
+std::string ShippedFontFile(const std::string& family, const std::string& fontDir) {
+    if (fontDir.empty()) return {};
     std::string file;
     for (char c : family)
         if (c != ' ') file += c;
-    std::filesystem::path p = std::filesystem::path(gFontDirectory) / (file + ".ttf");
+    std::filesystem::path p = std::filesystem::path(fontDir) / (file + ".ttf");
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec) ? p.string() : std::string();
 }
 
 } // namespace
 
-void FontAtlas::SetFontDirectory(std::string dir) { gFontDirectory = std::move(dir); }
-
-std::string FontAtlas::FindFontFile(const std::string& family) {
-    if (std::string shipped = ShippedFontFile(family); !shipped.empty()) return shipped;
+std::string FontAtlas::FindFontFile(const std::string& family, const std::string& fontDir) {
+    if (std::string shipped = ShippedFontFile(family, fontDir); !shipped.empty()) return shipped;
 #if defined(__EMSCRIPTEN__)
     return {};
 #else
@@ -57,8 +53,8 @@ std::string FontAtlas::FindFontFile(const std::string& family) {
 #endif
 }
 
-bool FontAtlas::Load(const std::string& family, std::string& error) {
-    std::string file = FindFontFile(family);
+bool FontAtlas::Load(const std::string& family, const std::string& fontDir, std::string& error) {
+    std::string file = FindFontFile(family, fontDir);
     if (file.empty()) {
         error = "no font found for \"" + family + "\"";
         return false;

@@ -26,8 +26,9 @@ public:
     static constexpr int kAtlasSize = 1024;
     static constexpr char32_t kFirst = 32, kLast = 255;
 
-    // Loads the family's regular face; false with one line in `error`.
-    bool Load(const std::string& family, std::string& error);
+    // Loads the family's regular face, the one shipped in `fontDir` first (the world's
+    // WorldSettings::fontDir; empty looks only among the system's); false with one line in `error`.
+    bool Load(const std::string& family, const std::string& fontDir, std::string& error);
     bool Loaded() const { return !pixels_.empty(); }
 
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
@@ -40,9 +41,7 @@ public:
     float Ascender() const { return ascender_; }
     // Width in atlas pixels of one line of text.
     float MeasureLine(std::string_view line) const;
-    static std::string FindFontFile(const std::string& family);
-    // Where shipped fonts are looked for first (the data folder's fonts/); empty: nowhere.
-    static void SetFontDirectory(std::string dir);
+    static std::string FindFontFile(const std::string& family, const std::string& fontDir);
 
 private:
     std::vector<uint8_t> pixels_;

@@ -1021,11 +1021,11 @@ float GLRenderer::WidestLine(const std::string& text) const {
     return width;
 }
 
-void GLRenderer::EnsureFont() {
+void GLRenderer::EnsureFont(const World& world) {
     if (fontTried_) return;
     fontTried_ = true;
     std::string error;
-    if (!font_.Load("DejaVu Sans", error)) {
+    if (!font_.Load("DejaVu Sans", world.Settings().fontDir, error)) {
         Log::Warning("renderer: ", error, "; text is not drawn");
         return;
     }
@@ -1041,7 +1041,7 @@ void GLRenderer::EnsureFont() {
 void GLRenderer::DrawWorldText(World& world, const Camera& cam) {
     const auto& texts = RenderLists::Live<WorldText>(world);
     if (texts.empty()) return;
-    EnsureFont();
+    EnsureFont(world);
     if (!font_.Loaded()) return;
     std::vector<DrawVertex>& v = scratchVertices_;
     v.clear();
@@ -1141,7 +1141,7 @@ void GLRenderer::DrawUI(World& world, int width, int height) {
                 Quad(vertices_, o, right, up, col);
             } else if (auto* label = dynamic_cast<TextLabel*>(g)) {
                 if (label->text.empty()) continue;
-                EnsureFont();
+                EnsureFont(world);
                 if (!font_.Loaded()) continue;
                 Vec3 right = (corners[3] - corners[0]), up = (corners[1] - corners[0]);
                 float boxW = right.Length(), boxH = up.Length();

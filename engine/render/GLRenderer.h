@@ -108,7 +108,7 @@ private:
     void DrawSpritesLinesParticles(World& world, const Camera& cam);
     // Particles as camera-facing soft discs, tinted by the scene's ambient and sun light.
     void DrawParticles(World& world, const Camera& cam, const SceneLights& lights);
-    void EnsureFont();
+    void EnsureFont(const World& world);
     void DrawWorldText(World& world, const Camera& cam);
     void DrawUI(World& world, int width, int height);
     void Grade(World& world, unsigned target, int width, int height);

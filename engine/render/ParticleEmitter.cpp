@@ -16,10 +16,10 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kGravity = 9.81f;
 
-Vec3 RandomUnitVector() {
+Vec3 RandomUnitVector(Random& random) {
     // Rejection keeps the directions uniform; the bound on tries only guards a broken random.
     for (int i = 0; i < 64; ++i) {
-        Vec3 v{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)};
+        Vec3 v{random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)};
         float l2 = v.SqrLength();
         if (l2 > 1e-6f && l2 <= 1) return v / std::sqrt(l2);
     }
@@ -76,14 +76,15 @@ void ParticleEmitter::Spawn(int count) {
     const Transform& t = GetTransform();
     int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
     count = std::min(count, room);
+    Random& random = GetWorld().GetRandom();
     for (int i = 0; i < count; ++i) {
         Vec3 pos, dir;
         if (shape == ParticleShape::Sphere) {
-            dir = RandomUnitVector();
-            pos = dir * (radius * std::cbrt(Random::Value()));
+            dir = RandomUnitVector(random);
+            pos = dir * (radius * std::cbrt(random.Value()));
         } else {
-            float u = Random::Value();
-            float theta = Random::Range(0.0f, 2 * kPi);
+            float u = random.Value();
+            float theta = random.Range(0.0f, 2 * kPi);
             float r = std::sqrt(u);  // uniform over the base disc
             // Particles leave the cone's side wall at the cone angle and its centre straight
             // along the axis, so the spray fans out like the cone it is drawn from.

@@ -13,7 +13,7 @@ HS_ENUM(WorldTextAlignment) {
 }
 
 void WorldText::OnCreate() {
-    if (localise) text = Localisation::Translate(text);
+    if (localise) text = Localisation::Of(GetWorld()).Translate(text);
 }
 
 HS_COMPONENT(WorldText) {

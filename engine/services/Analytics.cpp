@@ -8,22 +8,11 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace hs {
 
 namespace {
-
-struct State {
-    bool initialized = false;
-    std::vector<Analytics::Event> events;
-    std::string path;  // empty: the default
-    bool reportedFailure = false;
-};
-
-State& S() {
-    static State s;
-    return s;
-}
 
 // A JSON string literal of `text` (UTF-8 passes through).
 std::string Quoted(const std::string& text) {
@@ -53,11 +42,15 @@ std::string DefaultPath() {
     return {};
 }
 
-void Append(const std::string& line) {
-    std::string path = Analytics::OutputPath();
+} // namespace
+
+Analytics& Analytics::Of(World& world) { return world.System<Analytics>(); }
+
+void Analytics::Append(const std::string& line) {
+    std::string path = OutputPath();
     auto fail = [&](const std::string& why) {
-        if (S().reportedFailure) return;
-        S().reportedFailure = true;
+        if (reportedFailure_) return;
+        reportedFailure_ = true;
         Log::Warning("analytics: ", path.empty() ? std::string("no state directory (HOME unset)") : path, ": ", why,
                      "; events are not written");
     };
@@ -71,8 +64,6 @@ void Append(const std::string& line) {
     if (!out) fail("cannot be written");
 }
 
-} // namespace
-
 const char* Analytics::StatusName(ProgressionStatus status) {
     switch (status) {
         case ProgressionStatus::Start: return "start";
@@ -83,15 +74,13 @@ const char* Analytics::StatusName(ProgressionStatus status) {
 }
 
 void Analytics::Initialize() {
-    if (S().initialized) return;
-    S().initialized = true;
+    if (initialized_) return;
+    initialized_ = true;
     Log::Verbose("analytics: initialised, writing to ", OutputPath());
 }
 
-bool Analytics::IsInitialized() { return S().initialized; }
-
 void Analytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
-    S().events.push_back({status, progression});
+    events_.push_back({status, progression});
     auto now = std::chrono::system_clock::now().time_since_epoch();
     // Written field by field: the line's shape is fixed and only the name needs escaping.
     Append(std::string("{\"event\":\"progression\",\"status\":\"") + StatusName(status) +
@@ -100,15 +89,9 @@ void Analytics::AddProgressionEvent(ProgressionStatus status, const std::string&
     Log::Verbose("analytics: progression ", StatusName(status), " ", progression);
 }
 
-const std::vector<Analytics::Event>& Analytics::Events() { return S().events; }
-
-void Analytics::SetOutputPath(std::string path) {
-    S().path = std::move(path);
-    S().reportedFailure = false;
+std::string Analytics::OutputPath() const {
+    const std::string& path = GetWorld().Settings().analyticsPath;
+    return path.empty() ? DefaultPath() : path;
 }
-
-std::string Analytics::OutputPath() { return S().path.empty() ? DefaultPath() : S().path; }
-
-void Analytics::Reset() { S() = State{}; }
 
 } // namespace hs

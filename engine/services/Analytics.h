@@ -1,37 +1,44 @@
 #pragma once
-// Analytics stand-in: progression events are kept in memory (for tests) and appended as JSON
-// lines to a file, by default $XDG_STATE_HOME/hideseek/analytics.jsonl (or
-// ~/.local/state/hideseek/analytics.jsonl); the app may point it elsewhere. Process-wide, like
-// the SDK it stands in for. A file that cannot be written is reported once; events are still
-// kept in memory.
+// Analytics stand-in, one per world: progression events are kept in memory (for tests) and
+// appended as JSON lines to the world's analytics file (WorldSettings::analyticsPath), by
+// default $XDG_STATE_HOME/hideseek/analytics.jsonl (or ~/.local/state/hideseek/analytics.jsonl).
+// A file that cannot be written is reported once; events are still kept in memory.
 #include <string>
 #include <vector>
+
+#include "engine/core/WorldSystem.h"
 
 namespace hs {
 
 enum class ProgressionStatus { Start, Complete, Fail };
 
-class Analytics {
+class Analytics final : public WorldSystem {
 public:
-    Analytics() = delete;
+    explicit Analytics(World& world) : WorldSystem(world) {}
+    static Analytics& Of(World& world);
+    FrameStage Stage() const override { return FrameStage::Sequences; }
 
     struct Event {
         ProgressionStatus status;
         std::string progression;
     };
 
-    static void Initialize();
-    static bool IsInitialized();
-    static void AddProgressionEvent(ProgressionStatus status, const std::string& progression);
+    void Initialize();
+    bool IsInitialized() const { return initialized_; }
+    void AddProgressionEvent(ProgressionStatus status, const std::string& progression);
 
-    static const std::vector<Event>& Events();
-    // Where the lines go; empty restores the default.
-    static void SetOutputPath(std::string path);
-    static std::string OutputPath();
-    // Forgets events, initialisation and the output setting.
-    static void Reset();
+    const std::vector<Event>& Events() const { return events_; }
+    // Where the lines go: the world's setting, or the default when it names none.
+    std::string OutputPath() const;
 
     static const char* StatusName(ProgressionStatus status);
+
+private:
+    void Append(const std::string& line);
+
+    bool initialized_ = false;
+    std::vector<Event> events_;
+    bool reportedFailure_ = false;
 };
 
 } // namespace hs

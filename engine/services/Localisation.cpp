@@ -12,31 +12,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/core/World.h"
 #include "engine/data/DataLimits.h"
 
 namespace hs {
 
 namespace {
-
-struct Table {
-    std::map<std::string, std::string> terms;
-    std::string decimalSeparator = ".";
-    std::string minusSign = "-";
-};
-
-struct State {
-    std::string dataDir = "data";
-    std::string language;  // as set; empty = environment
-    // Loaded tables by code; null when the file is missing or broken (so it is tried once).
-    std::map<std::string, std::unique_ptr<Table>> tables;
-    std::map<std::string, bool> warnedMissing;
-    std::map<std::string, bool> broken;  // tables whose problems were logged already
-};
-
-State& S() {
-    static State s;
-    return s;
-}
 
 std::string Normalise(std::string code) {
     for (char& c : code) {
@@ -46,24 +27,47 @@ std::string Normalise(std::string code) {
     return code;
 }
 
-const Table* Load(const std::string& code) {
-    auto& s = S();
-    if (auto it = s.tables.find(code); it != s.tables.end()) return it->second.get();
-    auto& slot = s.tables[code];
+std::string FromEnvironmentValue(const char* value) {
+    if (!value || !*value) return {};
+    std::string v = value;
+    v = v.substr(0, v.find(':'));  // LANGUAGE lists several
+    v = v.substr(0, v.find_first_of(".@"));
+    if (v == "C" || v == "POSIX") return {};
+    return Normalise(v);
+}
+
+} // namespace
+
+struct Localisation::Table {
+    std::map<std::string, std::string> terms;
+    std::string decimalSeparator = ".";
+    std::string minusSign = "-";
+};
+
+Localisation::Localisation(World& world)
+    : WorldSystem(world), dataDir_(world.Settings().dataDir), language_(Normalise(world.Settings().language)) {}
+
+Localisation::~Localisation() = default;
+
+Localisation& Localisation::Of(World& world) { return world.System<Localisation>(); }
+
+const Localisation::Table* Localisation::Load(const std::string& code) {
+    if (auto it = tables_.find(code); it != tables_.end()) return it->second.get();
+    auto& slot = tables_[code];
     // A code is a name, never a path.
     if (code.empty() || code.find_first_of("/\\.") != std::string::npos) return nullptr;
-    std::string path = s.dataDir + "/localisation/" + code + ".json";
+    std::string path = dataDir_ + "/localisation/" + code + ".json";
     std::string text, error;
-    if (LeadsOutOf(s.dataDir, path)) {
+    if (LeadsOutOf(dataDir_, path)) {
         Log::Warning(path, ": /: ", kLeadsOutMessage);
-        s.broken[code] = true;
+        broken_[code] = true;
         return nullptr;
     }
     if (!ReadDataFile(path, limits::kJsonFileBytes, text, error)) {
         // A missing table falls back quietly; one that is there but unusable is said.
         if (error != "no such file") {
             Log::Warning(path, ": /: ", error);
-            s.broken[code] = true;
+            broken_[code] = true;
         }
         return nullptr;
     }
@@ -71,13 +75,13 @@ const Table* Load(const std::string& code) {
     std::vector<std::string> problems;
     if (!ParseJsonText(path, text, j, problems)) {
         Log::Warning(problems.front());
-        s.broken[code] = true;
+        broken_[code] = true;
         return nullptr;
     }
     auto table = std::make_unique<Table>();
     auto fail = [&](const std::string& field, const char* what) {
         Log::Warning(ProblemLine(path + ": " + field + ": " + what));
-        s.broken[code] = true;
+        broken_[code] = true;
         return nullptr;
     };
     if (!j.is_object()) return fail("/", "expected an object");
@@ -96,26 +100,16 @@ const Table* Load(const std::string& code) {
     return slot.get();
 }
 
-std::string FromEnvironmentValue(const char* value) {
-    if (!value || !*value) return {};
-    std::string v = value;
-    v = v.substr(0, v.find(':'));  // LANGUAGE lists several
-    v = v.substr(0, v.find_first_of(".@"));
-    if (v == "C" || v == "POSIX") return {};
-    return Normalise(v);
-}
-
-// The table for a code, its base language's (pt_br → pt) or English's.
-const Table* TableFor(const std::string& code, std::string* usedCode = nullptr) {
+const Localisation::Table* Localisation::TableFor(const std::string& code, std::string* usedCode) {
     std::string candidates[] = {code, code.substr(0, code.find('_')), "en"};
     for (const std::string& c : candidates) {
         if (const Table* t = Load(c)) {
             if (usedCode) *usedCode = c;
             // A broken table was reported already; a missing one is reported here, once.
-            bool reported = S().broken.count(code) || S().broken.count(candidates[1]) || S().warnedMissing[code];
+            bool reported = broken_.count(code) || broken_.count(candidates[1]) || warnedMissing_[code];
             if (c == "en" && !code.empty() && code != "en" && !reported) {
-                S().warnedMissing[code] = true;
-                Log::Warning("localisation: no table for language '", code, "' in ", S().dataDir,
+                warnedMissing_[code] = true;
+                Log::Warning("localisation: no table for language '", code, "' in ", dataDir_,
                              "/localisation; using English");
             }
             return t;
@@ -124,23 +118,9 @@ const Table* TableFor(const std::string& code, std::string* usedCode = nullptr) 
     return nullptr;
 }
 
-std::string RequestedLanguage() {
-    const auto& s = S();
-    return s.language.empty() ? Localisation::LanguageFromEnvironment() : s.language;
+const Localisation::Table* Localisation::Current(std::string* code) {
+    return TableFor(language_.empty() ? LanguageFromEnvironment() : language_, code);
 }
-
-const Table* Current(std::string* code = nullptr) { return TableFor(RequestedLanguage(), code); }
-
-} // namespace
-
-void Localisation::SetDataDirectory(std::string dir) {
-    S().dataDir = std::move(dir);
-    S().tables.clear();
-    S().warnedMissing.clear();
-    S().broken.clear();
-}
-
-void Localisation::SetLanguage(std::string code) { S().language = Normalise(std::move(code)); }
 
 std::string Localisation::LanguageFromEnvironment() {
     for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {

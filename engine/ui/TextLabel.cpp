@@ -12,7 +12,7 @@ void TextLabel::SetText(std::string t) {
         text = std::move(t);
         return;
     }
-    text = Localisation::Translate(t);
+    text = Localisation::Of(GetWorld()).Translate(t);
     term_ = std::move(t);
     translated_ = true;
 }

@@ -8,16 +8,16 @@
 
 namespace hs {
 
-AssetRef<AudioClip> AudioData::Clip() const {
+AssetRef<AudioClip> AudioData::Clip(Random& random) const {
     if (clips.empty()) return {};
-    return clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))];
+    return clips[static_cast<size_t>(random.Range(0, static_cast<int>(clips.size())))];
 }
 
-float AudioData::Volume() const { return std::clamp(volume + Random::Range(-volumeVariant, volumeVariant), 0.0f, 1.0f); }
+float AudioData::Volume(Random& random) const { return std::clamp(volume + random.Range(-volumeVariant, volumeVariant), 0.0f, 1.0f); }
 
-float AudioData::Pitch() const { return pitch + Random::Range(-pitchVariant, pitchVariant); }
+float AudioData::Pitch(Random& random) const { return pitch + random.Range(-pitchVariant, pitchVariant); }
 
-float AudioData::Delay() const { return Random::Range(delay.x, delay.y); }
+float AudioData::Delay(Random& random) const { return random.Range(delay.x, delay.y); }
 
 void AudioData::OnLoaded(std::vector<std::string>&) {
     for (const AssetRef<AudioClip>& clip : clips)

@@ -16,6 +16,8 @@
 
 namespace hs {
 
+class Random;
+
 class AudioUnit;
 class World;
 
@@ -35,11 +37,12 @@ public:
     Vec2 fade;   // x fade-in, y fade-out seconds
     float spatialBlend = 1;
 
-    // Each read is a fresh draw. Clip is empty when there are no clips.
-    AssetRef<AudioClip> Clip() const;
-    float Volume() const;
-    float Pitch() const;
-    float Delay() const;
+    // Each read is a fresh draw from `random` (the playing world's). Clip is empty when there
+    // are no clips.
+    AssetRef<AudioClip> Clip(Random& random) const;
+    float Volume(Random& random) const;
+    float Pitch(Random& random) const;
+    float Delay(Random& random) const;
 
     // A shared reference to this descriptor; empty for one that no shared pointer owns.
     std::shared_ptr<const AudioData> Shared() const {

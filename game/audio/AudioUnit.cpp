@@ -42,14 +42,15 @@ void AudioUnit::SetAudioData(std::shared_ptr<const AudioData> shared) {
     const AudioData* data = audioData.get();
     if (!data) return;
     SoundSource& source = AudioSource();
-    dataVolume = data->Volume();
-    dataPitch = data->pitch + Random::Range(-data->pitchVariant, data->pitchVariant);
-    source.clip = data->Clip();
+    Random& random = GetWorld().GetRandom();
+    dataVolume = data->Volume(random);
+    dataPitch = data->pitch + random.Range(-data->pitchVariant, data->pitchVariant);
+    source.clip = data->Clip(random);
     source.pitch = pitch * dataPitch;
     source.loop = data->loop;
     source.spatialBlend = data->spatialBlend;
     int64_t samples = source.clip ? source.clip->Samples() : 0;
-    source.SetTimeSamples(data->randomStartPos ? static_cast<int64_t>(std::floor(Random::Value() * static_cast<float>(samples))) : 0);
+    source.SetTimeSamples(data->randomStartPos ? static_cast<int64_t>(std::floor(random.Value() * static_cast<float>(samples))) : 0);
     if (data->fade.x > 0) fadeVolumeMultiplier = 0;
     AudioManager& manager = AudioManager::Instance(GetWorld());
     switch (data->mixerGroup) {
@@ -75,7 +76,7 @@ void AudioUnit::SetIsPlaying(bool playing) {
         isFadingOut = false;
         fadingOutTimer = 0;
         ApplyVolume();
-        curDelay = audioData->Delay();
+        curDelay = audioData->Delay(GetWorld().GetRandom());
         source.SetEnabled(true);
         source.PlayDelayed(curDelay);
         // A finish scheduled by an earlier start would cut this playback short.

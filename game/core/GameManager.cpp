@@ -35,7 +35,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnStart() {
-    Analytics::Initialize();
+    Analytics::Of(GetWorld()).Initialize();
     int n = LevelNumber();
     if (levelLabel) levelLabel->SetText(std::to_string(n));
     if (!levelTip) return;
@@ -67,7 +67,7 @@ void GameManager::ProcessOutcome() {
 }
 
 void GameManager::GameFailed() {
-    Analytics::AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
+    Analytics::Of(GetWorld()).AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
     // A page's sequences run only while its object is active, so it is activated first.
     if (pageFailed) {
         pageFailed->Owner().SetActive(true);
@@ -77,7 +77,7 @@ void GameManager::GameFailed() {
 }
 
 void GameManager::GameSucceeded() {
-    Analytics::AddProgressionEvent(ProgressionStatus::Complete, "CPILevel");
+    Analytics::Of(GetWorld()).AddProgressionEvent(ProgressionStatus::Complete, "CPILevel");
     if (CampaignPlay* campaign = CampaignPlay::Of(GetWorld()))
         campaign->LevelWon(rewards ? rewards->LevelCoins() : 0, rewards ? rewards->Stars() : 0);
     if (fireworks) fireworks->SetActive(true);

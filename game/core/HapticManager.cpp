@@ -1,5 +1,6 @@
 #include "game/core/HapticManager.h"
 
+#include "engine/core/World.h"
 #include "engine/data/Reflect.h"
 #include "game/core/ServiceInstance.h"
 #include "engine/services/Haptics.h"
@@ -12,9 +13,11 @@ HapticManager& HapticManager::Instance(World& world) {
     return ServiceInstance<HapticManager>(world, instance, "SYS Haptic Manager");
 }
 
+void HapticManager::OnCreate() { Haptics::Of(GetWorld()); }
+
 void HapticManager::Trigger(HapticTypes type) {
     if (!Enabled()) return;
-    Haptics::Play(type, false, false, nullptr, -1);
+    Haptics::Of(GetWorld()).Play(type, false, false, nullptr, -1);
 }
 
 HS_COMPONENT(HapticManager) {}

@@ -19,6 +19,10 @@ public:
     static HapticManager& Instance(World& world);
     void Trigger(HapticTypes type);
 
+protected:
+    // Makes the world's haptics record now, so the first pattern played in a game allocates nothing.
+    void OnCreate() override;
+
 private:
     static Ref<HapticManager> instance;
 };

@@ -1,6 +1,7 @@
 #include "game/fx/FXExplosion.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -15,7 +16,7 @@ void FXExplosion::Explode() {
     for (Collider* c : Physics::OverlapSphere(GetWorld(), centre, radius, layerMask)) {
         RigidBody* body = c->AttachedRigidBody();
         if (!body) continue;
-        body->AddExplosionForce(VectorUtils::Random(forceRange), centre, radius, upward, ForceMode::Force);
+        body->AddExplosionForce(VectorUtils::Random(GetWorld().GetRandom(), forceRange), centre, radius, upward, ForceMode::Force);
     }
     if (ImpulseSource* impulse = GetComponent<ImpulseSource>()) impulse->GenerateImpulse();
 }

@@ -49,7 +49,7 @@ float FXUtils::AdvanceCurve(float& timer, float duration, bool loop, bool& enabl
 
 void FXUtils::OnStart() {
     if (enableScaleCurve) {
-        if (scaleCurveRandomStartPos) scaleCurveTimer = Random::Value();
+        if (scaleCurveRandomStartPos) scaleCurveTimer = GetWorld().GetRandom().Value();
         // The timer itself, not a fraction of the duration: the first frame's value only.
         float s = scaleCurve.Evaluate(scaleCurveTimer);
         GetTransform().SetLocalScale(Vec3{s, s, s});

@@ -39,7 +39,7 @@ void UIPopTipItem::SetType(PopTipType t) {
 // The tip through the language tables, the number put in where the term holds "{n}"; a table
 // without the term says it in English.
 std::string UIPopTipItem::LevelStarts(int64_t n) {
-    std::string text = Localisation::Translate(kLevelStartsTerm);
+    std::string text = Localisation::Of(GetWorld()).Translate(kLevelStartsTerm);
     size_t at = text.find("{n}");
     if (at == std::string::npos) text = kLevelStartsTerm, at = text.find("{n}");
     return text.replace(at, 3, std::to_string(n));

@@ -37,7 +37,7 @@ public:
     // The level tip's term in the language tables; "{n}" stands for the level number.
     static constexpr const char* kLevelStartsTerm = "LEVEL {n} STARTS";
     // "LEVEL 3 STARTS" in the current language.
-    static std::string LevelStarts(int64_t n);
+    std::string LevelStarts(int64_t n);
     // Back to step 0, shrunk to nothing; the stay timer is left alone.
     void Reset();
     // Tweens from the current step to the next over the queue's timeStep.

@@ -13,7 +13,7 @@ namespace {
 
 // A non-negative float with exactly one decimal, the way a "0.0" pattern shows it: the float
 // is first read to 7 significant digits, then that decimal is rounded half away from zero.
-std::string OneDecimal(float f) {
+std::string OneDecimal(Localisation& loc, float f) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(f));
     // buf is "d.dddddde±xx".
@@ -34,42 +34,42 @@ std::string OneDecimal(float f) {
     } else {
         tenths = 0;
     }
-    return std::to_string(tenths / 10) + Localisation::DecimalSeparator() + std::to_string(tenths % 10);
+    return std::to_string(tenths / 10) + loc.DecimalSeparator() + std::to_string(tenths % 10);
 }
 
 // Plain decimal digits, at least `width` of them, with the language's minus sign.
-std::string Digits(int64_t v, size_t width = 1) {
+std::string Digits(Localisation& loc, int64_t v, size_t width = 1) {
     bool negative = v < 0;
     // Through unsigned so that the smallest value has a magnitude too.
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     std::string d = std::to_string(magnitude);
     if (d.size() < width) d.insert(0, width - d.size(), '0');
-    return negative ? Localisation::MinusSign() + d : d;
+    return negative ? loc.MinusSign() + d : d;
 }
 
 } // namespace
 
-std::string TextUtils::Loc(const std::string& s) {
+std::string TextUtils::Loc(Localisation& loc, const std::string& s) {
     // The tables hold no right-to-left language, so the lookup has no fixing to do.
-    return Localisation::Translate(s);
+    return loc.Translate(s);
 }
 
-std::string TextUtils::LocUpper(const std::string& s) { return Localisation::ToUpper(Loc(s)); }
+std::string TextUtils::LocUpper(Localisation& loc, const std::string& s) { return Localisation::ToUpper(Loc(loc, s)); }
 
-std::string TextUtils::Parse(int64_t num) {
+std::string TextUtils::Parse(Localisation& loc, int64_t num) {
     const float f = static_cast<float>(num);
-    if (num <= 999) return Digits(num);
-    if (num <= 999'999) return OneDecimal(f / 1000.0f) + "K";
-    if (num <= 999'999'999) return OneDecimal(f / 1'000'000.0f) + "M";
-    if (num <= 999'999'999'999) return OneDecimal(f / 1'000'000'000.0f) + "B";
-    if (num < std::numeric_limits<int64_t>::max()) return OneDecimal(f / 1e12f) + "T";
-    return Digits(num);
+    if (num <= 999) return Digits(loc, num);
+    if (num <= 999'999) return OneDecimal(loc, f / 1000.0f) + "K";
+    if (num <= 999'999'999) return OneDecimal(loc, f / 1'000'000.0f) + "M";
+    if (num <= 999'999'999'999) return OneDecimal(loc, f / 1'000'000'000.0f) + "B";
+    if (num < std::numeric_limits<int64_t>::max()) return OneDecimal(loc, f / 1e12f) + "T";
+    return Digits(loc, num);
 }
 
-std::string TextUtils::SecToTime(int32_t sec) {
+std::string TextUtils::SecToTime(Localisation& loc, int32_t sec) {
     int32_t m = sec / 60;  // truncates toward zero, so the remainder keeps the sign of sec
     int32_t r = sec - m * 60;
-    return Digits(m) + ":" + Digits(r, 2);
+    return Digits(loc, m) + ":" + Digits(loc, r, 2);
 }
 
 } // namespace hs

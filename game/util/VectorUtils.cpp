@@ -32,7 +32,7 @@ void VectorUtils::SetDeg(Vec2& v, float deg) { SetRad(v, deg * kDeg2Rad); }
 
 void VectorUtils::SetRadMag(Vec2& v, float rad, float mag) { v = {std::cos(rad) * mag, std::sin(rad) * mag}; }
 
-float VectorUtils::Random(const Vec2& v) { return hs::Random::Range(v.x, v.y); }
+float VectorUtils::Random(hs::Random& random, const Vec2& v) { return random.Range(v.x, v.y); }
 
 float VectorUtils::PercentOf(const Vec2& v, float value) { return (value - v.x) / (v.y - v.x); }
 

@@ -5,6 +5,8 @@
 
 namespace hs {
 
+class Random;
+
 class VectorUtils {
 public:
     VectorUtils() = delete;
@@ -12,8 +14,8 @@ public:
     static float GetRad(Vec2 v);
     static float GetDeg(Vec2 v);
     static void ClampMag(Vec2& v, float mag);
-    // Uniform in [v.x, v.y] from the shared random generator.
-    static float Random(const Vec2& v);
+    // Uniform in [v.x, v.y], drawn from `random` (a world's generator).
+    static float Random(hs::Random& random, const Vec2& v);
     static float PercentOf(const Vec2& v, float value);
     static float PercentBy(const Vec2& v, float percent);
     static void SetMag(Vec2& v, float mag);

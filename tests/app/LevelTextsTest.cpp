@@ -9,7 +9,6 @@
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/services/Localisation.h"
 #include "engine/ui/TextLabel.h"
 #include "game/core/GameManager.h"
 #include "game/ui/UIPopTip.h"
@@ -23,19 +22,14 @@ namespace {
 
 // The number label and the first tip of a level loaded alone, in `language`.
 std::pair<std::string, std::string> NumberAndTip(const std::string& level, const std::string& language) {
-    Localisation::SetDataDirectory(HS_TEST_DATA_DIR);
-    Localisation::SetLanguage(language);
-    World world;
-    Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
-    SceneLoader::Install(world, HS_TEST_DATA_DIR);
+    World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR, .language = language});
+    SceneLoader::Install(world);
     std::pair<std::string, std::string> said;
     if (!world.LoadSceneNow(level)) return said;
     GameManager* gm = GameManager::_instance.Get();
     for (int f = 0; f < 120 && gm && gm->levelTip && gm->levelTip->activeItems.empty(); ++f) world.Step(1.0f / 60);
     if (gm && gm->levelLabel) said.first = gm->levelLabel->Text();
     if (gm && gm->levelTip && !gm->levelTip->activeItems.empty()) said.second = gm->levelTip->activeItems.front()->text->Text();
-    Localisation::SetLanguage("");
-    Localisation::SetDataDirectory("data");
     return said;
 }
 

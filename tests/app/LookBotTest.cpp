@@ -45,7 +45,7 @@ TEST(LookBot, PicksTheRightCardOfALevelItCannotKnow_AtAPhonesAndAWideWindowsSize
         app::LookBot eyes(size[0], size[1]);
         std::string error;
         ASSERT_TRUE(eyes.Ready(error)) << error;
-        app::LevelRun run = app::PlayLevel(dir.string(), "Drawn", {app::BotChoice::Look}, &eyes);
+        app::LevelRun run = app::PlayLevel(WorldSettings{.dataDir = dir.string()}, "Drawn", {app::BotChoice::Look}, &eyes);
         EXPECT_EQ(run.outcome, "escaped") << size[0] << "x" << size[1] << ": caught at stage " << run.stage << " (right: " << rights[0]
                                           << ", " << rights[1] << ", " << rights[2] << ")";
     }
@@ -70,7 +70,7 @@ TEST(LookBot, APictureShowingAWrongKindMost_MisleadsIt) {
     app::LookBot eyes(540, 960);
     std::string error;
     ASSERT_TRUE(eyes.Ready(error)) << error;
-    app::LevelRun run = app::PlayLevel(dir.string(), "Misled", {app::BotChoice::Look}, &eyes);
+    app::LevelRun run = app::PlayLevel(WorldSettings{.dataDir = dir.string()}, "Misled", {app::BotChoice::Look}, &eyes);
     EXPECT_EQ(run.outcome, "caught");
     EXPECT_EQ(run.stage, 1);
 }

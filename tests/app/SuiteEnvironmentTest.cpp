@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Paths.h"
+#include "engine/core/World.h"
 #include "engine/services/Analytics.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,9 @@ TEST(SuiteEnvironment, TheStateDirectoryAndTheAnalyticsFileLieInTheBuildTree_And
     fs::path state = hs::app::StateDir("");
     ASSERT_FALSE(state.empty());
     EXPECT_TRUE(UnderBuildTree(state)) << state;
-    EXPECT_TRUE(UnderBuildTree(hs::Analytics::OutputPath())) << hs::Analytics::OutputPath();
+    hs::World world;
+    const std::string analytics = hs::Analytics::Of(world).OutputPath();
+    EXPECT_TRUE(UnderBuildTree(analytics)) << analytics;
     const char* video = std::getenv("SDL_VIDEODRIVER");
     EXPECT_STREQ(video ? video : "", "offscreen");
 }

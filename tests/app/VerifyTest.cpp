@@ -99,8 +99,7 @@ TEST(Campaign, DamagedProgress_IsKeptAsideAndTheCampaignStartsAtItsFirstLevel_Re
     fs::path file = home / "hideseek" / "progress.json";
     std::ofstream(file) << "{\"reached\": 2, \"won\": [\"Lev";
     {
-        World world;
-        Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+        World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR});
         LogCapture log;
         std::string error;
         EXPECT_EQ(app::BeginCampaign(world, HS_TEST_DATA_DIR, file, error), "Level1") << error;
@@ -243,15 +242,14 @@ constexpr int kVerifyShards = 6;
 class ShippedCampaign : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShippedCampaign, EveryLevelOfTheShippedCampaignPasses) {
-    World world;
-    Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
+    World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR});
     auto campaign = Resources::Of(world).Load<Campaign>(app::kCampaignAsset);
     ASSERT_TRUE(campaign);
     ASSERT_GE(campaign->levels.size(), 24u);
     std::vector<std::string> levels;
     for (size_t i = static_cast<size_t>(GetParam()); i < campaign->levels.size(); i += kVerifyShards) levels.push_back(campaign->levels[i]);
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunVerify(levels, HS_TEST_DATA_DIR, out, err), 0) << out.str() << err.str();
+    EXPECT_EQ(app::RunVerify(levels, WorldSettings{.dataDir = HS_TEST_DATA_DIR}, out, err), 0) << out.str() << err.str();
     std::istringstream lines(out.str());
     size_t n = 0;
     for (std::string l; std::getline(lines, l); ++n) EXPECT_EQ(l.rfind(levels[n] + ": right → escaped ", 0), 0u) << l;

@@ -148,9 +148,7 @@ protected:
     }
     // False, with a failure, when the level does not load.
     bool Play(std::vector<BotChoice> plan) {
-        Random::Seed(1);
-        Resources::Of(world).SetDataDir(HS_TEST_DATA_DIR);
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        SceneLoader::Install(world);
         world.System<Display>().SetSize(w_, h_);
         if (!world.LoadSceneNow(level)) {
             ADD_FAILURE() << "the shipped level does not load";
@@ -260,7 +258,7 @@ protected:
         return Count(s, Around(at, static_cast<int>(70 * k), static_cast<int>(90 * k), s.w, s.h), [&](Rgb p) { return LitShadeOf(p, body); });
     }
 
-    World world;
+    World world{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     std::string level = "Level1";  // the shipped level played
     std::unique_ptr<app::Bot> bot;
     int w_ = kW, h_ = kH;

@@ -20,8 +20,7 @@ class BotLevel {
 public:
     // Loads a shipped level on a screen of the given size (the display's default when 0).
     bool Load(int width = 0, int height = 0, const std::string& level = "Level1") {
-        Random::Seed(1);
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        SceneLoader::Install(world);
         if (width > 0 && height > 0) world.System<Display>().SetSize(width, height);
         return world.LoadSceneNow(level);
     }
@@ -41,7 +40,7 @@ public:
         return *o;
     }
 
-    World world;
+    World world{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     std::unique_ptr<app::Bot> bot;
 };
 

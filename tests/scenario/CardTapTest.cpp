@@ -65,8 +65,7 @@ protected:
     static constexpr int kWindowW = 540, kWindowH = 960;
 
     void SetUp() override {
-        Random::Seed(1);
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        SceneLoader::Install(world);
         ASSERT_TRUE(world.LoadSceneNow("Level1"));
         const int s = GetParam().pixelScale;
         events = std::make_unique<EventTranslator>(world);
@@ -99,7 +98,7 @@ protected:
         return false;
     }
 
-    World world;
+    World world{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     std::unique_ptr<EventTranslator> events;
 };
 

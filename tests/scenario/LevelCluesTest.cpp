@@ -24,8 +24,8 @@ bool Under(const Transform& t, const Transform& root) {
 // The answer can be read from the scene: around each hiding spot stand props of the right
 // card's kind, and none of a wrong card's kind but the spot's own disguises.
 TEST(LevelClues, EveryHidingSpot_IsSurroundedByTheRightCardsKindOnly) {
-    World world;
-    SceneLoader::Install(world, HS_TEST_DATA_DIR);
+    World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR});
+    SceneLoader::Install(world);
     ASSERT_TRUE(world.LoadSceneNow("Level1"));
     GameManager& gm = *GameManager::_instance;
     std::vector<PropInstance*> props = world.FindComponents<PropInstance>();

@@ -59,8 +59,8 @@ TEST(LevelData, EveryShippedSceneTemplateAndAssetFilePassesTheChecks) {
 // broken reference or a missing trigger would otherwise only show as a level that never ends.
 TEST(LevelData, ShippedLevelHoldsThreeStagesWithTheirSpotsCardsTriggersAndActors) {
     using namespace hs;
-    World world;
-    SceneLoader::Install(world, HS_TEST_DATA_DIR);
+    World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR});
+    SceneLoader::Install(world);
     ASSERT_TRUE(world.LoadSceneNow("Level1"));
     auto triggers = [&](const std::string& tagOrName) {
         int n = 0;

@@ -26,9 +26,9 @@ namespace {
 // The shipped level, loaded headless and played by the bot.
 class Playthrough {
 public:
-    explicit Playthrough(std::vector<BotChoice> plan, uint64_t seed = 1) {
-        Random::Seed(seed);
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+    explicit Playthrough(std::vector<BotChoice> plan, uint64_t seed = 1)
+        : world(WorldSettings{.dataDir = HS_TEST_DATA_DIR, .seed = seed}) {
+        SceneLoader::Install(world);
         loaded = world.LoadSceneNow("Level1");
         bot = std::make_unique<app::Bot>(world, std::move(plan));
     }
@@ -253,13 +253,16 @@ TEST(Playthrough, SameSeedAndChoices_GiveTheSamePlayByPlay) {
     EXPECT_EQ(a, b);
 }
 
+// The worlds of a headless run with these options: their data folder and seed.
+WorldSettings HeadlessSettings(const app::Options& o) { return {.dataDir = o.dataDir, .seed = o.seed.value_or(1)}; }
+
 TEST(HeadlessRun, PlaysTheDefaultLevelAndPrintsThePlayByPlay) {
     app::Options o;
     o.dataDir = HS_TEST_DATA_DIR;
     o.autoplay = app::Autoplay::Right;
     o.seed = 3;
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    EXPECT_EQ(app::RunHeadless(o, HeadlessSettings(o), out, err), 0) << err.str();
     std::string s = out.str();
     EXPECT_NE(s.find("level Level1, seed 3, autoplay right"), std::string::npos) << s;
     EXPECT_NE(s.find("start: the runner and the seeker set off"), std::string::npos);
@@ -278,7 +281,7 @@ TEST(HeadlessRun, Frames_StopsAfterExactlyThatManyFramesWhateverTheOutcome) {
     hooks.ready = [&](World& w) { ready = w.ActiveSceneName() == "Level1"; };
     hooks.afterFrame = [&](World&, long frame) { seen = frame; };
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunHeadless(o, out, err, hooks), 0) << err.str();
+    EXPECT_EQ(app::RunHeadless(o, HeadlessSettings(o), out, err, hooks), 0) << err.str();
     EXPECT_TRUE(ready);
     EXPECT_EQ(seen, 30);
     EXPECT_NE(out.str().find("result: none after 30 frames"), std::string::npos) << out.str();
@@ -299,7 +302,7 @@ TEST_P(HeadlessAutoplay, EachChoicePlaysTheLevelToItsOutcome_AndTellsItInOrder) 
     o.dataDir = HS_TEST_DATA_DIR;
     o.autoplay = c.autoplay;
     std::ostringstream out, err;
-    ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    ASSERT_EQ(app::RunHeadless(o, HeadlessSettings(o), out, err), 0) << err.str();
     const std::string s = out.str();
     size_t at = 0;
     for (const std::string& step : c.story) {
@@ -344,7 +347,7 @@ TEST_P(HeadlessLevelArg, NamesTheLevelByNameOrPathAndRefusesUnknownOnesInOneLine
     o.autoplay = app::Autoplay::Right;
     o.frames = 5;
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunHeadless(o, out, err), c.status);
+    EXPECT_EQ(app::RunHeadless(o, HeadlessSettings(o), out, err), c.status);
     if (c.status == 0) {
         EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
         EXPECT_TRUE(err.str().empty()) << err.str();

@@ -12,7 +12,6 @@
 #include "engine/core/World.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/WorldText.h"
-#include "engine/services/Localisation.h"
 #include "engine/ui/TextLabel.h"
 #include "game/ui/UIPopTipItem.h"
 #include "game/ui/UIWardrobe.h"
@@ -92,13 +91,11 @@ TEST(LevelText, EveryLabelIsLocalised_AndEachTableHoldsExactlyThePhrasesTheLevel
 // object is in use; the card names follow as the hide phase fills the cards.
 TEST(LevelText, WithALanguageChosen_EveryLabelShowsItsPhraseInThatLanguage) {
     using namespace hs;
-    Localisation::SetDataDirectory(HS_TEST_DATA_DIR);
     for (const char* language : {"fr", "de", "es"}) {
         SCOPED_TRACE(language);
-        Localisation::SetLanguage(language);
         std::map<std::string, std::string> terms = Terms(language);
-        World world;
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        World world(WorldSettings{.dataDir = HS_TEST_DATA_DIR, .language = language});
+        SceneLoader::Install(world);
         ASSERT_TRUE(world.LoadSceneNow("Level1"));
         // The hide phase opens with the first stage's cards, and every page is shown.
         for (const auto& o : world.Objects()) o->SetActive(true);
@@ -118,7 +115,6 @@ TEST(LevelText, WithALanguageChosen_EveryLabelShowsItsPhraseInThatLanguage) {
         // World texts, where a level has any, follow the language like labels.
         for (const std::string& text : worldTexts) EXPECT_FALSE(terms.count(text) && terms[text] != text) << text;
     }
-    Localisation::SetLanguage("");
 }
 
 } // namespace

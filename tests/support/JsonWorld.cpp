@@ -5,7 +5,7 @@
 
 namespace hs::test {
 
-JsonWorld::JsonWorld(const std::string& dataDir) { SceneLoader::Install(world(), dataDir); }
+JsonWorld::JsonWorld(const std::string& dataDir) : TestWorld(WorldSettings{.dataDir = dataDir}) { SceneLoader::Install(world()); }
 
 bool JsonWorld::LoadText(const std::string& json, const std::string& file) {
     problems_.clear();

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/Random.h"
 
 namespace hs::test {
 
-TestWorld::TestWorld() { Random::Seed(1); }
+TestWorld::TestWorld(WorldSettings settings) : world_(std::move(settings)) {}
 TestWorld::~TestWorld() = default;
 
 void TestWorld::Step(float dt, int frames) {

@@ -12,7 +12,8 @@ namespace hs::test {
 
 class TestWorld {
 public:
-    TestWorld();
+    // A world made with `settings`: the working directory's "data" and seed 1 unless given.
+    explicit TestWorld(WorldSettings settings = {});
     ~TestWorld();
 
     World& world() { return world_; }

@@ -161,8 +161,7 @@ TEST(ParticleEmitter, Motion_FollowsSpeedAndGravityInWorldSpace) {
 
 TEST(ParticleEmitter, SameSeed_ReplaysTheSameParticles) {
     auto run = [] {
-        test::TestWorld w;
-        Random::Seed(42);
+        test::TestWorld w{WorldSettings{.seed = 42}};
         auto& e = Emitter(w.Create("fx"), 50);
         e.shape = ParticleShape::Cone;
         e.Play();

@@ -26,11 +26,7 @@ constexpr float kDt = 0.25f;
 // A scratch data folder per test, with sine tones written through libsndfile.
 class AudioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = test::ScratchDir("audio");
-        fs::create_directories(dir / "sounds");
-        Resources::Of(w.world()).SetDataDir(dir.string());
-    }
+    void SetUp() override { fs::create_directories(dir / "sounds"); }
 
     void WriteTone(const std::string& rel, float seconds, int rate = 22050, int channels = 1, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
         SF_INFO info{};
@@ -52,8 +48,8 @@ protected:
     }
     AudioSystem& Audio() { return w->System<AudioSystem>(); }
 
-    test::TestWorld w;
-    fs::path dir;
+    fs::path dir = test::ScratchDir("audio");
+    test::TestWorld w{WorldSettings{.dataDir = dir.string()}};
 };
 
 TEST_F(AudioTest, Clip_FromRealFile_HeaderAtLoadSamplesOnDemand) {
@@ -317,15 +313,13 @@ TEST_F(AudioTest, Mixer_BadGroupsAndReferencesAreNamedByFieldAndRefuseTheFile) {
 }
 
 TEST_F(AudioTest, Device_WithNoSoundCard_FallsBackToLoopbackWithOneWarning) {
-    AudioSystem::SetOutput(AudioOutput::Device);
     LogCapture log;
     {
-        test::TestWorld tw;
+        test::TestWorld tw{WorldSettings{.soundOutput = AudioOutput::Device}};
         auto& sys = tw->System<AudioSystem>();
         EXPECT_TRUE(sys.HasOutput());
         tw.Step(kDt);
     }
-    AudioSystem::SetOutput(AudioOutput::Loopback);
     EXPECT_LE(log.Lines().size(), 1u);
 }
 

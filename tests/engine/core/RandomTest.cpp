@@ -10,9 +10,9 @@ namespace {
 
 TEST(Random, TheSameSeedReplaysTheSameDrawsAndAnotherSeedDoesNot) {
     auto draws = [](uint64_t seed) {
-        Random::Seed(seed);
+        Random random(seed);
         std::vector<float> v;
-        for (int i = 0; i < 16; ++i) v.push_back(Random::Range(-5.0f, 5.0f));
+        for (int i = 0; i < 16; ++i) v.push_back(random.Range(-5.0f, 5.0f));
         return v;
     };
     EXPECT_EQ(draws(7), draws(7));
@@ -20,12 +20,12 @@ TEST(Random, TheSameSeedReplaysTheSameDrawsAndAnotherSeedDoesNot) {
 }
 
 TEST(Random, FloatRangeIncludesBothEndsAndNothingOutside) {
-    Random::Seed(3);
+    Random random(3);
     bool sawMin = false, sawMax = false;
     // Each end is one of 2^24 + 1 values; this many draws reach both for this seed. Over [0, 1]
     // the value just under 1 is a float of its own, so rounding cannot fake the top end.
     for (int i = 0; i < 200'000'000 && !(sawMin && sawMax); ++i) {
-        float v = Random::Range(0.0f, 1.0f);
+        float v = random.Range(0.0f, 1.0f);
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v, 1.0f);
         sawMin |= v == 0.0f;
@@ -36,16 +36,16 @@ TEST(Random, FloatRangeIncludesBothEndsAndNothingOutside) {
 }
 
 TEST(Random, EndsMayComeInEitherOrderAndAnEmptyRangeGivesItsValue) {
-    Random::Seed(1);
+    Random random(1);
     for (int i = 0; i < 1000; ++i) {
-        float v = Random::Range(5.0f, 1.0f);
+        float v = random.Range(5.0f, 1.0f);
         ASSERT_GE(v, 1.0f);
         ASSERT_LE(v, 5.0f);
     }
-    EXPECT_EQ(Random::Range(3.0f, 3.0f), 3.0f);
-    EXPECT_EQ(Random::Range(4, 4), 4);
+    EXPECT_EQ(random.Range(3.0f, 3.0f), 3.0f);
+    EXPECT_EQ(random.Range(4, 4), 4);
     for (int i = 0; i < 1000; ++i) {
-        int n = Random::Range(0, 3);
+        int n = random.Range(0, 3);
         ASSERT_GE(n, 0);
         ASSERT_LT(n, 3);
     }

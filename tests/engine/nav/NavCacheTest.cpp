@@ -39,10 +39,7 @@ struct NavCache : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        NavMeshSystem::SetCacheDirectory("");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 };
 
 std::vector<Vec3> PathOf(const NavMesh& m) {
@@ -239,7 +236,9 @@ TEST_F(NavCache, AForgedTileWithItsChecksumMadeAgain_IsRefusedNamingTheField_OrS
     EXPECT_GT(refused, 0);
 }
 
+// A world that keeps its navigation meshes in `cache`.
 struct World2 {
+    explicit World2(const fs::path& cache) : w(WorldSettings{.navCacheDir = cache.string()}) {}
     test::TestWorld w;
     SceneObject* wall = nullptr;
     NavMeshSystem& Build() {
@@ -258,16 +257,15 @@ struct World2 {
 };
 
 TEST_F(NavCache, TheSystem_ReadsTheMeshItKept_RebuildsWhenAVolumeMoves_AndReplacesADamagedFile) {
-    NavMeshSystem::SetCacheDirectory(dir.string());
     {
-        World2 first;
+        World2 first(dir);
         EXPECT_EQ(first.Build().LastOrigin(), NavMeshSystem::Origin::Built);
     }
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u) << "one file per set of volumes, nothing left aside";
 
-    World2 second;
+    World2 second(dir);
     NavMeshSystem& nav = second.Build();
     EXPECT_EQ(nav.LastOrigin(), NavMeshSystem::Origin::Cached);
     second.wall->GetTransform().SetPosition({2, 1, 0});
@@ -283,13 +281,13 @@ TEST_F(NavCache, TheSystem_ReadsTheMeshItKept_RebuildsWhenAVolumeMoves_AndReplac
     Log::SetSink([&](LogLevel level, std::string_view line) {
         if (level == LogLevel::Warning) warnings.emplace_back(line);
     });
-    World2 third;
+    World2 third(dir);
     EXPECT_EQ(third.Build().LastOrigin(), NavMeshSystem::Origin::Built);
     Log::SetSink({});
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find(files[0].string()), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
-    World2 fourth;
+    World2 fourth(dir);
     EXPECT_EQ(fourth.Build().LastOrigin(), NavMeshSystem::Origin::Cached) << "the damaged file was replaced";
 }
 

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/services/Analytics.h"
 
 namespace hs {
@@ -20,7 +22,6 @@ protected:
         dir = fs::path(HS_TEST_BINARY_DIR) /
               ("analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
-        Analytics::Reset();
         const char* xdg = std::getenv("XDG_STATE_HOME");
         savedXdg = xdg ? xdg : "";
         hadXdg = xdg != nullptr;
@@ -28,7 +29,6 @@ protected:
     void TearDown() override {
         if (hadXdg) setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
         else unsetenv("XDG_STATE_HOME");
-        Analytics::Reset();
         fs::remove_all(dir);
     }
     static std::vector<std::string> Lines(const fs::path& file) {
@@ -37,22 +37,30 @@ protected:
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         return lines;
     }
+    // A world's analytics, writing to `path` (the default when empty).
+    Analytics& In(const std::string& path = "") {
+        worlds.push_back(std::make_unique<World>(WorldSettings{.analyticsPath = path}));
+        return Analytics::Of(*worlds.back());
+    }
     fs::path dir;
+    std::vector<std::unique_ptr<World>> worlds;
     std::string savedXdg;
     bool hadXdg = false;
 };
 
 TEST_F(AnalyticsTest, ProgressionEvents_AreKeptAndAppendedAsJsonLines_UnderTheStateDirectory) {
     setenv("XDG_STATE_HOME", dir.c_str(), 1);
-    EXPECT_EQ(Analytics::OutputPath(), (dir / "hideseek" / "analytics.jsonl").string());
-    Analytics::Initialize();
-    EXPECT_TRUE(Analytics::IsInitialized());
-    Analytics::AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
-    Analytics::AddProgressionEvent(ProgressionStatus::Complete, "say \"hi\"\n");
+    Analytics& analytics = In();
+    EXPECT_EQ(analytics.OutputPath(), (dir / "hideseek" / "analytics.jsonl").string());
+    analytics.Initialize();
+    EXPECT_TRUE(analytics.IsInitialized());
+    analytics.AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
+    analytics.AddProgressionEvent(ProgressionStatus::Complete, "say \"hi\"\n");
 
-    ASSERT_EQ(Analytics::Events().size(), 2u);
-    EXPECT_EQ(Analytics::Events()[0].status, ProgressionStatus::Fail);
-    EXPECT_EQ(Analytics::Events()[1].progression, "say \"hi\"\n");
+    ASSERT_EQ(analytics.Events().size(), 2u);
+    EXPECT_EQ(analytics.Events()[0].status, ProgressionStatus::Fail);
+    EXPECT_EQ(analytics.Events()[1].progression, "say \"hi\"\n");
+    EXPECT_TRUE(In().Events().empty()) << "another world keeps its own events";
 
     auto lines = Lines(dir / "hideseek" / "analytics.jsonl");
     ASSERT_EQ(lines.size(), 2u);
@@ -64,23 +72,22 @@ TEST_F(AnalyticsTest, OutputPath_FollowsTheOverrideThenHome) {
     setenv("XDG_STATE_HOME", "relative/ignored", 1);
     const char* home = std::getenv("HOME");
     if (home) {
-        EXPECT_EQ(Analytics::OutputPath(), std::string(home) + "/.local/state/hideseek/analytics.jsonl");
+        EXPECT_EQ(In().OutputPath(), std::string(home) + "/.local/state/hideseek/analytics.jsonl");
     }
-    Analytics::SetOutputPath((dir / "run.jsonl").string());
-    Analytics::AddProgressionEvent(ProgressionStatus::Start, "CPILevel");
+    In((dir / "run.jsonl").string()).AddProgressionEvent(ProgressionStatus::Start, "CPILevel");
     EXPECT_EQ(Lines(dir / "run.jsonl").size(), 1u);
 }
 
 TEST_F(AnalyticsTest, AnUnwritableFile_IsReportedOnce_AndEventsAreStillKept) {
     fs::create_directories(dir);
     std::ofstream(dir / "file") << "not a directory";
-    Analytics::SetOutputPath((dir / "file" / "analytics.jsonl").string());
+    Analytics& analytics = In((dir / "file" / "analytics.jsonl").string());
     LogCapture capture;
-    Analytics::AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
-    Analytics::AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
+    analytics.AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
+    analytics.AddProgressionEvent(ProgressionStatus::Fail, "CPILevel");
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_NE(capture.Lines()[0].find((dir / "file" / "analytics.jsonl").string()), std::string::npos);
-    EXPECT_EQ(Analytics::Events().size(), 2u);
+    EXPECT_EQ(analytics.Events().size(), 2u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // allocate nothing however long a game goes on.
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
 #include "engine/services/Haptics.h"
 #include "support/CountingAllocatorDefinitions.h"
 
@@ -9,20 +10,21 @@ namespace hs {
 namespace {
 
 TEST(Haptics, RecordKeepsTheLastCallsOldestFirst_AndPlayingAllocatesNothing) {
-    Haptics::Reset();
+    World world;
+    Haptics& haptics = Haptics::Of(world);
     const size_t before = test::AllocationCount();
     const size_t plays = Haptics::kKept * 3 + 5;
     for (size_t i = 0; i < plays; ++i)
-        Haptics::Play(i % 2 ? HapticTypes::None : HapticTypes::LightImpact, false, false, nullptr, static_cast<int>(i));
+        haptics.Play(i % 2 ? HapticTypes::None : HapticTypes::LightImpact, false, false, nullptr, static_cast<int>(i));
     EXPECT_EQ(test::AllocationCount() - before, 0u);
 
-    ASSERT_EQ(Haptics::Requests().size(), Haptics::kKept);
-    EXPECT_EQ(Haptics::Requests().front().controllerID, static_cast<int>(plays - Haptics::kKept));
-    EXPECT_EQ(Haptics::Requests().back().controllerID, static_cast<int>(plays - 1));
-    EXPECT_EQ(Haptics::Requests().back().type, HapticTypes::LightImpact);
-    EXPECT_EQ(Haptics::Vibrations().size(), Haptics::kKept);  // None never vibrates
-    Haptics::Reset();
-    EXPECT_TRUE(Haptics::Requests().empty() && Haptics::Vibrations().empty());
+    ASSERT_EQ(haptics.Requests().size(), Haptics::kKept);
+    EXPECT_EQ(haptics.Requests().front().controllerID, static_cast<int>(plays - Haptics::kKept));
+    EXPECT_EQ(haptics.Requests().back().controllerID, static_cast<int>(plays - 1));
+    EXPECT_EQ(haptics.Requests().back().type, HapticTypes::LightImpact);
+    EXPECT_EQ(haptics.Vibrations().size(), Haptics::kKept);  // None never vibrates
+    haptics.Reset();
+    EXPECT_TRUE(haptics.Requests().empty() && haptics.Vibrations().empty());
 }
 
 } // namespace

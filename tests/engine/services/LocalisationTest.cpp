@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/services/Localisation.h"
 
 namespace hs {
@@ -23,19 +25,19 @@ protected:
         fs::create_directories(dir / "localisation");
         Write("en", R"({"terms": {"Start": "Start", "Only English": "Only English"}})");
         Write("fr", R"({"decimalSeparator": ",", "terms": {"Start": "Démarrer"}})");
-        Localisation::SetDataDirectory(dir.string());
         for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(v);
-        Localisation::SetLanguage("");
     }
-    void TearDown() override {
-        Localisation::SetLanguage("");
-        Localisation::SetDataDirectory("data");
-        fs::remove_all(dir);
+    void TearDown() override { fs::remove_all(dir); }
+    // A new world on the test's tables, asked for `language`: it reads them afresh.
+    Localisation& In(const std::string& language) {
+        worlds.push_back(std::make_unique<World>(WorldSettings{.dataDir = dir.string(), .language = language}));
+        return Localisation::Of(*worlds.back());
     }
     void Write(const std::string& code, const std::string& text) {
         std::ofstream(dir / "localisation" / (code + ".json")) << text;
     }
     fs::path dir;
+    std::vector<std::unique_ptr<World>> worlds;
 };
 
 TEST_F(LocalisationTest, Environment_NamesTheLanguage_InGettextOrder) {
@@ -61,19 +63,20 @@ TEST_F(LocalisationTest, Environment_NamesTheLanguage_InGettextOrder) {
 
 TEST_F(LocalisationTest, CurrentLanguage_SetBeatsEnvironment_AndFallsBackToBaseThenEnglish) {
     setenv("LANG", "fr_CA.UTF-8", 1);
-    EXPECT_EQ(Localisation::CurrentLanguage(), "fr");  // no fr_ca table: its base language
-    EXPECT_EQ(Localisation::Translate("Start"), "Démarrer");
-    EXPECT_EQ(Localisation::Translate("Only English"), "Only English");
-    EXPECT_EQ(Localisation::DecimalSeparator(), ",");
+    Localisation& environment = In("");
+    EXPECT_EQ(environment.CurrentLanguage(), "fr");  // no fr_ca table: its base language
+    EXPECT_EQ(environment.Translate("Start"), "Démarrer");
+    EXPECT_EQ(environment.Translate("Only English"), "Only English");
+    EXPECT_EQ(environment.DecimalSeparator(), ",");
 
-    Localisation::SetLanguage("EN");
-    EXPECT_EQ(Localisation::CurrentLanguage(), "en");
-    EXPECT_EQ(Localisation::DecimalSeparator(), ".");
+    Localisation& english = In("EN");
+    EXPECT_EQ(english.CurrentLanguage(), "en");
+    EXPECT_EQ(english.DecimalSeparator(), ".");
 
     LogCapture capture;
-    Localisation::SetLanguage("xx");
-    EXPECT_EQ(Localisation::CurrentLanguage(), "en");
-    EXPECT_EQ(Localisation::Translate("Start"), "Start");
+    Localisation& unknown = In("xx");
+    EXPECT_EQ(unknown.CurrentLanguage(), "en");
+    EXPECT_EQ(unknown.Translate("Start"), "Start");
     EXPECT_EQ(capture.Lines().size(), 1u) << "one line, not one per lookup";
     EXPECT_TRUE(capture.Contains("no table for language 'xx'"));
 }
@@ -96,11 +99,10 @@ TEST_F(LocalisationTest, BrokenTable_IsOneLineNamingFileAndField_AndEnglishServe
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text.substr(0, 60));
         Write("de", k.text);
-        Localisation::SetDataDirectory(dir.string());  // forget what was loaded
-        Localisation::SetLanguage("de");
+        Localisation& de = In("de");
         LogCapture capture;
-        EXPECT_EQ(Localisation::Translate("Start"), "Start");
-        EXPECT_EQ(Localisation::Translate("Start"), "Start");
+        EXPECT_EQ(de.Translate("Start"), "Start");
+        EXPECT_EQ(de.Translate("Start"), "Start");
         ASSERT_FALSE(capture.Lines().empty());
         EXPECT_NE(capture.Lines()[0].find((dir / "localisation" / "de.json").string()), std::string::npos) << capture.Lines()[0];
         EXPECT_NE(capture.Lines()[0].find(k.field), std::string::npos) << capture.Lines()[0];
@@ -110,8 +112,7 @@ TEST_F(LocalisationTest, BrokenTable_IsOneLineNamingFileAndField_AndEnglishServe
 
 TEST_F(LocalisationTest, LanguageCodes_NeverReachOutsideTheTables) {
     std::ofstream(dir / "secret.json") << R"({"terms": {"Start": "leaked"}})";
-    Localisation::SetLanguage("../secret");
-    EXPECT_EQ(Localisation::Translate("Start"), "Start");
+    EXPECT_EQ(In("../secret").Translate("Start"), "Start");
 }
 
 TEST(LocalisationUpperTest, ToUpper_MapsBeyondAscii_AndKeepsInvalidBytes) {

@@ -19,8 +19,7 @@ namespace hs {
 namespace {
 
 TEST(SoundManagerAllocations, SoundsStartedMidGame_FinishingOrStopped_AllocateNothing) {
-    test::TestWorld w;
-    Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     AudioManager& m = AudioManager::Instance(w.world());
     ASSERT_TRUE(m.category);
     std::vector<std::shared_ptr<const AudioData>> oneShots, loops;

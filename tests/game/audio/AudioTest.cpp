@@ -40,18 +40,17 @@ public:
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
         w->SetSceneSource(std::make_unique<OneObjectScenes>());
     }
     AudioManager& Manager() { return AudioManager::Instance(w.world()); }
     bool IsIdle(AudioUnit& u) {
         return u.GetTransform().Parent() == Manager().idleArea.Get() && !u.AudioSource().Enabled();
     }
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
 };
 
 TEST(SoundDescriptorTest, DrawsStayInTheirRanges) {
-    test::TestWorld w;
+    Random random;
     AudioData d;
     d.clips = {Tone(1)};
     d.volume = 0.9f;
@@ -60,23 +59,23 @@ TEST(SoundDescriptorTest, DrawsStayInTheirRanges) {
     d.pitchVariant = 2;
     float minVolume = 1, maxVolume = 0, minPitch = 10;
     for (int i = 0; i < 500; ++i) {
-        float v = d.Volume(), p = d.Pitch();
+        float v = d.Volume(random), p = d.Pitch(random);
         minVolume = std::min(minVolume, v);
         maxVolume = std::max(maxVolume, v);
         minPitch = std::min(minPitch, p);
-        EXPECT_EQ(d.Delay(), 0.0f);
-        EXPECT_EQ(d.Clip(), d.clips[0]);
+        EXPECT_EQ(d.Delay(random), 0.0f);
+        EXPECT_EQ(d.Clip(random), d.clips[0]);
     }
     EXPECT_GE(minVolume, 0.6f - 1e-6f);
     EXPECT_EQ(maxVolume, 1.0f);  // clamped: draws above 1 are common with these numbers
     EXPECT_LT(minPitch, 0.0f);   // nothing clamps the pitch
     d.delay = {0.2f, 0.5f};
     for (int i = 0; i < 50; ++i) {
-        float x = d.Delay();
+        float x = d.Delay(random);
         EXPECT_TRUE(x >= 0.2f && x <= 0.5f) << x;
     }
     d.clips.clear();
-    EXPECT_FALSE(d.Clip());
+    EXPECT_FALSE(d.Clip(random));
 }
 
 TEST(SoundCategoryTest, IndexersAndLoadVisitTheListOnce) {
@@ -90,8 +89,7 @@ TEST(SoundCategoryTest, IndexersAndLoadVisitTheListOnce) {
     EXPECT_EQ(c["click"], nullptr);
 
     // Clips read from files load on demand; Load reads the list's, not the dictionary's.
-    test::TestWorld w;
-    Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     auto clip = [&](const char* p) { return Resources::Of(w.world()).Load<AudioClip>(p); };
     a->clips = {clip("assets/sounds/click.wav")};
     named->clips = {clip("assets/sounds/pop.wav")};

@@ -21,7 +21,6 @@ using test::JsonWorld;
 
 class EventFeedbackTest : public ::testing::Test {
 protected:
-    void SetUp() override { Haptics::Reset(); }
     void Load(const std::string& components) {
         ASSERT_TRUE(w.LoadText(R"({ "objects": [ { "name": "Feedback", "components": [ )" + components + " ] } ] }"))
             << (w.Problems().empty() ? "" : w.Problems()[0]);
@@ -51,7 +50,7 @@ TEST_F(EventFeedbackTest, EachListenerKind_PlaysItsSoundAndHaptic_ClearAndRepeat
     EventCenter::Broadcast(EventDefine::ShowTransform, 1);
     EXPECT_EQ(f[0]->PlayCount(), 2);
     EXPECT_EQ(Playing(), (std::vector<std::string>{"assets/audio/whoosh.json", "assets/audio/whoosh.json"}));
-    EXPECT_TRUE(Haptics::Requests().empty());  // no pattern asked for, none requested
+    EXPECT_TRUE(Haptics::Of(w.world()).Requests().empty());  // no pattern asked for, none requested
 
     Transform& spot = w.Get("Feedback").GetTransform();
     EventCenter::Broadcast(EventDefine::PlayerFind, &spot);
@@ -60,7 +59,7 @@ TEST_F(EventFeedbackTest, EachListenerKind_PlaysItsSoundAndHaptic_ClearAndRepeat
     // The catch is broadcast on every frame the seeker stays close: heard once.
     for (int i = 0; i < 5; ++i) EventCenter::Broadcast(EventDefine::PlayerCatched);
     EXPECT_EQ(f[2]->PlayCount(), 1);
-    EXPECT_EQ(Haptics::Vibrations(),
+    EXPECT_EQ(Haptics::Of(w.world()).Vibrations(),
               (std::vector<HapticTypes>{HapticTypes::Warning, HapticTypes::Warning, HapticTypes::HeavyImpact}));
 }
 
@@ -102,7 +101,7 @@ TEST_F(EventFeedbackTest, EventsHeardMidGame_PlayTheirSoundAndPatternWithoutAllo
     stretch([](int i) { EventCenter::Broadcast(EventDefine::ShowMask, i); });
     EXPECT_EQ(test::AllocationCount() - before, 0u);
     EXPECT_EQ(w.Get("Feedback").GetComponent<EventFeedback>()->PlayCount(), 12);
-    EXPECT_EQ(Haptics::Vibrations().size(), 12u);
+    EXPECT_EQ(Haptics::Of(w.world()).Vibrations().size(), 12u);
     EXPECT_TRUE(Playing().empty());  // every one finished by itself
 }
 

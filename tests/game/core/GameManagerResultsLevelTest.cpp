@@ -27,13 +27,9 @@ constexpr float kDt = 1.0f / 60.0f;
 class ShippedLevelResults : public ::testing::Test {
 protected:
     void SetUp() override {
-        Random::Seed(1);
-        Analytics::Reset();
-        Analytics::SetOutputPath((test::ScratchDir("level-results") / "analytics.jsonl").string());
-        SceneLoader::Install(world, HS_TEST_DATA_DIR);
+        SceneLoader::Install(world);
         ASSERT_TRUE(world.LoadSceneNow("Level1"));
     }
-    void TearDown() override { Analytics::Reset(); }
 
     SceneObject& Get(const std::string& path) {
         SceneObject* o = world.Find(path);
@@ -68,13 +64,14 @@ protected:
             tapped_ = stage;
         }
     }
-    std::vector<std::string> Reported() const {
+    std::vector<std::string> Reported() {
         std::vector<std::string> r;
-        for (const auto& e : Analytics::Events()) r.push_back(std::string(Analytics::StatusName(e.status)) + " " + e.progression);
+        for (const auto& e : Analytics::Of(world).Events()) r.push_back(std::string(Analytics::StatusName(e.status)) + " " + e.progression);
         return r;
     }
 
-    World world;
+    World world{WorldSettings{.dataDir = HS_TEST_DATA_DIR,
+                              .analyticsPath = (test::ScratchDir("level-results") / "analytics.jsonl").string()}};
     int tapped_ = 0;
 };
 

@@ -50,29 +50,26 @@ public:
 class GameManagerResultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Analytics::Reset();
-        Analytics::SetOutputPath((test::ScratchDir("results") / "analytics.jsonl").string());
         w->SetSceneSource(std::make_unique<ResultScenes>());
         ASSERT_TRUE(w->LoadSceneNow("Level"));
     }
-    void TearDown() override { Analytics::Reset(); }
     GameManager& gm() { return *GameManager::_instance; }
     UIPage& Page(const char* name) { return *w.Get(name).GetComponent<UIPage>(); }
-    std::vector<std::string> Reported() const {
+    std::vector<std::string> Reported() {
         std::vector<std::string> r;
-        for (const auto& e : Analytics::Events()) r.push_back(std::string(Analytics::StatusName(e.status)) + " " + e.progression);
+        for (const auto& e : Analytics::Of(w.world()).Events()) r.push_back(std::string(Analytics::StatusName(e.status)) + " " + e.progression);
         return r;
     }
     void Frames(int n) { w.Step(0.125f, n); }
 
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.analyticsPath = (test::ScratchDir("results") / "analytics.jsonl").string()}};
 };
 
 TEST_F(GameManagerResultsTest, Creation_HidesTheCelebrationAndInitialisesAnalyticsBeforeTheFirstFrame) {
     EXPECT_FALSE(w.Get("Fireworks").ActiveSelf());
-    EXPECT_FALSE(Analytics::IsInitialized());
+    EXPECT_FALSE(Analytics::Of(w.world()).IsInitialized());
     Frames(1);
-    EXPECT_TRUE(Analytics::IsInitialized());
+    EXPECT_TRUE(Analytics::Of(w.world()).IsInitialized());
     Frames(4);
     EXPECT_TRUE(Reported().empty());
     EXPECT_FALSE(gm().isGameOver);

@@ -33,9 +33,7 @@ public:
 class ServiceSingletonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
         w->SetSceneSource(std::make_unique<CodeScenes>());
-        Haptics::Reset();
     }
     size_t ObjectsNamed(const std::string& name) {
         size_t n = 0;
@@ -43,7 +41,7 @@ protected:
             if (!o->IsDestroyRequested() && o->Name() == name) ++n;
         return n;
     }
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
 };
 
 TEST_F(ServiceSingletonTest, HapticManager_FirstReadMakesOneObject_LaterReadsAndSceneLoadsKeepIt) {
@@ -81,15 +79,15 @@ TEST_F(ServiceSingletonTest, Trigger_PassesEveryPatternOn_AndNoneMakesNoVibratio
     HapticManager& haptics = HapticManager::Instance(w.world());
     haptics.Trigger(HapticTypes::LightImpact);
     haptics.Trigger(HapticTypes::None);
-    ASSERT_EQ(Haptics::Requests().size(), 2u);
-    const auto& none = Haptics::Requests()[1];
+    ASSERT_EQ(Haptics::Of(w.world()).Requests().size(), 2u);
+    const auto& none = Haptics::Of(w.world()).Requests()[1];
     EXPECT_EQ(none.type, HapticTypes::None);
     // No fallback vibration, no controller rumble, no component lent, controller -1.
     EXPECT_FALSE(none.defaultToRegularVibrate);
     EXPECT_FALSE(none.allowRumble);
     EXPECT_EQ(none.coroutineSupport, nullptr);
     EXPECT_EQ(none.controllerID, -1);
-    EXPECT_EQ(Haptics::Vibrations(), std::vector<HapticTypes>{HapticTypes::LightImpact});
+    EXPECT_EQ(Haptics::Of(w.world()).Vibrations(), std::vector<HapticTypes>{HapticTypes::LightImpact});
 }
 
 TEST_F(ServiceSingletonTest, Trigger_OnADisabledManager_NeverReachesTheBackend) {
@@ -97,10 +95,10 @@ TEST_F(ServiceSingletonTest, Trigger_OnADisabledManager_NeverReachesTheBackend) 
     haptics.SetEnabled(false);
     haptics.Trigger(HapticTypes::HeavyImpact);
     haptics.Trigger(HapticTypes::None);
-    EXPECT_TRUE(Haptics::Requests().empty());
+    EXPECT_TRUE(Haptics::Of(w.world()).Requests().empty());
     haptics.SetEnabled(true);
     haptics.Trigger(HapticTypes::Success);
-    EXPECT_EQ(Haptics::Requests().size(), 1u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests().size(), 1u);
 }
 
 TEST_F(ServiceSingletonTest, VerboseLog_NamesEachVibratedPattern) {
@@ -156,14 +154,14 @@ TEST_F(ServiceSingletonTest, DataManager_GlobalDataRead_MakesTheServiceWithItsAs
 
 TEST_F(ServiceSingletonTest, MissingResource_IsLoggedOnce_AndTheServiceStillWorks) {
     LogCapture capture;
-    Resources::Of(w.world()).SetDataDir(HS_TEST_BINARY_DIR "/no-such-data");
-    HapticManager& haptics = HapticManager::Instance(w.world());
+    test::TestWorld bare{WorldSettings{.dataDir = HS_TEST_BINARY_DIR "/no-such-data"}};
+    HapticManager& haptics = HapticManager::Instance(bare.world());
     EXPECT_TRUE(capture.Contains("SYS Haptic Manager"));
     size_t lines = capture.Lines().size();
-    EXPECT_EQ(&HapticManager::Instance(w.world()), &haptics);
+    EXPECT_EQ(&HapticManager::Instance(bare.world()), &haptics);
     EXPECT_EQ(capture.Lines().size(), lines);
     haptics.Trigger(HapticTypes::Warning);
-    EXPECT_EQ(Haptics::Vibrations(), std::vector<HapticTypes>{HapticTypes::Warning});
+    EXPECT_EQ(Haptics::Of(bare.world()).Vibrations(), std::vector<HapticTypes>{HapticTypes::Warning});
 }
 
 } // namespace

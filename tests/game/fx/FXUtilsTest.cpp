@@ -226,9 +226,8 @@ TEST_F(Effect, ScaleCurveOfZeroDuration_HoldsItsStartWhileLooping_AndEndsAtItsEn
 }
 
 TEST_F(Effect, RandomStart_FirstShowsTheCurveAtTheDrawItself_ThenAtTheTimerOverTheDuration) {
-    Random::Seed(42);
-    const float r = Random::Value();
-    Random::Seed(42);
+    const float r = Random(42).Value();
+    w->GetRandom().Seed(42);
     fx.enableScaleCurve = true;
     fx.scaleCurve = Curve::Linear(0, 0, 1, 10);
     fx.scaleCurveDuration = 2;

@@ -39,8 +39,6 @@ template <class Button>
 class ButtonFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Haptics::Reset();
-        Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
         SceneObject& canvas = w.Create("Canvas");
         canvas.AddComponent<Canvas>();
         SceneObject& o = w.Create("Button", &canvas);
@@ -58,7 +56,7 @@ protected:
         Log(button->PointerMove, "move");
         button->PointerDown.AddListener([this] {
             log.push_back("down");
-            hapticsAtDown = Haptics::Requests().size();
+            hapticsAtDown = Haptics::Of(w.world()).Requests().size();
             playsAtDown = Plays();
         });
         events = &w->System<UIEventSystem>();
@@ -75,7 +73,7 @@ protected:
         events->Feed({PointerEvent::Kind::Up, at, 0});
     }
 
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     Button* button = nullptr;
     UIEventSystem* events = nullptr;
     std::shared_ptr<AudioData> click = std::make_shared<AudioData>();
@@ -92,8 +90,8 @@ using Lines = std::vector<std::string>;
 TEST_F(UIButtonTest, Tap_PulsesAndClicksBeforeThePointerDownEvent) {
     Tap();
     EXPECT_EQ(log, (Lines{"enter", "down", "up", "click"}));
-    ASSERT_EQ(Haptics::Requests().size(), 1u);
-    EXPECT_EQ(Haptics::Requests()[0].type, HapticTypes::LightImpact);
+    ASSERT_EQ(Haptics::Of(w.world()).Requests().size(), 1u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests()[0].type, HapticTypes::LightImpact);
     EXPECT_EQ(hapticsAtDown, 1u);
     EXPECT_EQ(playsAtDown, 1);
 
@@ -101,8 +99,8 @@ TEST_F(UIButtonTest, Tap_PulsesAndClicksBeforeThePointerDownEvent) {
     button->audioClick.Reset();
     button->hapticType = HapticTypes::None;
     Tap();
-    EXPECT_EQ(Haptics::Requests().size(), 2u);
-    EXPECT_TRUE(Haptics::Vibrations().size() == 1u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests().size(), 2u);
+    EXPECT_TRUE(Haptics::Of(w.world()).Vibrations().size() == 1u);
     EXPECT_EQ(Plays(), 1);
 }
 
@@ -119,7 +117,7 @@ TEST_F(UIButtonTest, ExitAndMove_InvokeTheirEventsOnly) {
     events->SetSelected(&button->Owner());
     events->FeedMove(MoveDirection::Left);
     EXPECT_EQ(log, (Lines{"enter", "exit", "move"}));
-    EXPECT_TRUE(Haptics::Requests().empty());
+    EXPECT_TRUE(Haptics::Of(w.world()).Requests().empty());
 }
 
 TEST_F(UIButtonTest, AltKey_StandsInForThePointer) {
@@ -136,7 +134,7 @@ TEST_F(UIButtonTest, AltKey_StandsInForThePointer) {
     w->GetInput().QueueKey(Key::Return, true);
     w.Step();
     EXPECT_EQ(log, (Lines{"down"}));
-    EXPECT_EQ(Haptics::Requests().size(), 1u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests().size(), 1u);
     EXPECT_EQ(Plays(), 1);
     w.Step();
     EXPECT_EQ(log, (Lines{"down"}));  // held
@@ -167,7 +165,7 @@ TEST_F(UIButtonSwitchTest, PointerDownOrAltKey_FlipsTheState) {
     w.Step();  // the release
     EXPECT_FALSE(button->State());
     EXPECT_EQ(offs, 1);
-    EXPECT_EQ(Haptics::Requests().size(), 2u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests().size(), 2u);
     EXPECT_EQ(Plays(), 2);
     EXPECT_EQ(log, (Lines{"enter", "down", "up", "click", "down", "up"}));
 }
@@ -189,7 +187,7 @@ TEST_F(UIButtonSwitchTest, OnListenerSwitchingOff_ReportsOffTwice) {
 }
 
 TEST(UIButtonSwitchStartTest, StartValue_IsAppliedOnEveryEnableAndBeforeTheFirstFrame) {
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     SceneObject& o = w.Create("Switch");
     o.SetActive(false);
     auto& s = o.AddComponent<UIButtonSwitch>();
@@ -222,8 +220,6 @@ TEST(UIButtonSwitchStartTest, StartValue_IsAppliedOnEveryEnableAndBeforeTheFirst
 class UIClickCircleAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Haptics::Reset();
-        Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
         SceneObject& canvas = w.Create("Canvas");
         canvas.AddComponent<Canvas>();
         SceneObject& a = w.Create("Area", &canvas);
@@ -257,7 +253,7 @@ protected:
     }
     Vec3 RippleAt() const { return ripple->GetTransform().Position(); }
 
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     UIClickCircleArea* area = nullptr;
     UIClickCircle* ripple = nullptr;
     CanvasGroup* group = nullptr;
@@ -288,14 +284,14 @@ TEST_F(UIClickCircleAreaTest, TwoQuickTaps_TheRippleJumpsAndRestartsFromItsOutVa
     EXPECT_FLOAT_EQ(group->alpha, 1);
     EXPECT_FLOAT_EQ(ripple->GetTransform().LocalScale().x, 1);
 
-    ASSERT_EQ(Haptics::Requests().size(), 2u);
-    EXPECT_EQ(Haptics::Requests()[1].type, HapticTypes::Selection);
+    ASSERT_EQ(Haptics::Of(w.world()).Requests().size(), 2u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests()[1].type, HapticTypes::Selection);
 }
 
 TEST_F(UIClickCircleAreaTest, WithoutARipple_OnlyPulses) {
     area->clickCircle = Ref<UIClickCircle>();
     Down({100, 200});
-    EXPECT_EQ(Haptics::Requests().size(), 1u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests().size(), 1u);
     EXPECT_FLOAT_EQ(group->alpha, 0);
 
     // A ripple without its tweens shows nothing either.
@@ -305,7 +301,7 @@ TEST_F(UIClickCircleAreaTest, WithoutARipple_OnlyPulses) {
     Down({100, 200});
     w.Step(0.1f, 3);
     EXPECT_FLOAT_EQ(group->alpha, 0);
-    EXPECT_EQ(Haptics::Requests().size(), 2u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests().size(), 2u);
 }
 
 } // namespace

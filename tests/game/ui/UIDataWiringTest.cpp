@@ -29,7 +29,6 @@ std::string Scene(const std::string& key) {
 }
 
 TEST(UIDataWiring, ButtonClickBoundToAPage_OpensIt) {
-    Haptics::Reset();
     test::JsonWorld w;
     ASSERT_TRUE(w.LoadText(Scene("Return"))) << (w.Problems().empty() ? "" : w.Problems()[0]);
     auto* button = w.Get("Canvas/Button").GetComponent<UIButton>();
@@ -40,8 +39,8 @@ TEST(UIDataWiring, ButtonClickBoundToAPage_OpensIt) {
     events.UpdateLayout();
     events.Feed({PointerEvent::Kind::Down, {270, 480}, 0});
     events.Feed({PointerEvent::Kind::Up, {270, 480}, 0});
-    ASSERT_EQ(Haptics::Requests().size(), 1u);
-    EXPECT_EQ(Haptics::Requests()[0].type, HapticTypes::Success);
+    ASSERT_EQ(Haptics::Of(w.world()).Requests().size(), 1u);
+    EXPECT_EQ(Haptics::Of(w.world()).Requests()[0].type, HapticTypes::Success);
     UIPage* page = w.Get("Canvas/Page").GetComponent<UIPage>();
     EXPECT_TRUE(page->Owner().ActiveSelf());
     w.Step(0.125f, 2);

@@ -28,7 +28,6 @@ std::shared_ptr<AudioData> Sound(const char* name) {
 class UIPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Resources::Of(w.world()).SetDataDir(HS_TEST_DATA_DIR);
         page = &w.Create("Page").AddComponent<UIPage>();
         page->audioIn = AssetRef<AudioData>(soundIn);
         page->audioOut = AssetRef<AudioData>(soundOut);
@@ -44,7 +43,7 @@ protected:
     }
     void Frames(int n) { w.Step(kDt, n); }
 
-    test::TestWorld w;
+    test::TestWorld w{WorldSettings{.dataDir = HS_TEST_DATA_DIR}};
     UIPage* page = nullptr;
     std::shared_ptr<AudioData> soundIn = Sound("in"), soundOut = Sound("out");
     int ins = 0, outs = 0;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/services/Localisation.h"
 #include "game/util/TextUtils.h"
 
@@ -12,12 +14,15 @@ namespace hs {
 namespace {
 
 class TextUtilsTest : public ::testing::Test {
+    std::vector<std::unique_ptr<World>> worlds_;  // before `en`, which is made into it
+
 protected:
-    void SetUp() override {
-        Localisation::SetDataDirectory(HS_TEST_DATA_DIR);
-        Localisation::SetLanguage("en");
+    // The shipped tables, as a world speaking `language` reads them.
+    Localisation& In(const std::string& language) {
+        worlds_.push_back(std::make_unique<World>(WorldSettings{.dataDir = HS_TEST_DATA_DIR, .language = language}));
+        return Localisation::Of(*worlds_.back());
     }
-    void TearDown() override { Localisation::SetLanguage(""); }
+    Localisation& en = In("en");
 };
 
 TEST_F(TextUtilsTest, Parse_AbbreviatesByTheIntegerAndShowsTheFloatQuotient) {
@@ -46,7 +51,7 @@ TEST_F(TextUtilsTest, Parse_AbbreviatesByTheIntegerAndShowsTheFloatQuotient) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.num);
-        EXPECT_EQ(TextUtils::Parse(k.num), k.text);
+        EXPECT_EQ(TextUtils::Parse(en, k.num), k.text);
     }
 }
 
@@ -60,15 +65,15 @@ TEST_F(TextUtilsTest, SecToTime_ShowsMinutesAndTwoDigitSeconds_WithTruncatingDiv
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.sec);
-        EXPECT_EQ(TextUtils::SecToTime(k.sec), k.text);
+        EXPECT_EQ(TextUtils::SecToTime(en, k.sec), k.text);
     }
 }
 
 TEST_F(TextUtilsTest, Numbers_FollowTheLanguagesDecimalSeparator) {
-    Localisation::SetLanguage("fr");
-    EXPECT_EQ(TextUtils::Parse(1500), "1,5K");
-    EXPECT_EQ(TextUtils::Parse(-1500), "-1500");
-    EXPECT_EQ(TextUtils::SecToTime(-65), "-1:-05");
+    Localisation& fr = In("fr");
+    EXPECT_EQ(TextUtils::Parse(fr, 1500), "1,5K");
+    EXPECT_EQ(TextUtils::Parse(fr, -1500), "-1500");
+    EXPECT_EQ(TextUtils::SecToTime(fr, -65), "-1:-05");
 }
 
 TEST_F(TextUtilsTest, Loc_TranslatesKnownTerms_AndGivesUnknownOnesBackAsTheyAre) {
@@ -87,9 +92,9 @@ TEST_F(TextUtilsTest, Loc_TranslatesKnownTerms_AndGivesUnknownOnesBackAsTheyAre)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.language) + " " + k.term);
-        Localisation::SetLanguage(k.language);
-        EXPECT_EQ(TextUtils::Loc(k.term), k.loc);
-        EXPECT_EQ(TextUtils::LocUpper(k.term), k.upper);
+        Localisation& loc = In(k.language);
+        EXPECT_EQ(TextUtils::Loc(loc, k.term), k.loc);
+        EXPECT_EQ(TextUtils::LocUpper(loc, k.term), k.upper);
     }
 }
 

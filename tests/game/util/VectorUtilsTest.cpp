@@ -76,13 +76,13 @@ TEST(VectorUtilsTest, Ranges_MapValuesAndPercentsWithoutClamping) {
     EXPECT_FLOAT_EQ(VectorUtils::PercentBy(Vec2{2, 4}, 0.5f), 3);
 }
 
-TEST(VectorUtilsTest, Random_StaysInTheRange_AndFollowsTheSharedSeed) {
+TEST(VectorUtilsTest, Random_StaysInTheRange_AndFollowsTheSeed) {
     const Vec2 range{2, 5};
-    Random::Seed(7);
+    Random random(7);
     float lo = 10, hi = -10;
     std::vector<float> first;
     for (int i = 0; i < 2000; ++i) {
-        float r = VectorUtils::Random(range);
+        float r = VectorUtils::Random(random, range);
         ASSERT_GE(r, 2.0f);
         ASSERT_LE(r, 5.0f);
         lo = std::min(lo, r);
@@ -91,9 +91,9 @@ TEST(VectorUtilsTest, Random_StaysInTheRange_AndFollowsTheSharedSeed) {
     }
     EXPECT_LT(lo, 2.05f);
     EXPECT_GT(hi, 4.95f);
-    Random::Seed(7);
-    for (float f : first) EXPECT_EQ(VectorUtils::Random(range), f);
-    EXPECT_EQ(VectorUtils::Random(Vec2{3, 3}), 3.0f);
+    random.Seed(7);
+    for (float f : first) EXPECT_EQ(VectorUtils::Random(random, range), f);
+    EXPECT_EQ(VectorUtils::Random(random, Vec2{3, 3}), 3.0f);
 }
 
 } // namespace
