@@ -89,10 +89,10 @@ std::string PlaceShaderLog(std::string_view log, int preludeLines, ShaderFiles f
             out.append(line).append("\n");
             continue;
         }
-        std::string path = "(prelude)";
+        std::string_view path = "(prelude)";
         int at = p.line - preludeLines;
         if (at > 0) {
-            path = "(past the last file)";
+            path = {};
             for (const ShaderFile* f : files) {
                 int n = LinesOf(f->source);
                 if (at <= n) {
@@ -104,7 +104,11 @@ std::string PlaceShaderLog(std::string_view log, int preludeLines, ShaderFiles f
         } else {
             at = p.line;
         }
-        out += path + ":" + std::to_string(at);
+        if (path.empty()) {  // past the files: told as the driver told it
+            out.append(line).append("\n");
+            continue;
+        }
+        out.append(path).append(":").append(std::to_string(at));
         if (p.column >= 0) out += ":" + std::to_string(p.column);
         out += ": ";
         if (!p.severity.empty()) out.append(p.severity).append(": ");
