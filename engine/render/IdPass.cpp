@@ -8,29 +8,18 @@
 #include "engine/core/World.h"
 #include "engine/platform/GL.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GLRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderLists.h"
+#include "engine/render/Shader.h"
+#include "engine/render/shaders/Embedded.h"
 
 namespace hs {
-namespace {
-
-const char* kVertex = R"(layout(location = 0) in vec3 aPos;
-uniform mat4 uMvp;
-void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
-)";
-const char* kFragment = R"(uniform vec4 uId;
-out vec4 fragColor;
-void main() { fragColor = uId; }
-)";
-
-} // namespace
 
 IdPass::IdPass() {
     std::string log;
-    unsigned p = LinkShaderProgram(kVertex, kFragment, log);
+    unsigned p = LinkProgram({&shaders::kIdVert}, {&shaders::kIdFrag}, log);
     if (!p) {
         Log::Error("id pass: the program does not link: ", log);
         return;

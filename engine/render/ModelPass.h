@@ -6,7 +6,7 @@
 // nothing animates share one pose per model and frame.
 //
 // It draws with the program bound by the caller (the scene's or the shadow's), whose vertex
-// shader skins with SkinShader.h; it owns its buffers, textures and lists, kept between frames
+// shader skins with shaders/skin.glsl; it owns its buffers, textures and lists, kept between frames
 // so that a steady frame allocates nothing.
 #include <cstdint>
 #include <memory>

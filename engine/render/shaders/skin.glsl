@@ -1,11 +1,8 @@
-#pragma once
-// The vertex shaders' skinning, compiled in front of every vertex shader's body: a
-// mesh drawn with a joint base (the second value of instanced attribute 13) below 0 is drawn
-// as it is; a model's vertex is moved by the weighted palette entries of its four joints, read
-// from the palette texture (three texels, the top three rows of a matrix, per entry).
-namespace hs {
-
-inline constexpr const char* kSkinGlsl = R"(layout(location = 14) in vec4 aJoints;
+// Skinning, compiled in front of the scene's and the shadow's vertex bodies: a mesh drawn with
+// a joint base (the second value of instanced attribute 13) below 0 is drawn as it is; a
+// model's vertex is moved by the weighted palette entries of its four joints, read from the
+// palette texture (three texels, the top three rows of a matrix, per entry).
+layout(location = 14) in vec4 aJoints;
 layout(location = 15) in vec4 aWeights;
 uniform highp sampler2D uPalette;
 mat4 PaletteEntry(int entry) {
@@ -23,6 +20,3 @@ mat4 Skin(float jointBase) {
     return aWeights.x * PaletteEntry(b + int(aJoints.x + 0.5)) + aWeights.y * PaletteEntry(b + int(aJoints.y + 0.5))
          + aWeights.z * PaletteEntry(b + int(aJoints.z + 0.5)) + aWeights.w * PaletteEntry(b + int(aJoints.w + 0.5));
 }
-)";
-
-} // namespace hs
