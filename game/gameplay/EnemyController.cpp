@@ -159,6 +159,7 @@ void EnemyController::Passed() {
 // again, and runs on to where it stands; the disguise that fooled it holds, so it passes.
 Sequence EnemyController::SecondLook() {
     if (anim) anim->SetBool("IsRun", false);
+    onSecondLook.Invoke();
     co_await WaitSeconds(0.8f);
     WalkTo(CatchPointOfCurrentStage());
     if (anim) anim->SetBool("IsWalk", true);
@@ -169,6 +170,7 @@ Sequence EnemyController::SecondLook() {
     if (anim) anim->SetBool("IsWalk", false);
     co_await WaitSeconds(1.0f);
     lookState = LookState::Done;
+    onSecondLookOver.Invoke();
     size_t next = static_cast<size_t>(nextTargetIndex);
     if (next < targets.size()) WalkTo(targets[next]);
     if (anim) anim->SetBool("IsRun", true);
@@ -215,6 +217,8 @@ HS_COMPONENT(EnemyController) {
     type.Field("targets", &EnemyController::targets);
     type.Field("catchPos", &EnemyController::catchPos);
     type.Field("secondLooks", &EnemyController::secondLooks);
+    type.Field("onSecondLook", &EnemyController::onSecondLook);
+    type.Field("onSecondLookOver", &EnemyController::onSecondLookOver);
     type.Sequence("RunBack", &EnemyController::RunBack);
     type.Sequence("SecondLook", &EnemyController::SecondLook);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/data/EditorEvent.h"
 #include "engine/sequence/Sequence.h"
 
 namespace hs {
@@ -27,6 +28,10 @@ public:
     // stage's pass trigger it turns, walks back to the catch point, looks, and only on its way
     // past again does the runner run on. None: every stage is passed at the first crossing.
     std::vector<int> secondLooks;
+    // Called as the seeker turns back for a second look, and as it runs on after it: what the
+    // player sees of it (the shipped base shows a "?" over the seeker between the two).
+    EditorEvent onSecondLook;
+    EditorEvent onSecondLookOver;
 
     Sequence WalkToPlayer(Ref<Transform> playerPos);
     Sequence RunBack();

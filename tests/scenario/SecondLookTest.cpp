@@ -30,13 +30,22 @@ TEST(SecondLook, TheFooledSeekerComesBackToTheSpot_AndTheRunnerStaysHiddenUntilI
     EXPECT_EQ(seeker.SecondLookStage(), 2);
     EXPECT_EQ(gm.currentSceneIndex, 2);
     EXPECT_FALSE(runner.ActiveSelf()) << "the runner came out at the first crossing";
+    // A "?" over the seeker says why it turns: shown while it looks again, gone as it runs on.
+    SceneObject* mark = level.world.FindByName("LookAlert");
+    ASSERT_NE(mark, nullptr);
+    auto markShown = [&] { return mark->ActiveInHierarchy() && mark->GetTransform().LocalScale().x > 0.9f; };
     const Vec3 searchedFrom = seeker.catchPos[1]->Position();
     float nearest = 1e9f;
+    bool shown = false;
     ASSERT_TRUE(level.StepUntil([&] {
         nearest = std::min(nearest, Vec3::Distance(seeker.GetTransform().Position(), searchedFrom));
+        shown = shown || markShown();
         return !seeker.IsLookingBack();
     }));
     EXPECT_LT(nearest, 1.0f) << "the seeker did not go back to where it searched from";
+    EXPECT_TRUE(shown) << "no \"?\" over the seeker as it looked again";
+    for (int i = 0; i < 30; ++i) level.Frame();
+    EXPECT_FALSE(markShown()) << "the \"?\" stayed after the second look";
     EXPECT_EQ(gm.currentSceneIndex, 2);
     ASSERT_TRUE(level.StepUntil([&] { return gm.currentSceneIndex == 3; }, 10));
     EXPECT_TRUE(runner.ActiveSelf());
