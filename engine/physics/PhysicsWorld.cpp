@@ -83,13 +83,6 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     }
 }
 
-bool PhysicsWorld::LayersCollide(int a, int b) const {
-    // Layers outside the table behave as the default layer.
-    if (a < 0 || a >= kLayerCount) a = 0;
-    if (b < 0 || b >= kLayerCount) b = 0;
-    return (layerMasks_[a] & LayerBit(b)) != 0;
-}
-
 void PhysicsWorld::PhysicsStep(float dt) {
     Impl& m = *impl_;
     m.Prepare();

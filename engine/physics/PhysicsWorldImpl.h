@@ -158,13 +158,15 @@ struct PhysicsWorld::Impl {
     void Prepare();
 
     // --- colliders (PhysicsWorldColliders.cpp) ------------------------------------------------
+    // The inline ones run once per collider in a pass and are used by that file alone, which
+    // defines them where the pass's loops can take them in.
     void DetachCollider(ColliderEntry& e);
-    static void VolumePose(const ColliderEntry& e, Vec3& pos, Quat& rot);
+    static inline void VolumePose(const ColliderEntry& e, Vec3& pos, Quat& rot);
     void RefreshShapes();
-    RigidBody* BodyOf(const SceneObject& o);
-    BodyOfSlot* FindSlot(const SceneObject& o);
+    inline RigidBody* BodyOf(const SceneObject& o);
+    inline BodyOfSlot* FindSlot(const SceneObject& o);
     void RefreshMembership();
-    void Wake(ColliderEntry& e);
+    inline void Wake(ColliderEntry& e);
     void SyncPose(ColliderEntry& e);
     void SyncQueryPoses();
 
