@@ -50,7 +50,13 @@ public:
 
     // All layers collide with all until told otherwise.
     void SetLayerCollision(int a, int b, bool collide);
-    bool LayersCollide(int a, int b) const;
+    // Asked by the simulation's filter for each new pair and for every touching trigger pair of a step.
+    bool LayersCollide(int a, int b) const {
+        // Layers outside the table behave as the default layer.
+        if (a < 0 || a >= kLayerCount) a = 0;
+        if (b < 0 || b >= kLayerCount) b = 0;
+        return (layerMasks_[a] & LayerBit(b)) != 0;
+    }
 
     // Colliders whose volume touches the sphere, on the layers of `layerMask`, triggers
     // included, in registration order.

@@ -277,6 +277,72 @@ TEST_F(Fixture, CapsuleAlongItsDirection_ReachesWhatItsHeightCovers) {
     EXPECT_EQ(log, (std::vector<std::string>{"Gate:Pole"}));
 }
 
+// Pairs starting in one step are heard in the order the colliders became live, whatever order
+// the broadphase finds them in: by pair, lower id first, both sides of a pair in turn. A collider
+// switched off and on is live anew and comes last.
+TEST_F(Fixture, PairsStartingInOneStep_AreHeardInTheOrderTheirCollidersBecameLive) {
+    auto& a = Box("A", {20, 0, 0.6f}, false);
+    auto& gate = Box("Gate", {20, 0, 0}, true, {2, 2, 2});
+    Box("B", {20, 0, -0.6f}, false);
+    Box("C", {20.6f, 0, 0}, false);
+    w.Step(kStep);
+    log.clear();
+    auto visit = [&] { Visit(gate, {0, 0, 0}, {20, 0, 0}); };
+    visit();
+    EXPECT_EQ(log, (std::vector<std::string>{"A:Gate", "Gate:A", "Gate:B", "B:Gate", "Gate:C", "C:Gate"}));
+
+    auto* first = a.GetComponent<BoxCollider>();
+    first->SetEnabled(false);
+    w.Step(kStep);
+    first->SetEnabled(true);
+    w.Step(kStep);
+    log.clear();
+    visit();
+    EXPECT_EQ(log, (std::vector<std::string>{"Gate:B", "B:Gate", "Gate:C", "C:Gate", "Gate:A", "A:Gate"}));
+}
+
+// The simulation moves a body after its colliders' volumes were posed for the step: what the body
+// carries must follow its written pose in that same step, or its contacts come a step late.
+TEST_F(Fixture, WhatAFallingBodyCarries_StartsItsContactInTheStepThatMovesItIn) {
+    struct Case {
+        const char* name;
+        bool riderIsTrigger;  // a trigger child of the body, or the body's own solid sphere
+    };
+    for (const Case& c : {Case{"solid sphere into a trigger", false}, Case{"trigger child onto a solid box", true}}) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld world;
+        std::vector<std::string> heard;
+        auto& crate = world.Create("Crate");
+        crate.GetTransform().SetPosition({0, 3, 0});
+        crate.AddComponent<SphereCollider>().radius = 0.5f;
+        crate.AddComponent<RigidBody>();
+        SceneObject* rider = &crate;
+        if (c.riderIsTrigger) {
+            rider = &world.Create("Radar", &crate);
+            rider->GetTransform().SetLocalPosition({3, 0, 0});
+            auto& s = rider->AddComponent<SphereCollider>();
+            s.radius = 0.5f;
+            s.isTrigger = true;
+        }
+        auto& below = world.Create("Below");
+        below.GetTransform().SetPosition({rider->GetTransform().Position().x, 0, 0});
+        below.AddComponent<BoxCollider>().isTrigger = !c.riderIsTrigger;
+        below.AddComponent<ContactLog>().log = &heard;
+
+        const float top = 0.5f, r = 0.5f;
+        for (int step = 0; step < 60 && heard.empty(); ++step) {
+            world.Step(kStep);
+            const float gap = rider->GetTransform().Position().y - r - top;
+            if (gap > 0.01f && !heard.empty()) ADD_FAILURE() << "reported while apart, step " << step;
+            if (gap < -0.01f && heard.empty()) {
+                ADD_FAILURE() << "not reported in the step it moved in, step " << step;
+                break;
+            }
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"Below:" + rider->Name()}));
+    }
+}
+
 // A handler that destroys or deactivates things mid-delivery must not crash or deliver to the dead.
 class Destroyer : public Component {
 public:
