@@ -1,6 +1,6 @@
 // The web build's packing steps, run by web/CMakeLists.txt:
 //   node web/pack.mjs data SRC OUT LATE the data folder as the page downloads it: sounds in Ogg
-//                                       Vorbis, the long loops moved to LATE (fetched after
+//                                       Vorbis, the long sounds moved to LATE (fetched after
 //                                       the first frame) with a note left in their place,
 //                                       pictures on a palette, the font cut down to the
 //                                       characters the data uses
@@ -24,7 +24,7 @@ function walk(dir, out = []) {
 }
 
 // Sounds at least this long are fetched after the first frame.
-const LATE_SECONDS = 5;
+const LATE_SECONDS = 1;
 
 // A PCM WAV's channels, rate and frames, from its fmt and data chunks; null if it has none.
 function wavHeader(d) {
@@ -50,9 +50,10 @@ function stageData(src, out, late) {
   const files = walk(out);
   // Sounds: Vorbis at a quality a phone's speaker does not tell from the original, a tenth of
   // the bytes. The clips name their files, so their references follow.
-  // The long loops (ambience, music) are most of the sounds' bytes and none of them is heard
-  // before the player's first tap: they travel after the first frame, and each leaves a note of
-  // its header ("channels frequency frames") that the game loads it from until it is there.
+  // The long sounds (the loops, the car's engine, the level's end) are most of the sounds' bytes
+  // and none of them is heard before the player's first tap: they travel after the first
+  // frame, and each leaves a note of its header ("channels frequency frames") that the game
+  // loads it from until it is there.
   fs.rmSync(late, { recursive: true, force: true });
   const renamed = new Map();
   for (const f of files.filter((x) => x.endsWith('.wav'))) {

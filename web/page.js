@@ -101,7 +101,7 @@ document.addEventListener('visibilitychange', () => {
 });
 
 // --- the long sounds, after the first frame ----------------------------------------------------
-// The build leaves the long loops out of the game's data (a note of each stands in its place)
+// The build leaves the long sounds out of the game's data (a note of each stands in its place)
 // and lists them under late/: they come once the game is on the screen, so that they never
 // delay it, and the game hears each from where it would be as soon as its file is written.
 async function fetchLongSounds() {
