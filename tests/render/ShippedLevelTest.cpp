@@ -281,8 +281,10 @@ TEST_F(ShippedLevel, StartView_ShowsTheRunnerOnTheStreetUnderTheSky_WithNoHidePh
     // Upright: the body is taller than it is wide.
     EXPECT_GT(runner.Height(), runner.Width());
     Color sky = Camera::Main(world)->backgroundColor;
-    Found top = Count(s, {0, s.h - 8, s.w - 1, s.h - 1}, [&](Rgb p) { return Distance(p, {sky.r, sky.g, sky.b}) < 0.03f; });
-    EXPECT_GT(top.count, s.w * 8 * 3 / 4) << "the top rows are sky";
+    // Between the level's box at the left and the coins' at the right.
+    const int x0 = s.w / 4, x1 = s.w * 2 / 3;
+    Found top = Count(s, {x0, s.h - 8, x1, s.h - 1}, [&](Rgb p) { return Distance(p, {sky.r, sky.g, sky.b}) < 0.03f; });
+    EXPECT_GT(top.count, (x1 - x0 + 1) * 8 * 3 / 4) << "the top rows are sky";
     // No card yet: where the cards will be, the street shows (its white stripes at most).
     for (int i = 1; i <= 3; ++i) {
         SceneObject& card = Get("GameUI/Card" + std::to_string(i));
