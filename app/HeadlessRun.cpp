@@ -59,6 +59,9 @@ int RunCampaign(const Options& options, const WorldSettings& settings, std::ostr
         err << "hideseek: --campaign: level " << first << " cannot be loaded (its problems are listed above)\n";
         return 2;
     }
+    // The mix of the whole campaign, level after level, as one file.
+    AudioOut audioOut;
+    if (!audioOut.Start(world, options.audioOut, err)) return 1;
     out << "campaign of " << count << " levels, seed " << seed << ", autoplay " << AutoplayName(options.autoplay) << "\n";
     Bot bot(world, BotPlanFor(options.autoplay), options.verbose ? &out : nullptr);
     bot.pressNext = true;
@@ -70,7 +73,10 @@ int RunCampaign(const Options& options, const WorldSettings& settings, std::ostr
         bot.BeforeFrame();
         world.Step(kFrameTime);
         bot.AfterFrame();
-        if (RunMustEnd(world)) return EndedRunStatus(world, err);
+        if (RunMustEnd(world)) {
+            audioOut.Finish(err);
+            return EndedRunStatus(world, err);
+        }
         if (GameManager::_instance != level) {
             // NEXT was pressed: the following level (or, after the last, the first again) runs.
             if (campaign.JustCompleted()) break;
@@ -102,6 +108,7 @@ int RunCampaign(const Options& options, const WorldSettings& settings, std::ostr
     if (escaped == count) out << "campaign complete: " << count << " of " << count << " levels escaped\n";
     else out << "campaign not complete: " << escaped << " of " << count << " levels escaped\n";
     if (coins > 0 || stars > 0) out << "earned " << coins << " coins and " << stars << " of " << 3 * escaped << " stars\n";
+    if (int written = audioOut.Finish(err); written != 0) return written;
     return escaped == count ? 0 : 1;
 }
 

@@ -226,11 +226,22 @@ TEST_F(AudioOut, FileHoldsEveryFrameOfTheRun) {
     EXPECT_EQ(wav.samples.size() / 2, static_cast<size_t>(frames) * 800);  // 48 kHz at 60 frames a second
 }
 
+// The campaign's run writes its mix too: every frame, across the levels' loads.
+TEST(AudioOutCampaign, FileHoldsEveryFrameOfTheCampaignsRun) {
+    fs::path out = Scratch("campaign-audio") / "campaign.wav";
+    auto r = RunApp(Headless({"--campaign", "--frames", "120", "--audio-out", out.string()}));
+    EXPECT_EQ(r.status, 1) << r.err;  // 120 frames escape no level
+    Wav wav = Read(out);
+    EXPECT_EQ(wav.samples.size() / 2, 120u * 800) << r.err;
+    EXPECT_GT(wav.Rms(0.5, 2.0), 0.005) << "the first level's music and ambience";
+}
+
 TEST(AudioOutFailure, UnwritablePath_ExitsOneWithOneLineAndLeavesNoFile) {
     fs::path dir = Scratch("unwritable");
     fs::path target = dir / "missing-folder" / "run.wav";
     for (auto args : {Headless({"--autoplay", "wrong", "--frames", "30", "--audio-out", target.string()}),
-                      Headless({"--frames", "30", "--screenshot", (dir / "s.png").string(), "--audio-out", target.string()})}) {
+                      Headless({"--frames", "30", "--screenshot", (dir / "s.png").string(), "--audio-out", target.string()}),
+                      Headless({"--campaign", "--frames", "30", "--audio-out", target.string()})}) {
         auto r = RunApp(args);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("--audio-out " + target.string()), std::string::npos) << r.err;
