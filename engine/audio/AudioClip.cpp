@@ -47,7 +47,7 @@ bool ReadPendingNote(const std::string& notePath, SoundInfo& info, std::string& 
 bool AudioClip::LoadFile(const std::string& fullPath, std::string& error) {
     SoundInfo info;
     pending_ = false;
-    if (const std::string note = fullPath + ".pending"; !Exists(fullPath) && Exists(note)) {
+    if (const std::string note = PendingNotePath(fullPath); !Exists(fullPath) && Exists(note)) {
         if (!ReadPendingNote(note, info, error)) return false;
         pending_ = true;
     } else if (!ReadSoundInfo(fullPath, info, error)) {

@@ -29,6 +29,10 @@ public:
     // False, with one line in `error`, when the file cannot be used.
     virtual bool LoadFile(const std::string& fullPath, std::string& error);
 
+    // The note that may stand for a file still on its way (see AudioClip): the loader passes such
+    // a file's path to LoadFile, and the asset type decides whether it can load from the note.
+    static std::string PendingNotePath(const std::string& fullPath) { return fullPath + ".pending"; }
+
 private:
     friend class DataLoader;
     std::string path_;

@@ -576,10 +576,8 @@ std::shared_ptr<Asset> DataLoader::LoadAsset(const std::string& pathOrName, cons
         std::string full = FullPath(rel);
         std::error_code ec;
         bool isJson = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;
-        // A media file still on its way has its note beside it (see AudioClip); the asset type
-        // decides whether it can load from one.
         const bool present = fs::is_regular_file(full, ec);
-        if (!present && (isJson || !fs::is_regular_file(full + ".pending", ec))) {
+        if (!present && (isJson || !fs::is_regular_file(Asset::PendingNotePath(full), ec))) {
             bool byName = rel != pathOrName;
             problems.push_back("\x01" + std::string(byName ? "missing resource \"" : "missing asset \"") + pathOrName +
                                "\" (no file " + rel + ")");
